@@ -20,9 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 // ===== The fetcher seam ============================================================
 
 namespace {
@@ -60,96 +57,6 @@ std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
     return "<html><head><title>The page cannot be displayed</title></head><body>"
            "<h3>The page cannot be displayed</h3><p>" +
            escape(url) + "</p><p>" + escape(reason) + "</p></body></html>";
-}
-
-// Of a page read again from the file it was read from (the program appends
-// to the chat rooms' pages, or writes them anew in place) longer than this,
-// the head, the tail and pieces spread between are compared with the bytes
-// shown, so that a line costs the same on any page: a page written anew
-// moves what follows its first change, into the tail or the pieces. Other
-// pages, and a page read from a file put in its place (the order pages are
-// deleted and written again), are compared whole.
-constexpr std::size_t WholeComparison = 256 * 1024;
-constexpr std::size_t EndPiece = 64 * 1024;
-constexpr std::size_t MiddlePiece = 4096;
-constexpr std::size_t MiddlePieces = 16;
-
-// A file as the system knows it: its inode and when it was made (in
-// nanoseconds), zeros when the system does not tell. An inode is used again
-// for a file made after another was deleted; the time it was made is not.
-using TFileId = std::pair<unsigned long long, unsigned long long>;
-
-TFileId FileIdOf(THandleStream& file)
-{
-    struct statx status {};
-    if (statx(file.Handle(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0 ||
-        (status.stx_mask & (STATX_INO | STATX_BTIME)) != (STATX_INO | STATX_BTIME))
-        return {};
-    return {status.stx_ino,
-            static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ULL + status.stx_btime.tv_nsec};
-}
-
-// When the file at `path` begins with `shown`, read from the file `shownFile`
-// (see WholeComparison), the bytes after them in `more` and the file in
-// `file`; false when it does not or cannot be read. The bytes are compared
-// a block at a time, with no copy of the page.
-bool ReadAfter(const AnsiString& path, std::string_view shown, const TFileId& shownFile, std::string& more,
-               TFileId& file)
-{
-    try {
-        TFileStream stream(path, fmOpenRead | fmShareDenyNone);
-        const std::int64_t size = stream.Size();
-        if (size < static_cast<std::int64_t>(shown.size()))
-            return false;
-        file = FileIdOf(stream);
-        std::array<char, 65536> block;
-        const auto same = [&](std::size_t at, std::size_t count) {
-            stream.SetPosition(static_cast<std::int64_t>(at));
-            for (const std::size_t end = at + count; at < end;) {
-                const std::size_t part = std::min(block.size(), end - at);
-                stream.ReadBuffer(block.data(), static_cast<std::int64_t>(part));
-                if (std::memcmp(block.data(), shown.data() + at, part) != 0)
-                    return false;
-                at += part;
-            }
-            return true;
-        };
-        if (shown.size() <= WholeComparison || file == TFileId{} || file != shownFile) {
-            if (!same(0, shown.size()))
-                return false;
-        } else {
-            if (!same(0, EndPiece) || !same(shown.size() - EndPiece, EndPiece))
-                return false;
-            const std::size_t stride = (shown.size() - 2 * EndPiece) / (MiddlePieces + 1);
-            for (std::size_t piece = 1; piece <= MiddlePieces; ++piece)
-                if (!same(EndPiece + piece * stride - MiddlePiece / 2, MiddlePiece))
-                    return false;
-        }
-        stream.SetPosition(static_cast<std::int64_t>(shown.size()));
-        more.resize(static_cast<std::size_t>(size) - shown.size());
-        if (!more.empty())
-            stream.ReadBuffer(more.data(), static_cast<std::int64_t>(more.size()));
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id = nullptr)
-{
-    try {
-        TFileStream file(path, fmOpenRead | fmShareDenyNone);
-        if (id != nullptr)
-            *id = FileIdOf(file);
-        const std::int64_t size = file.Size();
-        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-        if (!bytes.empty())
-            file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        return true;
-    } catch (const Exception& e) {
-        error = e.Message();
-        return false;
-    }
 }
 
 }  // namespace
@@ -235,14 +142,12 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
 
 WideString THtmlElement::InnerHTML() const
 {
-    browser_->ShowRead();
-    return Utf8ToWide(HtmlBodySource(browser_->view_->Source()));
+    return Utf8ToWide(HtmlBodySource(browser_->Page().Source()));
 }
 
 WideString THtmlElement::InnerText() const
 {
-    browser_->ShowRead();
-    return browser_->view_->BodyText();
+    return browser_->Page().BodyText();
 }
 
 int THtmlElement::ScrollHeight() const
@@ -277,8 +182,7 @@ int THtmlElement::ClientWidth() const
 
 WideString THtmlDocument::Title() const
 {
-    browser_->ShowRead();
-    return AnsiToWide(browser_->view_->Title());
+    return AnsiToWide(browser_->Page().Title());
 }
 
 WideString THtmlDocument::Url() const
@@ -304,11 +208,8 @@ HRESULT THtmlDocument::CallScript(const WideString&, const std::vector<Variant>&
 
 // A page read and not yet given to the view.
 struct TCppWebBrowser::TReadPage {
-    AnsiString address;  // as the view takes it ("" for the blank page)
-    std::string bytes;   // the whole page, or
-    std::string more;    // what the page shown gained
-    TFileId file{};      // the file read (zeros for none)
-    bool grown = false;
+    AnsiString address;           // as the view takes it ("" for the blank page)
+    TPageFileReader::TRead read;  // the whole page, or what the page shown gained
     bool keepScroll = false;
 };
 
@@ -397,8 +298,7 @@ WideString TCppWebBrowser::LocationURL() const
 
 WideString TCppWebBrowser::LocationName() const
 {
-    ShowRead();
-    const AnsiString& title = view_->Title();
+    const AnsiString& title = Page().Title();
     return title.empty() ? LocationURL() : AnsiToWide(title);
 }
 
@@ -434,19 +334,16 @@ void TCppWebBrowser::LoadPending()
         address = FileUrlToPath(address);
     // A file shown again (a refresh) is read past what it showed when it
     // only grew.
-    const bool shownFile =
-        page->keepScroll && loadError_.empty() && !IsHttpUrl(address) && view_->Loaded() && address == viewAddress_;
+    const bool again = page->keepScroll && loadError_.empty() && view_->Loaded();
     loadError_.clear();
     // The empty page a browser is pointed at to show nothing.
     if (SameText(target, "about:blank"))
         address.clear();
-    else if (shownFile && ReadAfter(address, view_->Bytes(), viewFile_, page->more, page->file))
-        page->grown = true;
-    else if (IsHttpUrl(address) ? !LoadResource(address, page->bytes)
-                                : !ReadFileBytes(FileUrlToPath(address), page->bytes, loadError_, &page->file)) {
+    else if (IsHttpUrl(address) ? !LoadResource(address, page->read.bytes)
+                                : !pageFile_.Read(address, again, view_->Bytes(), page->read, loadError_)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
-        page->bytes = ErrorPage(target, loadError_);
+        page->read = TPageFileReader::TRead{ErrorPage(target, loadError_)};
     }
     page->address = address;
     url_ = target;
@@ -461,7 +358,7 @@ void TCppWebBrowser::LoadPending()
         page->keepScroll = page->keepScroll && deferred_->keepScroll;
     deferred_ = std::move(page);
     if (OnScreen())
-        ShowRead();
+        LayOutRead();
     if (OnProgressChange.Assigned())
         OnProgressChange(this, 100, 100);
     if (OnDocumentComplete.Assigned()) {
@@ -484,26 +381,26 @@ bool TCppWebBrowser::OnScreen()
     return shown != NULLREGION;
 }
 
-void TCppWebBrowser::ShowRead() const
+THtmlView& TCppWebBrowser::Page() const
 {
-    if (deferred_)
-        const_cast<TCppWebBrowser*>(this)->LayOutRead();
+    const_cast<TCppWebBrowser*>(this)->LayOutRead();
+    return *view_;
 }
 
 void TCppWebBrowser::LayOutRead()
 {
+    if (!deferred_)
+        return;
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
     const int oldX = scrollX_;
     const int oldY = scrollY_;
     const SIZE view = ViewSize();
     view_->SetViewport(view.cx, view.cy);
-    if (page->grown) {
-        view_->LoadMore(page->more, page->keepScroll);
-    } else {
-        view_->Load(page->bytes, page->address, page->keepScroll);
-        viewAddress_ = page->address;
-    }
-    viewFile_ = page->file;
+    if (page->read.grown)
+        view_->LoadMore(page->read.bytes, page->keepScroll);
+    else
+        view_->Load(page->read.bytes, page->address, page->keepScroll);
+    pageFile_.Shown(page->address, page->read);
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = page->keepScroll ? oldX : 0;
@@ -537,7 +434,7 @@ bool TCppWebBrowser::LoadResource(const AnsiString& url, std::string& bytes)
         }
         return true;
     }
-    return ReadFileBytes(FileUrlToPath(url), bytes, loadError_);
+    return TPageFileReader::ReadWhole(FileUrlToPath(url), bytes, loadError_);
 }
 
 void TCppWebBrowser::AnchorClicked(const AnsiString& url)
@@ -554,8 +451,7 @@ THtmlDocument* TCppWebBrowser::Document()
 
 bool TCppWebBrowser::HasDocument() const
 {
-    ShowRead();
-    return document_ != nullptr && view_->Loaded();
+    return Page().Loaded() && document_ != nullptr;
 }
 
 void TCppWebBrowser::SetDefaultFont(const AnsiString& face, int pixelSize)
@@ -573,14 +469,12 @@ SIZE TCppWebBrowser::ViewSize()
 
 int TCppWebBrowser::ContentHeight() const
 {
-    ShowRead();
-    return view_->ContentHeight();
+    return Page().ContentHeight();
 }
 
 int TCppWebBrowser::ContentWidth() const
 {
-    ShowRead();
-    return view_->ContentWidth();
+    return Page().ContentWidth();
 }
 
 void TCppWebBrowser::UpdateLayout()
@@ -636,7 +530,6 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
 
 void TCppWebBrowser::ScrollTo(int x, int y)
 {
-    ShowRead();
     const POINT clamped = ClampScroll(x, y);
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
@@ -653,10 +546,27 @@ void TCppWebBrowser::ScrollTo(int x, int y)
     // The pixels shown move with the page; only what the move uncovers is
     // painted (the chat view scrolled down by its new line paints the line).
     const SIZE view = ViewSize();
-    if (std::abs(dx) < view.cx && std::abs(dy) < view.cy)
-        ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-    else
+    if (std::abs(dx) >= view.cx || std::abs(dy) >= view.cy) {
         Invalidate();
+        return;
+    }
+    ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    // The focus rectangle along the client's edges moved with the pixels:
+    // its old edges, now inside the page, are painted again, and so are the
+    // edges where it is drawn (what moved onto them is a part of it, or of
+    // the page, out of place).
+    if (Focused() && tabbedInto_) {
+        const RECT client = ClientRect();
+        const RECT moved{client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};
+        for (const RECT& frame : {moved, client}) {
+            const RECT edges[] = {{frame.left, frame.top, frame.right, frame.top + 1},
+                                  {frame.left, frame.bottom - 1, frame.right, frame.bottom},
+                                  {frame.left, frame.top, frame.left + 1, frame.bottom},
+                                  {frame.right - 1, frame.top, frame.right, frame.bottom}};
+            for (const RECT& edge : edges)
+                InvalidateRect(Handle(), &edge, FALSE);
+        }
+    }
 }
 
 void TCppWebBrowser::Resize()
@@ -748,13 +658,12 @@ void TCppWebBrowser::WMGetDlgCode(TMessage& message)
 
 void TCppWebBrowser::Paint()
 {
-    ShowRead();
     HDC dc = Canvas()->Handle();
     const RECT client = ClientRect();
-    HBRUSH brush = CreateSolidBrush(view_->PageColor(ColorToRGB(Color())));
+    HBRUSH brush = CreateSolidBrush(Page().PageColor(ColorToRGB(Color())));
     FillRect(dc, &client, brush);
     DeleteObject(brush);
-    view_->Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
+    Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.
@@ -795,19 +704,19 @@ void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, in
     bool changed = false;
     selecting_ = false;
     if (shift.Contains(ssDouble)) {
-        changed = view_->SelectWord(pageX, pageY);
+        changed = Page().SelectWord(pageX, pageY);
         doubleClicked_ = true;
         doubleClickTime_ = now;
         doubleClickAt_ = POINT{x, y};
     } else if (tripleClick) {
-        changed = view_->SelectParagraph(pageX, pageY);
+        changed = Page().SelectParagraph(pageX, pageY);
     } else {
-        changed = shift.Contains(ssShift) ? view_->SelectTo(pageX, pageY) : view_->SelectFrom(pageX, pageY);
+        changed = shift.Contains(ssShift) ? Page().SelectTo(pageX, pageY) : Page().SelectFrom(pageX, pageY);
         selecting_ = true;
         dragging_ = shift.Contains(ssShift);
         pressAt_ = POINT{x, y};
     }
-    if (view_->MouseDown(pageX, pageY, x, y))
+    if (Page().MouseDown(pageX, pageY, x, y))
         changed = true;
     if (changed)
         Invalidate();
@@ -828,16 +737,16 @@ void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
                 ScrollTo(scrollX_, scrollY_ + std::max(y, -LineStep));
             else if (y >= view.cy)
                 ScrollTo(scrollX_, scrollY_ + std::min(y - static_cast<int>(view.cy) + 1, LineStep));
-            if (view_->SelectTo(x + scrollX_, y + scrollY_))
+            if (Page().SelectTo(x + scrollX_, y + scrollY_))
                 Invalidate();
         }
     }
-    const AnsiString before = view_->CursorName();
-    if (view_->MouseMove(x + scrollX_, y + scrollY_, x, y))
+    const AnsiString before = Page().CursorName();
+    if (Page().MouseMove(x + scrollX_, y + scrollY_, x, y))
         Invalidate();
     // The window system asked for the cursor before this move reached the
     // page; ask again when the page's answer changed with it.
-    if (view_->CursorName() != before && HandleAllocated())
+    if (Page().CursorName() != before && HandleAllocated())
         Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
 }
 
@@ -847,10 +756,10 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
     if (button != mbLeft)
         return;
     // A press that selected text by dragging is not a click on a link.
-    const bool followLinks = !(selecting_ && dragging_ && view_->HasSelection());
+    const bool followLinks = !(selecting_ && dragging_ && Page().HasSelection());
     selecting_ = false;
     dragging_ = false;
-    if (view_->MouseUp(x + scrollX_, y + scrollY_, x, y, followLinks))
+    if (Page().MouseUp(x + scrollX_, y + scrollY_, x, y, followLinks))
         Invalidate();
 }
 
@@ -858,15 +767,13 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCppWebBrowser::SelectAll()
 {
-    ShowRead();
-    if (view_->SelectAll())
+    if (Page().SelectAll())
         Invalidate();
 }
 
 void TCppWebBrowser::CopyToClipboard()
 {
-    ShowRead();
-    const WideString text = view_->SelectedText();
+    const WideString text = Page().SelectedText();
     if (!text.empty())
         Clipboard()->SetAsText(AdjustLineBreaks(WideToAnsi(text), tlbsCRLF));
 }
@@ -880,13 +787,13 @@ void TCppWebBrowser::WMCopy(TMessage& message)
 void TCppWebBrowser::CMMouseLeave(TMessage& message)
 {
     Inherited<TCppWebBrowser>(message);
-    if (view_->MouseLeave())
+    if (Page().MouseLeave())
         Invalidate();
 }
 
 void TCppWebBrowser::WMSetCursor(TMessage& message)
 {
-    if (message.LParamLo() == HTCLIENT && view_->CursorName() == "pointer") {
+    if (message.LParamLo() == HTCLIENT && Page().CursorName() == "pointer") {
         ::SetCursor(::LoadCursor(0, IDC_HAND));
         message.Result = 1;
         return;

@@ -44,6 +44,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/CustomControl.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/vcl/PageFileReader.h"
 
 #include <memory>
 #include <string>
@@ -185,17 +186,9 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     [[nodiscard]] int ContentWidth() const;
 
     // --- Selection --------------------------------------------------------------------------
-    [[nodiscard]] bool HasSelection() const
-    {
-        ShowRead();
-        return view_->HasSelection();
-    }
+    [[nodiscard]] bool HasSelection() const { return Page().HasSelection(); }
     // The selected text as it is copied (see THtmlView::SelectedText).
-    [[nodiscard]] WideString SelectedText() const
-    {
-        ShowRead();
-        return view_->SelectedText();
-    }
+    [[nodiscard]] WideString SelectedText() const { return Page().SelectedText(); }
     void SelectAll();
     // Copies the selected text (Windows-1252, lines ending in CR LF); does
     // nothing without a selection.
@@ -213,11 +206,7 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     [[nodiscard]] const AnsiString& LoadError() const { return loadError_; }
     // How much of the page's source the last load laid out, in bytes: what
     // a page that only grew gained (with its head), 0 when it did not change.
-    [[nodiscard]] std::size_t LastLayoutBytes() const
-    {
-        ShowRead();
-        return view_->LastLayoutBytes();
-    }
+    [[nodiscard]] std::size_t LastLayoutBytes() const { return Page().LastLayoutBytes(); }
 
     // --- Events --------------------------------------------------------------------------------
     TWebBrowserDocumentComplete OnDocumentComplete;
@@ -264,9 +253,11 @@ private:
     // Reads the queued page, lays it out if the control shows, then fires
     // the events.
     void LoadPending();
-    // Lays out a page read while the control did not show, if there is one
-    // (before it paints or answers about the page).
-    void ShowRead() const;
+    // The page as laid out: a page read while the control did not show is
+    // laid out first. Everything that paints, answers about or acts on the
+    // page reaches it here; only loading and sizing use the view itself.
+    [[nodiscard]] THtmlView& Page() const;
+    // Lays out the page read while the control did not show, if there is one.
     void LayOutRead();
     // Whether any of the control is on the screen.
     [[nodiscard]] bool OnScreen();
@@ -282,11 +273,7 @@ private:
     std::unique_ptr<THtmlDocument> document_;
     struct TReadPage;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
-    AnsiString viewAddress_;               // what the view's page was read from
-    // The file it was read from, as the system knows it (inode and when it
-    // was made; zeros for none): the same file read again may be compared
-    // with the page in part.
-    std::pair<unsigned long long, unsigned long long> viewFile_{};
+    TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's
     AnsiString url_;
     AnsiString pendingUrl_;
     AnsiString loadError_;

@@ -2,13 +2,14 @@
 // layer. It is the engine under the web-browser control: the control owns a
 // view, feeds it the page's bytes and its address, lays it out at the width
 // of its client area and asks it to paint with the document scrolled by an
-// offset. The HTML and CSS engine behind it (litehtml) stays inside
-// HtmlView.cpp; text goes through the drawing layer's fonts, pictures through
-// the framework's graphic classes (every format TPicture knows by extension),
-// backgrounds and borders through plain GDI fills.
+// offset. The HTML and CSS engine behind it (litehtml) stays inside the
+// view's own files (HtmlContainer.h and the Html*.h it includes, which no
+// other code includes); text goes through the drawing layer's fonts,
+// pictures through the framework's graphic classes (every format TPicture
+// knows by extension), backgrounds and borders through plain GDI fills.
 //
 // Tables keep the width they are given: cells' fixed widths give way when
-// they cannot all fit (see TTableElement in HtmlView.cpp).
+// they cannot all fit (see TTableElement in HtmlStyle.h).
 //
 // Text can be selected as a reader selects it: from one place in the page's
 // words to another (a drag), a word, a paragraph or everything; the view
@@ -17,7 +18,7 @@
 // A page the program grows by appending to it (the chat room's page) costs
 // the same to show at its thousandth block as at its first: the view lays a
 // page out in pieces where that gives the picture of the page laid out
-// whole (see "The page in pieces" in HtmlView.cpp), keeps of each piece
+// whole (see "The page in pieces" in HtmlPieces.h), keeps of each piece
 // only what it draws, its text and its links, and when the same page is
 // loaded again having only grown, lays out only what was added. Pages it
 // cannot cut are laid out whole, as one document of the engine kept live.
@@ -38,6 +39,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace html {
+class THtmlContainer;
+}  // namespace html
 
 // What a view asks of the control that shows it.
 class THtmlViewHost {
@@ -160,8 +165,7 @@ public:
     [[nodiscard]] const AnsiString& Title() const;
 
 private:
-    class TContainer;
-    std::unique_ptr<TContainer> container_;
+    std::unique_ptr<html::THtmlContainer> container_;
 };
 
 // --- Helpers the control shares -------------------------------------------------

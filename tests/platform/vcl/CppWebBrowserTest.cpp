@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -630,6 +631,67 @@ TEST_F(CppWebBrowserTest, APageTabbedIntoShowsTheFocus)
     Pump();
     EXPECT_TRUE(browser->Focused());
     EXPECT_EQ(whiteOnEdges(), all);
+}
+
+// A scroll moves the pixels shown and paints only what it uncovers: the
+// focus rectangle of a page tabbed into moves with them, and its old edges
+// must not stay in the page as dotted lines.
+TEST_F(CppWebBrowserTest, TheFocusRectangleOfAPageTabbedIntoStaysOnItsEdgesAsThePageScrolls)
+{
+    const AnsiString path =
+        Write("blank.html", "<html><head>" + PageStyle +
+                                "</head><body bgcolor='#FFFFFF'><div style='width: 2000px; height: 3000px'></div>"
+                                "</body></html>");
+    browser->Navigate(AnsiToWide(path));
+    auto* other = New<TRecordingControl>(form);
+    other->SetBounds(0, 0, 20, 20);
+    other->SetTabStop(true);
+    other->SetParent(form);
+    browser->SetBounds(0, 30, 300, 150);
+    Pump();
+    other->SetFocus();
+    Pump();
+    Press(VK_TAB);
+    ASSERT_TRUE(browser->Focused());
+    Pump();
+    const int width = browser->ClientWidth();
+    const int height = browser->ClientHeight();
+    const COLORREF white = RGB(255, 255, 255);
+    auto dottedOnEdges = [&] {
+        return 2 * (width + height) - (Count(white, 0, 0, width, 1) + Count(white, 0, height - 1, width, height) +
+                                       Count(white, 0, 0, 1, height) + Count(white, width - 1, 0, width, height));
+    };
+    const int dotted = dottedOnEdges();
+    ASSERT_GT(dotted, width);
+    const POINT wheelAt = ScreenPoint(browser, 50, 50);
+    // By a line, by three with the wheel, by amounts of either parity
+    // (the rectangle's dots alternate), both ways and sideways.
+    const struct {
+        const char* what;
+        std::function<void()> scroll;
+    } steps[] = {
+        {"down", [this] { Press(VK_DOWN); }},
+        {"right", [this] { Press(VK_RIGHT); }},
+        {"wheel",
+         [wheelAt] {
+             SetCursorPos(wheelAt.x, wheelAt.y);
+             mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-120), 0);
+         }},
+        {"odd", [this] { browser->ScrollTo(browser->ScrollLeft() + 7, browser->ScrollTop() + 13); }},
+        {"up", [this] { Press(VK_UP); }},
+        {"left", [this] { Press(VK_LEFT); }},
+        {"page down", [this] { Press(VK_NEXT); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = browser->ScrollTop() + browser->ScrollLeft();
+        step.scroll();
+        Pump();
+        ASSERT_NE(browser->ScrollTop() + browser->ScrollLeft(), before);
+        ASSERT_TRUE(browser->Focused());
+        EXPECT_EQ(Count(white, 1, 1, width - 1, height - 1), (width - 2) * (height - 2));
+        EXPECT_EQ(dottedOnEdges(), dotted);
+    }
 }
 
 TEST_F(CppWebBrowserTest, ABrowserOutsideTheVisibleAreaStillLoads)

@@ -1,6 +1,8 @@
 // The HTML view's own rules, without a window: tables keep the width they
-// are given while their cells' fixed widths give way, and the laid-out text
-// is selected, painted and copied as a reader expects.
+// are given while their cells' fixed widths give way, the laid-out text is
+// selected, painted and copied as a reader expects, a page laid out in
+// pieces shows what it shows laid out whole, and the rules that cut it
+// (read alone, they are pure) and its pieces' bookkeeping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/HtmlPieceList.h"
+#include "platform/vcl/HtmlPieces.h"
 #include "platform/vcl/HtmlView.h"
 
 namespace {
@@ -630,4 +634,146 @@ TEST(HtmlViewPieces, LinksSelectionAndParagraphsReachAcrossThePieces)
     view.SelectParagraph(8 + Char, 27);
     EXPECT_EQ(Text(view), "a link after");
     EXPECT_EQ(WideToAnsi(view.BodyText()), "\nfirst\na link after\nthird\n");
+}
+
+// --- The piece bookkeeping -------------------------------------------------------------------
+
+// A stretch that cannot stand alone is laid out again with the piece before
+// it, as often as the page grows (a block left open): each time the pieces
+// drop what the piece before held and what the refused stretch had, links
+// included, so the page keeps only the links it shows.
+TEST(HtmlPieceList, APieceDroppedOrTakenBackTakesItsLinksAndBoxesWithIt)
+{
+    html::THtmlPieceList pieces;
+    // A piece at `top` with links to `hrefs`, each over a box of its own.
+    const auto layOut = [&pieces](int top, const std::vector<AnsiString>& hrefs, bool readClean) {
+        html::THtmlPieceList::TPiece piece;
+        piece.top = top;
+        piece.extent = 20;
+        piece.width = 100;
+        piece.readClean = readClean;
+        pieces.Begin(piece);
+        int x = 0;
+        for (const AnsiString& href : hrefs) {
+            pieces.AddRegion(litehtml::position(x, top, 10, 10), pieces.AddLink(href), "pointer");
+            x += 10;
+        }
+        return piece;
+    };
+    pieces.Add(layOut(0, {"first.html"}, true));
+    pieces.Add(layOut(20, {"open.html"}, false));
+    for (int n = 0; n < 50; ++n) {
+        SCOPED_TRACE(n);
+        // The new stretch laid out alone, refused, and laid out with the
+        // open piece instead.
+        const html::THtmlPieceList::TPiece alone = layOut(40, {"alone.html"}, false);
+        pieces.TakeBack(alone);
+        pieces.DropLast();
+        pieces.Add(layOut(20, {"open.html", "next.html"}, false));
+        ASSERT_EQ(pieces.LinkCount(), 3u);
+        ASSERT_EQ(pieces.RegionCount(), 3u);
+        pieces.DropLast();
+        pieces.Add(layOut(20, {"open.html"}, false));
+        ASSERT_EQ(pieces.LinkCount(), 2u);
+    }
+    const html::THtmlPieceList::TRegion* region = pieces.RegionAt(5, 25);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(pieces.Link(region->link), "open.html");
+    EXPECT_EQ(pieces.Cursor(region->cursor), "pointer");
+    EXPECT_EQ(pieces.Height(), 40);
+    pieces.Clear();
+    EXPECT_EQ(pieces.LinkCount(), 0u);
+    EXPECT_EQ(pieces.RegionAt(5, 25), nullptr);
+}
+
+// --- The rules that cut a page -------------------------------------------------------------
+
+TEST(HtmlPieces, WhereTheHeadEndsAndWhereACutMayGo)
+{
+    const struct {
+        const char* source;
+        std::size_t headEnd;
+    } heads[] = {
+        {"<html><head></head><body>\r\n<div>x</div>", 25},
+        {"<html><head><style>p {}</style></head><BODY class=room>", 55},
+        {"<html><head></head>", 0},                   // no body start tag
+        {"<html><body", 0},                           // the tag cut short
+        {"<html><bodyguard>x</bodyguard><body>", 0},  // the body starts with the other element
+        {"<html><head></head><p>x</p><body>", 0},     // the body started before its tag
+    };
+    for (const auto& c : heads) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(html::HeadEnd(c.source), c.headEnd);
+    }
+    const std::string_view source = "<div>a</div>\n<table>\n<tr><td>b\n<td>c\n</table>\n</div>\n<li>d\n<P>e";
+    const std::size_t table = source.find("<table>");
+    const std::size_t paragraph = source.find("<P>");
+    const struct {
+        std::size_t from;
+        std::size_t cut;
+    } cuts[] = {
+        {0, table},
+        {table - 1, table},
+        // Past a table's rows and cells, end tags and a list's item.
+        {table + 1, paragraph},
+        {paragraph + 1, source.size()},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(html::NextCut(source, c.from), c.cut);
+    }
+}
+
+TEST(HtmlPieces, AStretchReadsCleanOnlyWhenTheReaderStandsAsAfterTheBodysStartTag)
+{
+    const std::string head = "<html><head></head><body>";
+    const struct {
+        const char* stretch;
+        html::TPieceEnd end;
+    } cases[] = {
+        {"<div>x</div>\r\n", html::TPieceEnd::Clean},
+        {"<table><tr><td>x</td></tr></table>\r\n", html::TPieceEnd::Clean},
+        {"", html::TPieceEnd::Clean},
+        {"<div>open", html::TPieceEnd::Open},
+        {"<p><b>bold</p>", html::TPieceEnd::Open},
+        {"<!-- a note", html::TPieceEnd::Open},
+        {"<table><tr><td>x", html::TPieceEnd::Open},
+        {"<div class=", html::TPieceEnd::Open},
+        {"<br>\r", html::TPieceEnd::Open},
+        {"<div>x</div></body>", html::TPieceEnd::Open},
+        {"<style>td { color: red; }</style>", html::TPieceEnd::Whole},
+        {"<div><title>x</title></div>", html::TPieceEnd::Whole},
+        {"<body bgcolor=red>", html::TPieceEnd::Whole},
+        {"<frameset>", html::TPieceEnd::Whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        EXPECT_EQ(html::ReadStretch(head, c.stretch), c.end);
+    }
+}
+
+TEST(HtmlPieces, StyleSheetsThatPickElementsByTheirAncestorsAlone)
+{
+    const struct {
+        const char* css;
+        bool keeps;
+    } cases[] = {
+        {"td.member { font-size: 13px } body div > p { color: red; }", true},
+        {"a { background: url(http://x/y.png) }", true},  // a colon inside the rule
+        {"/* a:hover */ td {}", true},
+        {"@import url(a.css); @charset 'utf-8'; td {}", true},
+        {"@font-face { font-family: x; src: url(a:b) } td {}", true},
+        {"@media screen { td { color: red } }", true},
+        {"a:hover { color: red }", false},
+        {"p::before { content: 'x' }", false},
+        {"table + table { margin: 4px }", false},
+        {"h1 ~ p {}", false},
+        {"@media screen { td:first-child {} }", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.css);
+        EXPECT_EQ(html::SelectorsKeepToAncestors(c.css), c.keeps);
+    }
+    EXPECT_TRUE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><STYLE type=x>p {}</STYLE></head>"));
+    EXPECT_FALSE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><style>p:hover {}</style></head>"));
 }

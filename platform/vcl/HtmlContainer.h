@@ -1,0 +1,270 @@
+// THtmlContainer: the HTML view's document container. It answers the
+// engine's questions (fonts, pictures, style sheets, the viewport) and
+// draws what the engine asks through the drawing layer, at once for a page
+// kept whole or into a piece's drawing list; it holds the page's state
+// (its source, its text and selection, the document or the pieces) that
+// THtmlView reads and sets.
+// Internal to the HTML view (platform/vcl/Html*.cpp): no other code includes it.
+#pragma once
+
+#include "platform/gdi/WinTypes.h"
+#include "platform/rtl/Strings.h"
+#include "platform/vcl/HtmlDrawingList.h"
+#include "platform/vcl/HtmlPieceList.h"
+#include "platform/vcl/HtmlPieces.h"
+#include "platform/vcl/HtmlSelection.h"
+#include "platform/vcl/HtmlText.h"
+
+#include <litehtml/litehtml.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TBitmap;
+class THtmlViewHost;
+
+namespace html {
+
+class THtmlContainer final : public litehtml::document_container {
+public:
+    explicit THtmlContainer(THtmlViewHost* host);
+    ~THtmlContainer();
+    THtmlContainer(const THtmlContainer&) = delete;
+    THtmlContainer& operator=(const THtmlContainer&) = delete;
+
+    // --- State the view reads and sets ------------------------------------------
+    THtmlViewHost* host_;
+    HDC measureDc_ = nullptr;
+    bool loaded_ = false;
+    std::string source_;  // the page as UTF-8
+    std::string raw_;     // and its bytes as given, unless they are the same
+    TPageDecoding decoding_;
+    AnsiString pageUrl_;  // the address it was loaded from
+    AnsiString url_;      // what its references resolve against (its <base> may name another)
+    AnsiString title_;
+    AnsiString cursor_ = "auto";
+    AnsiString defaultFace_ = "Times New Roman";
+    int defaultSize_ = 16;
+    int viewWidth_ = 0;
+    int viewHeight_ = 0;
+    bool oneDocument_ = false;
+    TPageText text_;           // the laid-out text and its selection
+    bool followLinks_ = true;  // false while a press that ended a selection is let go
+    std::size_t laidOut_ = 0;  // the source the last load or new layout laid out, in bytes
+    int changedFrom_ = 0;      // where on the page its picture changed with it (INT_MAX: nowhere)
+    std::string bodyColor_;    // the body's bgcolor attribute
+
+    // A page laid out whole: one document, kept.
+    litehtml::document::ptr live_;
+
+    // A page in pieces (see "The page in pieces" in HtmlPieces.h).
+    using TPiece = THtmlPieceList::TPiece;
+    using TRegion = THtmlPieceList::TRegion;
+    std::size_t headEnd_ = 0;  // the head: the source up to the end of the body's start tag
+    THtmlPieceList pieces_;
+    bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
+
+    struct TPictureEntry {
+        std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
+        // The bitmap holds premultiplied alpha (a PNG picture): it is blended.
+        bool alpha = false;
+        std::unique_ptr<TBitmap> strip;  // the picture side by side, for rows of tiles
+    };
+    std::vector<TPictureEntry> pictures_;
+    std::map<AnsiString, std::int32_t> pictureIndex_;
+    std::map<AnsiString, std::string> styleSheets_;  // imported, by address
+
+    // Fonts live as long as the view: the drawings it keeps name them.
+    struct TFont {
+        AnsiString face;
+        int size;
+        int weight;
+        bool italic;
+        unsigned decoration;
+        HFONT handle;
+        litehtml::font_metrics metrics;
+    };
+    std::vector<TFont> fonts_;
+
+    std::vector<TClipPaint> clips_;
+    TDrawList* recording_ = nullptr;  // where the engine's drawing goes, when not onto a DC
+    litehtml::position recordedInk_;
+    bool recordedAny_ = false;
+
+    // --- Loading ----------------------------------------------------------------------
+    // Drops the page.
+    void Reset();
+
+    void DropPieces();
+
+    void Load(std::string_view bytes, const AnsiString& url);
+
+    // The page's bytes as given.
+    [[nodiscard]] std::string_view Bytes() const { return decoding_.Identity() ? source_ : raw_; }
+
+    // Lays the page out afresh: in pieces where it can be, else whole.
+    void Layout();
+
+    // The bytes of a page that only grew: true when its layout took them
+    // (nothing to do when nothing was added); false when the page is to be
+    // loaded afresh.
+    bool Grow(std::string_view bytes, const AnsiString& url);
+
+    // The page shown with `added` after its bytes: true when its layout
+    // took them, false when the whole is to be loaded afresh.
+    bool GrowBy(std::string_view added);
+
+    // Lays the page out again at a new viewport size: a page kept whole by
+    // its engine, a page in pieces afresh.
+    void Relayout();
+
+    void LayOutWhole();
+
+    bool LayOutInPieces();
+
+    // Lays out the stretch [from, end) of the body as the next piece, or
+    // together with the last piece where it cannot be cut from it. Whole
+    // when the page cannot be laid out in pieces. `read`: where the reader
+    // stands after the stretch read alone, when known.
+    TPieceEnd AddStretch(std::size_t from, std::size_t end, std::optional<TPieceEnd> read = std::nullopt);
+
+    void DropLastPiece();
+
+    // Lays out the body's stretch [begin, end) under the head as a document
+    // of its own, placed under the last piece, and keeps what it draws.
+    TPieceEnd LayOutPiece(std::size_t begin, std::size_t end, std::optional<TPieceEnd> known, TPiece& piece);
+
+    void NoteBodyColor(litehtml::document& document);
+
+    // The links and the cursors of a piece's elements (each text, picture
+    // and block inside a link or under a cursor of its own).
+    void AddRegions(const litehtml::element::ptr& element, std::int32_t link, const AnsiString& around, int dy);
+
+    // --- Size and drawing ------------------------------------------------------------
+    [[nodiscard]] int Width() const;
+
+    [[nodiscard]] int Height() const;
+
+    // Draws the pieces that reach into `area` (device coordinates), the
+    // page's top-left corner at (x, y): pass by pass across them.
+    void DrawPieces(HDC dc, int x, int y, const litehtml::position& area);
+
+    void Replay(HDC dc, const TPiece& piece, TPass pass, int dx, int dy, const litehtml::position& area);
+
+    // What the engine asks to draw: kept while a piece is recorded, else
+    // drawn at once.
+    template <class T>
+    void Emit(litehtml::uint_ptr hdc, TDrawList::TKind kind, const T& paint, const litehtml::position& ink)
+    {
+        if (recording_ == nullptr)
+            Paint(reinterpret_cast<HDC>(hdc), paint, 0, 0);
+        else
+            Record(kind, paint, ink);
+    }
+
+    template <class T>
+    void Record(TDrawList::TKind kind, const T& paint, const litehtml::position& ink)
+    {
+        recording_->Add(kind, paint);
+        Unite(recordedInk_, ink, recordedAny_);
+    }
+
+    void Paint(HDC dc, const TTextPaint& paint, std::u16string_view text, int dx, int dy);
+
+    void Paint(HDC dc, const TBackgroundPaint& paint, int dx, int dy);
+
+    void Paint(HDC dc, const TBordersPaint& paint, int dx, int dy);
+
+    void Paint(HDC dc, const TMarkerPaint& paint, int dx, int dy);
+
+    // --- Fonts ------------------------------------------------------------------------
+    litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override;
+
+    // The view keeps its fonts until it goes (see TFont).
+    void delete_font(litehtml::uint_ptr) override {}
+
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override;
+
+    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+                   litehtml::web_color color, const litehtml::position& pos) override;
+
+    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int get_default_font_size() const override { return defaultSize_; }
+    const litehtml::tchar_t* get_default_font_name() const override { return defaultFace_.c_str(); }
+
+    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+
+    // --- Pictures -------------------------------------------------------------------
+    AnsiString Resolve(const litehtml::tchar_t* src, const litehtml::tchar_t* baseUrl) const;
+
+    // The picture at an address, decoded on first use; -1 for no address.
+    std::int32_t PictureIndex(const AnsiString& url);
+
+    TBitmap* PictureAt(std::int32_t index);
+
+    std::unique_ptr<TBitmap> DecodePicture(const AnsiString& url, bool& alpha);
+
+    // The picture side by side over some 256 pixels, made on first use, for
+    // tiles of its own size that it copies as they are (not a picture with
+    // alpha, nor one stretched to the tile); nullptr where it would not help.
+    TBitmap* Strip(std::int32_t index, int width, int height);
+
+    // Draws the picture stretched over `box`.
+    void DrawPicture(HDC dc, std::int32_t index, const RECT& box);
+
+    void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override;
+
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override;
+
+    // --- Backgrounds and borders ----------------------------------------------------
+    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos,
+                      bool) override;
+
+    // --- Clips --------------------------------------------------------------------------
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x, bool valid_y) override;
+
+    void del_clip() override;
+
+    // Saves the DC and narrows its clip by the engine's clip boxes; the
+    // caller restores the returned state.
+    int ApplyClips(HDC dc);
+
+    // --- The rest of the engine's questions ------------------------------------------
+    void set_caption(const litehtml::tchar_t* caption) override;
+
+    void set_base_url(const litehtml::tchar_t* base_url) override;
+
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+
+    void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) override;
+
+    void FollowLink(const AnsiString& href);
+
+    void set_cursor(const litehtml::tchar_t* cursor) override;
+
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+
+    void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override;
+
+    void get_client_rect(litehtml::position& client) const override;
+
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& document) override;
+
+    void get_media_features(litehtml::media_features& media) const override;
+
+    static int GetSystemMetricsForMedia(bool width) { return width ? 1024 : 768; }
+
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+};
+
+}  // namespace html

@@ -1,0 +1,248 @@
+// The rules that cut a page into pieces (see HtmlPieces.h).
+#include "platform/vcl/HtmlPieces.h"
+
+#include "platform/vcl/HtmlText.h"
+
+#include <gumbo.h>
+#include <litehtml/litehtml.h>
+
+// The engine's element headers need the declarations litehtml.h brings first.
+#include <litehtml/el_text.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
+
+namespace html {
+
+namespace {
+
+// What a stretch of the body is followed by for the test of where the
+// reader stands: an element no page holds.
+constexpr std::string_view EndMark = "<mg-piece-end></mg-piece-end>";
+
+const GumboNode* ChildElement(const GumboNode* parent, GumboTag tag)
+{
+    if (parent == nullptr || parent->type != GUMBO_NODE_ELEMENT)
+        return nullptr;
+    const GumboVector& children = parent->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+// An element that changes the page as a whole wherever it stands.
+bool ChangesThePage(const GumboNode* node)
+{
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+        return false;
+    switch (node->v.element.tag) {
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_META: return true;
+    default: break;
+    }
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        if (ChangesThePage(static_cast<const GumboNode*>(children.data[i])))
+            return true;
+    return false;
+}
+
+bool IsEndMark(const GumboNode* node)
+{
+    if (node == nullptr || node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != GUMBO_TAG_UNKNOWN ||
+        (node->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED) != 0)
+        return false;
+    const GumboStringPiece& tag = node->v.element.original_tag;
+    return std::string_view(tag.data, tag.length) == EndMark.substr(0, EndMark.find('>') + 1);
+}
+
+}  // namespace
+
+TPieceEnd ReadStretch(std::string_view head, std::string_view stretch)
+{
+    // Start tags of the root and the body add their attributes to the
+    // page's; a frame set replaces the body.
+    for (std::string_view tag : {"<html", "<body", "<frameset"})
+        if (FindTag(stretch, tag) != std::string_view::npos)
+            return TPieceEnd::Whole;
+    std::string text;
+    text.reserve(head.size() + stretch.size() + EndMark.size());
+    text.append(head).append(stretch).append(EndMark);
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+    TPieceEnd end = TPieceEnd::Open;
+    if (const GumboNode* body = ChildElement(output->root, GUMBO_TAG_BODY)) {
+        const GumboVector& children = body->v.element.children;
+        for (unsigned i = 0; i < children.length && end != TPieceEnd::Whole; ++i)
+            if (ChangesThePage(static_cast<const GumboNode*>(children.data[i])))
+                end = TPieceEnd::Whole;
+        // The mark is the body's last child where nothing was left open: an
+        // open element would hold it, a formatting element to reopen would
+        // wrap it, an open comment or tag would swallow it, and an open
+        // table would put it in front of itself.
+        if (end != TPieceEnd::Whole && children.length > 0 &&
+            IsEndMark(static_cast<const GumboNode*>(children.data[children.length - 1])))
+            end = TPieceEnd::Clean;
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    // A closed body (what follows is still read into it, but from another
+    // state) and a CR that the next stretch's LF would pair with.
+    if (end == TPieceEnd::Clean &&
+        (FindTag(stretch, "</body") != std::string_view::npos || FindTag(stretch, "</html") != std::string_view::npos ||
+         (!stretch.empty() && stretch.back() == '\r')))
+        end = TPieceEnd::Open;
+    return end;
+}
+
+std::size_t HeadEnd(std::string_view source)
+{
+    const std::size_t open = FindTag(source, "<body");
+    if (open == std::string_view::npos)
+        return 0;
+    const std::size_t close = source.find('>', open);
+    if (close == std::string_view::npos)
+        return 0;
+    const std::string_view head = source.substr(0, close + 1);
+    std::string text(head);
+    text.append(EndMark);
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+    const GumboNode* body = ChildElement(output->root, GUMBO_TAG_BODY);
+    const bool own = body != nullptr && body->v.element.original_tag.data == text.data() + open &&
+                     body->v.element.children.length == 1 &&
+                     IsEndMark(static_cast<const GumboNode*>(body->v.element.children.data[0]));
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return own ? close + 1 : 0;
+}
+
+std::size_t NextCut(std::string_view source, std::size_t from)
+{
+    static constexpr std::string_view inner[] = {"<tr",  "<td",       "<th", "<tbody", "<thead", "<tfoot", "<caption",
+                                                 "<col", "<colgroup", "<li", "<dt",    "<dd",    "<option"};
+    for (std::size_t at = source.find("\n<", std::min(from, source.size())); at != std::string_view::npos;
+         at = source.find("\n<", at + 1)) {
+        const std::string_view tag = source.substr(at + 1);
+        if (tag.size() > 1 && std::isalpha(static_cast<unsigned char>(tag[1])) != 0 &&
+            std::none_of(std::begin(inner), std::end(inner),
+                         [tag](std::string_view name) { return FindTag(tag.substr(0, name.size() + 1), name) == 0; }))
+            return at + 1;
+    }
+    return source.size();
+}
+
+bool SelectorsKeepToAncestors(std::string_view css)
+{
+    std::string text;
+    text.reserve(css.size());
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            i = end + 1;
+            continue;
+        }
+        text += css[i];
+    }
+    // Skips a { } block (with blocks inside) from its opening brace.
+    auto skipBlock = [&text](std::size_t open) {
+        int depth = 0;
+        for (std::size_t i = open; i < text.size(); ++i) {
+            if (text[i] == '{')
+                ++depth;
+            else if (text[i] == '}' && --depth == 0)
+                return i + 1;
+        }
+        return text.size();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (std::isspace(static_cast<unsigned char>(c)) != 0 || c == '}' || c == ';') {
+            ++at;
+            continue;
+        }
+        const std::size_t brace = text.find('{', at);
+        if (c == '@') {
+            const std::size_t semicolon = text.find(';', at);
+            if (brace == std::string::npos || (semicolon != std::string::npos && semicolon < brace)) {
+                at = semicolon == std::string::npos ? text.size() : semicolon + 1;
+                continue;
+            }
+            const std::string_view rule = std::string_view(text).substr(at, brace - at);
+            // The rules inside a media or supports block are read on.
+            at = StartsWithNoCase(rule, "@media") || StartsWithNoCase(rule, "@supports") ? brace + 1 : skipBlock(brace);
+            continue;
+        }
+        if (brace == std::string::npos)
+            break;
+        const std::string_view selectors = std::string_view(text).substr(at, brace - at);
+        if (selectors.find_first_of("+~:") != std::string_view::npos)
+            return false;
+        at = skipBlock(brace);
+    }
+    return true;
+}
+
+bool HeadSelectorsKeepToAncestors(std::string_view head)
+{
+    for (std::size_t open = FindTag(head, "<style"); open != std::string_view::npos;
+         open = FindTag(head, "<style", open + 1)) {
+        const std::size_t start = head.find('>', open);
+        if (start == std::string_view::npos)
+            return false;
+        const std::size_t close = FindTag(head, "</style", start);
+        if (!SelectorsKeepToAncestors(
+                head.substr(start + 1, close == std::string_view::npos ? std::string_view::npos : close - start - 1)))
+            return false;
+    }
+    return true;
+}
+
+bool TakesPart(const litehtml::element& child)
+{
+    if (child.is_comment() || child.get_display() == litehtml::display_none)
+        return false;
+    return !(dynamic_cast<const litehtml::el_text*>(&child) != nullptr && child.is_white_space());
+}
+
+bool IsFlowBlock(const litehtml::element& child)
+{
+    const litehtml::style_display display = child.get_display();
+    return (display == litehtml::display_block || display == litehtml::display_table) &&
+           child.get_float() == litehtml::float_none && child.in_normal_flow() &&
+           dynamic_cast<const litehtml::el_text*>(&child) == nullptr;
+}
+
+bool StaysInItsPiece(const litehtml::element::ptr& element, bool bodyHoldsFloats)
+{
+    if (element->get_element_position() != litehtml::element_position_static)
+        return false;
+    if (bodyHoldsFloats && element->get_float() != litehtml::float_none)
+        return false;
+    const bool holds = element->is_body() || (bodyHoldsFloats && !element->is_floats_holder());
+    const std::size_t children = element->get_children_count();
+    for (std::size_t i = 0; i < children; ++i)
+        if (!StaysInItsPiece(element->get_child(static_cast<int>(i)), holds))
+            return false;
+    return true;
+}
+
+bool FramesThePieces(litehtml::element& element)
+{
+    const litehtml::background* background = element.get_background(true);
+    const litehtml::margins borders = element.get_borders();
+    return element.get_display() == litehtml::display_block && element.get_float() == litehtml::float_none &&
+           element.get_overflow() == litehtml::overflow_visible && borders.left == 0 && borders.top == 0 &&
+           borders.right == 0 && borders.bottom == 0 && (background == nullptr || background->m_image.empty()) &&
+           element.get_css_height().is_predefined() && element.get_style_property("min-height", false) == nullptr &&
+           element.get_style_property("max-height", false) == nullptr;
+}
+
+}  // namespace html

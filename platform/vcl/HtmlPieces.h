@@ -1,0 +1,95 @@
+// The rules that cut a page into pieces: where a cut may go, how the
+// reader of the HTML stands after a stretch of the body, and what of a
+// laid-out piece keeps it from being cut from its neighbours. Pure: they
+// read text and laid-out elements and change nothing.
+//
+// The page in pieces
+// ------------------
+// A page the program grows (the chat room's page gains a block per line) is
+// laid out in pieces: the head and the body's start tag with each stretch
+// of the body after it make a document of their own, laid out at the
+// page's width and placed under the piece before; each piece keeps what it
+// draws, its text and its links, and its document goes. A page that only
+// grew lays out only the part that is new. A cut between two pieces is
+// taken only where the page drawn whole would show the same:
+//   - the reader of the HTML stands where it stood after the body's start
+//     tag (no element, comment or formatting element left open; the body
+//     not closed), so the next stretch reads as it does in the whole page;
+//   - no stretch changes the page as a whole (a style sheet, the title,
+//     the address, attributes of <html> or <body>);
+//   - the page's style sheets pick elements by what they are and their
+//     ancestors alone (no sibling, structural or state selector);
+//   - the root and the body draw nothing that a piece would repeat
+//     (borders, pictures) nor size themselves (height), and clip nothing;
+//   - nothing is positioned and no float is held by the body;
+//   - the body's last child before the cut and its first after it are
+//     blocks without a margin on that side (nothing collapses across it).
+// A stretch that leaves the reader elsewhere or does not start or end so is
+// laid out together with the piece before it; a page that fails the rest is
+// laid out whole, as one document kept with its engine (so its hover
+// styles work too).
+//
+// Internal to the HTML view (platform/vcl/Html*.cpp): no other code includes it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace litehtml {
+class element;
+}  // namespace litehtml
+
+namespace html {
+
+// Pieces a page is cut into when it is read whole (a piece may grow past
+// it to the next place where a cut can be).
+constexpr std::size_t PieceBytes = 8192;
+
+enum class TPieceEnd {
+    Clean,  // what follows reads as right after the body's start tag
+    Open,   // what follows reads otherwise: it goes with this piece
+    Whole,  // the stretch changes the page as a whole
+};
+
+// Reads `head` + `stretch` as the engine's reader does and tells where it
+// stands after the stretch.
+TPieceEnd ReadStretch(std::string_view head, std::string_view stretch);
+
+// Where the body's start tag ends in `source` (the head: all before it),
+// when the reader takes that tag as the body's own start with nothing of
+// the body before it; 0 otherwise.
+std::size_t HeadEnd(std::string_view source);
+
+// Where a cut may go at or after `from`: before a tag that starts a line
+// and may stand in the body (not one of a table's inner parts or a list's
+// item); the end of the source when none comes.
+std::size_t NextCut(std::string_view source, std::size_t from);
+
+// Whether a style sheet picks elements only by what they are and their
+// ancestors: no sibling combinator (+, ~) and no pseudo-class or element
+// (":first-child", ":hover", "::before" ...), which would see or change
+// across pieces. At-rules that hold rules (@media) are looked into.
+bool SelectorsKeepToAncestors(std::string_view css);
+
+// The style sheets a page's head holds (the text inside its <style>
+// elements).
+bool HeadSelectorsKeepToAncestors(std::string_view head);
+
+// The body's children that take part in the layout: not white space, a
+// comment or an element not shown.
+bool TakesPart(const litehtml::element& child);
+
+// A block in the body's flow (a table too; not a list item, which counts
+// its fellows).
+bool IsFlowBlock(const litehtml::element& child);
+
+// False when an element reaches beyond its piece: one positioned (placed
+// against the page, drawn in an order of its own) or a float the body
+// holds (it moves the lines after it, in other pieces).
+bool StaysInItsPiece(const std::shared_ptr<litehtml::element>& element, bool bodyHoldsFloats);
+
+// The root and the body draw and size nothing a piece would repeat or cut.
+bool FramesThePieces(litehtml::element& element);
+
+}  // namespace html

@@ -1,0 +1,315 @@
+// The HTML view's default style sheet and its tables (see HtmlStyle.h).
+#include "platform/vcl/HtmlStyle.h"
+
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace html {
+
+namespace {
+
+// What a page looks like before its own styles: the usual defaults of HTML
+// (block elements, headings, lists, tables with spacing, links underlined
+// in blue, a body margin of 8 pixels). A table's border attribute frames its
+// cells unless it is 0 (the engine keeps a border's width even when its
+// style is none, so the width is what turns it off).
+constexpr const char* DefaultStyleSheet = R"css(
+html { display: block; }
+head, script, style, title, meta, link, base, noscript, template { display: none; }
+body { display: block; margin: 8px; }
+div, address, article, aside, footer, header, nav, section, main, figure, figcaption,
+form, center, dd, dt, dl, blockquote, fieldset, legend, details, summary { display: block; }
+p { display: block; margin-top: 1em; margin-bottom: 1em; }
+dl { margin-top: 1em; margin-bottom: 1em; }
+dd { margin-left: 40px; }
+blockquote { margin: 1em 40px; }
+center { text-align: center; }
+h1 { display: block; font-size: 2em; margin-top: 0.67em; margin-bottom: 0.67em; font-weight: bold; }
+h2 { display: block; font-size: 1.5em; margin-top: 0.83em; margin-bottom: 0.83em; font-weight: bold; }
+h3 { display: block; font-size: 1.17em; margin-top: 1em; margin-bottom: 1em; font-weight: bold; }
+h4 { display: block; margin-top: 1.33em; margin-bottom: 1.33em; font-weight: bold; }
+h5 { display: block; font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em; font-weight: bold; }
+h6 { display: block; font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em; font-weight: bold; }
+hr { display: block; height: 0px; margin: 0.5em 0; border-style: solid; border-width: 1px; border-color: #808080; }
+pre, xmp, listing, plaintext { display: block; white-space: pre; margin-top: 1em; margin-bottom: 1em; font-family: monospace; }
+tt, code, kbd, samp { font-family: monospace; }
+b, strong { font-weight: bold; }
+i, cite, em, var, dfn, address { font-style: italic; }
+u, ins { text-decoration: underline; }
+s, strike, del { text-decoration: line-through; }
+big { font-size: larger; }
+small { font-size: smaller; }
+sub { vertical-align: sub; font-size: smaller; }
+sup { vertical-align: super; font-size: smaller; }
+a[href] { color: #0000EE; text-decoration: underline; cursor: pointer; }
+ul, menu, dir { display: block; list-style-type: disc; margin-top: 1em; margin-bottom: 1em; padding-left: 40px; }
+ol { display: block; list-style-type: decimal; margin-top: 1em; margin-bottom: 1em; padding-left: 40px; }
+li { display: list-item; }
+ul ul, ol ul { list-style-type: circle; }
+ul ul, ul ol, ol ol, ol ul { margin-top: 0; margin-bottom: 0; }
+table { display: table; border-collapse: separate; border-spacing: 2px; }
+thead { display: table-header-group; vertical-align: middle; }
+tbody { display: table-row-group; vertical-align: middle; }
+tfoot { display: table-footer-group; vertical-align: middle; }
+col { display: table-column; }
+colgroup { display: table-column-group; }
+tr { display: table-row; vertical-align: inherit; }
+td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
+th { font-weight: bold; text-align: center; }
+caption { display: table-caption; text-align: center; }
+table[border] { border-style: solid; border-color: #808080; }
+table[border] td, table[border] th { border-style: solid; border-width: 1px; border-color: #808080; }
+table[border="0"], table[border="0"] td, table[border="0"] th { border-width: 0; }
+img { display: inline-block; }
+br { display: block; }
+input, button, select, textarea { display: inline-block; }
+)css";
+
+}  // namespace
+
+litehtml::context& SharedContext()
+{
+    static litehtml::context* context = [] {
+        auto* made = new litehtml::context();
+        made->load_master_stylesheet(DefaultStyleSheet);
+        return made;
+    }();
+    return *context;
+}
+
+COLORREF ToColorRef(const litehtml::web_color& color)
+{
+    return RGB(color.red, color.green, color.blue);
+}
+
+RECT ToRect(const litehtml::position& pos)
+{
+    return RECT{pos.left(), pos.top(), pos.right(), pos.bottom()};
+}
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+AnsiString FirstFamily(std::string_view families, const AnsiString& fallback)
+{
+    std::string_view first = families.substr(0, families.find(','));
+    while (!first.empty() && (std::isspace(static_cast<unsigned char>(first.front())) != 0 || first.front() == '"' ||
+                              first.front() == '\''))
+        first.remove_prefix(1);
+    while (!first.empty() &&
+           (std::isspace(static_cast<unsigned char>(first.back())) != 0 || first.back() == '"' || first.back() == '\''))
+        first.remove_suffix(1);
+    if (first.empty())
+        return fallback;
+    const AnsiString family = Utf8ToAnsi(first);
+    if (SameText(family, "serif"))
+        return "Times New Roman";
+    if (SameText(family, "sans-serif"))
+        return "Arial";
+    if (SameText(family, "monospace"))
+        return "Courier New";
+    return family;
+}
+
+namespace {
+
+// A width the page names, in whole pixels. A page may name any size at all
+// (7.8e28px), infinity or NaN: nothing below 0, NaN as 0, and no more than
+// any screen or page could hold, so the integer arithmetic after it holds.
+int WholePixels(float width)
+{
+    constexpr float most = 1 << 24;
+    if (!(width > 0))
+        return 0;
+    return width >= most ? static_cast<int>(most) : static_cast<int>(width);
+}
+
+// The widths of columns that want `wanted` pixels but must share `budget`:
+// each gets its part in proportion to what it wants, but never less than its
+// `least`. Columns held at their least are settled first and the others
+// share what is left; the widest open column takes the pixels rounding
+// leaves over.
+std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<int>& least, int budget)
+{
+    const std::size_t count = wanted.size();
+    std::vector<int> widths(count, 0);
+    std::vector<bool> open(count, true);
+    for (;;) {
+        std::int64_t total = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            total += open[i] ? wanted[i] : 0;
+        const std::int64_t available = std::max(budget, 0);
+        auto share = [&](std::size_t i) { return total > 0 ? static_cast<int>(wanted[i] * available / total) : 0; };
+        bool settled = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (open[i] && share(i) < least[i]) {
+                widths[i] = least[i];
+                open[i] = false;
+                budget -= least[i];
+                settled = true;
+            }
+        }
+        if (settled)
+            continue;
+        std::int64_t given = 0;
+        std::size_t widest = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!open[i])
+                continue;
+            widths[i] = share(i);
+            given += widths[i];
+            if (widest == count || wanted[i] > wanted[widest])
+                widest = i;
+        }
+        if (widest < count)
+            widths[widest] += static_cast<int>(available - given);
+        return widths;
+    }
+}
+
+}  // namespace
+
+void TTableElement::parse_attributes()
+{
+    litehtml::el_table::parse_attributes();
+    const char* padding = get_attr("cellpadding");
+    if (padding == nullptr || *padding < '0' || *padding > '9')
+        return;
+    const std::string style = "padding: " + std::to_string(std::min(std::atoi(padding), 1000)) + "px";
+    for (const litehtml::element::ptr& child : m_children) {
+        const std::string_view tag = child->get_tagName();
+        if (tag == "tr")
+            PadCells(child, style);
+        else if (tag == "tbody" || tag == "thead" || tag == "tfoot")
+            for (std::size_t i = 0; i < child->get_children_count(); ++i)
+                PadCells(child->get_child(static_cast<int>(i)), style);
+    }
+}
+
+int TTableElement::render(int x, int y, int max_width, bool second_pass)
+{
+    if (!m_grid || m_grid->cols_count() == 0)
+        return litehtml::el_table::render(x, y, max_width, second_pass);
+    const int columns = m_grid->cols_count();
+    // The engine gives each column (and its cells) the width the page
+    // names when it builds the grid, before the first layout.
+    if (declared_.empty())
+        for (int c = 0; c < columns; ++c) {
+            litehtml::css_length width = m_grid->column(c).css_width;
+            if (!width.is_predefined() && width.units() != litehtml::css_units_percentage)
+                width.set_value(static_cast<float>(WholePixels(width.val())), width.units());
+            declared_.push_back(width);
+        }
+    SetColumnWidths(declared_);
+    const int natural = litehtml::el_table::render(x, y, max_width, second_pass);
+    const int limit = m_css_width.is_predefined() ? max_width - content_margins_left() - content_margins_right()
+                                                  : calc_width(max_width) - m_padding.width() - m_borders.width();
+    if (m_pos.width <= limit)
+        return natural;
+
+    // What the columns may have: the limit less the spacing and borders
+    // between them, less the least width of the columns without a
+    // fixed width.
+    int columnsWidth = 0;
+    for (int c = 0; c < columns; ++c)
+        columnsWidth += m_grid->column(c).width;
+    int budget = limit - (m_pos.width - columnsWidth);
+    std::vector<int> fixed;
+    std::vector<int> wanted;
+    std::int64_t wantedTotal = 0;
+    for (int c = 0; c < columns; ++c) {
+        const litehtml::css_length& width = declared_[static_cast<std::size_t>(c)];
+        if (width.is_predefined() || width.units() == litehtml::css_units_percentage) {
+            budget -= m_grid->column(c).min_width;
+            continue;
+        }
+        fixed.push_back(c);
+        wanted.push_back(WholePixels(width.val()));
+        wantedTotal += wanted.back();
+    }
+    if (fixed.empty() || wantedTotal <= budget)
+        return TrimRounding(x, y, max_width, second_pass, natural, m_pos.width - limit);
+
+    std::vector<int> least;
+    for (const int c : fixed) {
+        int content = 0;
+        for (int r = 0; r < m_grid->rows_count(); ++r) {
+            const litehtml::table_cell* cell = m_grid->cell(c, r);
+            if (cell != nullptr && cell->el && cell->colspan <= 1)
+                content = std::max(content, cell->el->render(0, 0, 1));
+        }
+        least.push_back(content);
+    }
+    const std::vector<int> shares = ShareWidth(wanted, least, budget);
+    std::vector<litehtml::css_length> widths = declared_;
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        widths[static_cast<std::size_t>(fixed[i])].set_value(static_cast<float>(shares[i]), litehtml::css_units_px);
+    SetColumnWidths(widths);
+    return litehtml::el_table::render(x, y, max_width, second_pass);
+}
+
+int TTableElement::TrimRounding(int x, int y, int maxWidth, bool secondPass, int natural, int excess)
+{
+    const int columns = m_grid->cols_count();
+    std::vector<int> widths;
+    for (int c = 0; c < columns; ++c)
+        widths.push_back(m_grid->column(c).width);
+    while (excess > 0) {
+        int roomiest = -1;
+        int room = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int slack = widths[static_cast<std::size_t>(c)] - m_grid->column(c).min_width;
+            if (slack > room) {
+                roomiest = c;
+                room = slack;
+            }
+        }
+        if (roomiest < 0)
+            return natural;
+        const int taken = std::min(room, excess);
+        widths[static_cast<std::size_t>(roomiest)] -= taken;
+        excess -= taken;
+    }
+    std::vector<litehtml::css_length> fixed(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        fixed[static_cast<std::size_t>(c)].set_value(static_cast<float>(widths[static_cast<std::size_t>(c)]),
+                                                     litehtml::css_units_px);
+    SetColumnWidths(fixed);
+    return litehtml::el_table::render(x, y, maxWidth, secondPass);
+}
+
+void TTableElement::PadCells(const litehtml::element::ptr& row, const std::string& style)
+{
+    if (std::string_view(row->get_tagName()) != "tr")
+        return;
+    for (std::size_t i = 0; i < row->get_children_count(); ++i) {
+        const litehtml::element::ptr cell = row->get_child(static_cast<int>(i));
+        const std::string_view tag = cell->get_tagName();
+        if (tag == "td" || tag == "th")
+            cell->add_style(style, "");
+    }
+}
+
+void TTableElement::SetColumnWidths(std::vector<litehtml::css_length> widths)
+{
+    for (int c = 0; c < m_grid->cols_count(); ++c) {
+        litehtml::css_length& width = widths[static_cast<std::size_t>(c)];
+        m_grid->column(c).css_width = width;
+        for (int r = 0; r < m_grid->rows_count(); ++r)
+            if (litehtml::table_cell* cell = m_grid->cell(c, r); cell != nullptr && cell->el)
+                cell->el->set_css_width(width);
+    }
+}
+
+}  // namespace html

@@ -1,0 +1,77 @@
+// The HTML view's default style sheet (what a page looks like before its
+// own styles), the colour, box and font helpers its drawing shares, and
+// TTableElement: tables that keep the width they are given.
+// Internal to the HTML view (platform/vcl/Html*.cpp): no other code includes it.
+#pragma once
+
+#include "platform/gdi/WinTypes.h"
+#include "platform/rtl/Strings.h"
+
+#include <litehtml/litehtml.h>
+
+// The engine's element headers need the declarations litehtml.h brings first.
+#include <litehtml/el_table.h>
+
+#include <string_view>
+#include <vector>
+
+namespace html {
+
+// The engine's context with the default style sheet, made on first use and
+// shared by every view.
+litehtml::context& SharedContext();
+
+// The engine's colours and boxes as the drawing layer's.
+COLORREF ToColorRef(const litehtml::web_color& color);
+RECT ToRect(const litehtml::position& pos);
+
+// Fills `rect` with `color`; nothing for an empty rectangle.
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+
+// The first family of a CSS font-family list, with the generic families
+// mapped to the faces the drawing layer knows.
+AnsiString FirstFamily(std::string_view families, const AnsiString& fallback);
+
+// A table as browsers lay it out: its cellpadding attribute pads its cells,
+// and it keeps the width it is given. The engine takes a cell's fixed
+// width as the least its column may have, so one filler cell (width=10000 in
+// a table of width=100%, as the chat page writes each line) makes the table
+// ten thousand pixels wide. Browsers take a fixed width as the width a
+// column would like: the table keeps its own width (or, without one, the
+// width its container offers), and when the fixed columns cannot all have
+// theirs they are shrunk in proportion to what they ask, none below the
+// width its content needs, while the other columns keep their content's
+// least width. So the filler takes what the other cells leave.
+//
+// The table is laid out as the engine does it; only when that overflows are
+// the fixed columns given their shares (or the engine's rounding taken
+// back, see TrimRounding) and the table laid out again.
+class TTableElement final : public litehtml::el_table {
+public:
+    using litehtml::el_table::el_table;
+
+    // The cellpadding attribute pads the table's own cells as a hint of
+    // the page: after the default style sheet, before the page's style
+    // sheets (which the engine applies after the attributes).
+    void parse_attributes() override;
+
+    int render(int x, int y, int max_width, bool second_pass) override;
+
+private:
+    // The engine spreads a table's width over its columns in rounded shares
+    // that may add up to a pixel or so more than the table has. That excess
+    // is taken back from the columns above their least width, the roomiest
+    // first, and the table laid out again with those widths. Content that
+    // cannot fit stays as it is (`natural`).
+    int TrimRounding(int x, int y, int maxWidth, bool secondPass, int natural, int excess);
+
+    static void PadCells(const litehtml::element::ptr& row, const std::string& style);
+
+    // As the engine's grid does: each column's width, and its cells', in
+    // column order (a cell spanning columns keeps the last one's).
+    void SetColumnWidths(std::vector<litehtml::css_length> widths);
+
+    std::vector<litehtml::css_length> declared_;  // the columns' widths as the page names them
+};
+
+}  // namespace html

@@ -1,0 +1,113 @@
+// TPageFileReader: reading a page's file whole, or past the page shown
+// (see PageFileReader.h).
+#include "platform/vcl/PageFileReader.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Of a page read again from the file it was read from (the program appends
+// to the chat rooms' pages, or writes them anew in place) longer than this,
+// the head, the tail and pieces spread between are compared with the bytes
+// shown, so that a line costs the same on any page: a page written anew
+// moves what follows its first change, into the tail or the pieces. Other
+// pages, and a page read from a file put in its place (the order pages are
+// deleted and written again), are compared whole.
+constexpr std::size_t WholeComparison = 256 * 1024;
+constexpr std::size_t EndPiece = 64 * 1024;
+constexpr std::size_t MiddlePiece = 4096;
+constexpr std::size_t MiddlePieces = 16;
+
+using TFileId = TPageFileReader::TFileId;
+
+TFileId FileIdOf(THandleStream& file)
+{
+    struct statx status {};
+    if (statx(file.Handle(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0 ||
+        (status.stx_mask & (STATX_INO | STATX_BTIME)) != (STATX_INO | STATX_BTIME))
+        return {};
+    return {status.stx_ino,
+            static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ULL + status.stx_btime.tv_nsec};
+}
+
+}  // namespace
+
+bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read,
+                           AnsiString& error) const
+{
+    read.grown = again && path == path_ && ReadAfter(path, shown, read.bytes, read.file);
+    return read.grown || ReadWhole(path, read.bytes, error, &read.file);
+}
+
+void TPageFileReader::Shown(const AnsiString& path, const TRead& read)
+{
+    path_ = path;
+    file_ = read.file;
+}
+
+bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file) const
+{
+    try {
+        TFileStream stream(path, fmOpenRead | fmShareDenyNone);
+        const std::int64_t size = stream.Size();
+        if (size < static_cast<std::int64_t>(shown.size()))
+            return false;
+        file = FileIdOf(stream);
+        std::array<char, 65536> block;
+        const auto same = [&](std::size_t at, std::size_t count) {
+            stream.SetPosition(static_cast<std::int64_t>(at));
+            for (const std::size_t end = at + count; at < end;) {
+                const std::size_t part = std::min(block.size(), end - at);
+                stream.ReadBuffer(block.data(), static_cast<std::int64_t>(part));
+                if (std::memcmp(block.data(), shown.data() + at, part) != 0)
+                    return false;
+                at += part;
+            }
+            return true;
+        };
+        if (shown.size() <= WholeComparison || file == TFileId{} || file != file_) {
+            if (!same(0, shown.size()))
+                return false;
+        } else {
+            if (!same(0, EndPiece) || !same(shown.size() - EndPiece, EndPiece))
+                return false;
+            const std::size_t stride = (shown.size() - 2 * EndPiece) / (MiddlePieces + 1);
+            for (std::size_t piece = 1; piece <= MiddlePieces; ++piece)
+                if (!same(EndPiece + piece * stride - MiddlePiece / 2, MiddlePiece))
+                    return false;
+        }
+        stream.SetPosition(static_cast<std::int64_t>(shown.size()));
+        more.resize(static_cast<std::size_t>(size) - shown.size());
+        if (!more.empty())
+            stream.ReadBuffer(more.data(), static_cast<std::int64_t>(more.size()));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id)
+{
+    try {
+        TFileStream file(path, fmOpenRead | fmShareDenyNone);
+        if (id != nullptr)
+            *id = FileIdOf(file);
+        const std::int64_t size = file.Size();
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        if (!bytes.empty())
+            file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        return true;
+    } catch (const Exception& e) {
+        error = e.Message();
+        return false;
+    }
+}
