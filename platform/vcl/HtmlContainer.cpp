@@ -753,8 +753,9 @@ int THtmlContainer::ApplyClips(HDC dc)
     const int saved = SaveDC(dc);
     for (const TClipPaint& clip : clips_) {
         const int far = 1 << 26;
-        IntersectClipRect(dc, clip.validX ? clip.box.left() : -far, clip.validY ? clip.box.top() : -far,
-                          clip.validX ? clip.box.right() : far, clip.validY ? clip.box.bottom() : far);
+        const RECT box = ToRect(clip.box);
+        IntersectClipRect(dc, clip.validX ? box.left : -far, clip.validY ? box.top : -far,
+                          clip.validX ? box.right : far, clip.validY ? box.bottom : far);
     }
     return saved;
 }

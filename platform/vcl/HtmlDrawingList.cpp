@@ -1,5 +1,6 @@
 // Drawings kept for later (see HtmlDrawingList.h).
 #include "platform/vcl/HtmlDrawingList.h"
+#include "platform/vcl/HtmlStyle.h"
 
 #include <algorithm>
 
@@ -52,9 +53,12 @@ void Unite(litehtml::position& into, const litehtml::position& box, bool& any)
     }
     const int left = std::min(into.left(), box.left());
     const int top = std::min(into.top(), box.top());
-    const int right = std::max(into.right(), box.right());
-    const int bottom = std::max(into.bottom(), box.bottom());
-    into = litehtml::position(left, top, right - left, bottom - top);
+    const RECT a = ToRect(into);
+    const RECT b = ToRect(box);
+    const int right = std::max(a.right, b.right);
+    const int bottom = std::max(a.bottom, b.bottom);
+    into = litehtml::position(left, top, SaturatedInt(static_cast<long long>(right) - left),
+                              SaturatedInt(static_cast<long long>(bottom) - top));
 }
 
 }  // namespace html

@@ -1,5 +1,6 @@
 // The pieces of a page and what points on them (see HtmlPieceList.h).
 #include "platform/vcl/HtmlPieceList.h"
+#include "platform/vcl/HtmlStyle.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,7 +37,7 @@ void THtmlPieceList::TakeBack(const TPiece& piece)
 void THtmlPieceList::Add(TPiece piece)
 {
     inkAbove_ = std::max(inkAbove_, piece.inked ? -piece.ink.top() : 0);
-    const int bottom = piece.inked ? piece.top + piece.ink.bottom() : INT_MIN;
+    const int bottom = piece.inked ? ToRect(piece.ink, piece.top).bottom : INT_MIN;
     inkBottoms_.push_back(std::max(inkBottoms_.empty() ? INT_MIN : inkBottoms_.back(), bottom));
     width_ = std::max(width_, piece.width);
     pieces_.push_back(std::move(piece));

@@ -343,7 +343,7 @@ void TPageText::AddText(litehtml::el_text& text, std::int32_t block, std::int32_
         characters = Utf8ToWide(TTextElementAccess::Drawn(text));
     }
     const litehtml::position box = text.get_placement();
-    run.box = RECT{box.left(), box.top() + dy, box.right(), box.bottom() + dy};
+    run.box = ToRect(box, dy);
     run.shown = run.kind != TTextRun::Break && !text.skip() && text.get_visibility() == litehtml::visibility_visible &&
                 box.width > 0 && box.height > 0 && !characters.empty();
     AddRun(run, characters);

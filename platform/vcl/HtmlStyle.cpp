@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -87,9 +88,17 @@ COLORREF ToColorRef(const litehtml::web_color& color)
     return RGB(color.red, color.green, color.blue);
 }
 
-RECT ToRect(const litehtml::position& pos)
+int SaturatedInt(long long value)
 {
-    return RECT{pos.left(), pos.top(), pos.right(), pos.bottom()};
+    constexpr long long far = 1 << 28;
+    return static_cast<int>(std::clamp<long long>(value, -far, far));
+}
+
+RECT ToRect(const litehtml::position& pos, int dy)
+{
+    const long long top = static_cast<long long>(pos.y) + dy;
+    return RECT{SaturatedInt(pos.x), SaturatedInt(top), SaturatedInt(static_cast<long long>(pos.x) + pos.width),
+                SaturatedInt(top + pos.height)};
 }
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color)

@@ -23,7 +23,12 @@ litehtml::context& SharedContext();
 
 // The engine's colours and boxes as the drawing layer's.
 COLORREF ToColorRef(const litehtml::web_color& color);
-RECT ToRect(const litehtml::position& pos);
+// A page may place a box near the integers' end (a length of 7.8e28px named
+// in a style): its edges are worked out wide and held within 2^28 pixels of
+// the page's origin, far past anything shown, so that the arithmetic done
+// on them with points of the view cannot overflow.
+int SaturatedInt(long long value);
+RECT ToRect(const litehtml::position& pos, int dy = 0);
 
 // Fills `rect` with `color`; nothing for an empty rectangle.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
