@@ -222,18 +222,22 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
         }
     SetColumnWidths(declared_);
     const int natural = litehtml::el_table::render(x, y, max_width, second_pass);
-    const int limit = m_css_width.is_predefined() ? max_width - content_margins_left() - content_margins_right()
-                                                  : calc_width(max_width) - m_padding.width() - m_borders.width();
+    // Worked out wide: a page may give a table, its margins or its columns
+    // sizes near the integers' end.
+    using wide = std::int64_t;
+    const wide limit = m_css_width.is_predefined()
+                           ? wide{max_width} - content_margins_left() - content_margins_right()
+                           : wide{calc_width(max_width)} - m_padding.width() - m_borders.width();
     if (m_pos.width <= limit)
         return natural;
 
     // What the columns may have: the limit less the spacing and borders
     // between them, less the least width of the columns without a
     // fixed width.
-    int columnsWidth = 0;
+    wide columnsWidth = 0;
     for (int c = 0; c < columns; ++c)
         columnsWidth += m_grid->column(c).width;
-    int budget = limit - (m_pos.width - columnsWidth);
+    wide budget = limit - (m_pos.width - columnsWidth);
     std::vector<int> fixed;
     std::vector<int> wanted;
     std::int64_t wantedTotal = 0;
@@ -248,7 +252,7 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
         wantedTotal += wanted.back();
     }
     if (fixed.empty() || wantedTotal <= budget)
-        return TrimRounding(x, y, max_width, second_pass, natural, m_pos.width - limit);
+        return TrimRounding(x, y, max_width, second_pass, natural, SaturatedInt(m_pos.width - limit));
 
     std::vector<int> least;
     for (const int c : fixed) {
@@ -260,7 +264,7 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
         }
         least.push_back(content);
     }
-    const std::vector<int> shares = ShareWidth(wanted, least, budget);
+    const std::vector<int> shares = ShareWidth(wanted, least, SaturatedInt(budget));
     std::vector<litehtml::css_length> widths = declared_;
     for (std::size_t i = 0; i < fixed.size(); ++i)
         widths[static_cast<std::size_t>(fixed[i])].set_value(static_cast<float>(shares[i]), litehtml::css_units_px);
@@ -278,7 +282,8 @@ int TTableElement::TrimRounding(int x, int y, int maxWidth, bool secondPass, int
         int roomiest = -1;
         int room = 0;
         for (int c = 0; c < columns; ++c) {
-            const int slack = widths[static_cast<std::size_t>(c)] - m_grid->column(c).min_width;
+            const int slack =
+                SaturatedInt(std::int64_t{widths[static_cast<std::size_t>(c)]} - m_grid->column(c).min_width);
             if (slack > room) {
                 roomiest = c;
                 room = slack;
