@@ -47,6 +47,22 @@ std::string FamilyOf(FcPattern* pattern)
     return {};
 }
 
+// The process's fontconfig configuration, loaded on the first font looked up.
+// Its rescan is off: the fonts installed do not change while the program runs,
+// and a rescan (every 30 s by default) would load a second configuration and
+// leave the blocks of the first one behind.
+FcConfig* FontConfig()
+{
+    static FcConfig* const config = [] {
+        FcConfig* current = FcConfigGetCurrent();
+        if (current) {
+            FcConfigSetRescanInterval(current, 0);
+        }
+        return current;
+    }();
+    return config;
+}
+
 struct TPatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
@@ -56,18 +72,19 @@ using TPattern = std::unique_ptr<FcPattern, TPatternDeleter>;
 // another family when the asked one is not installed.
 TPattern QueryFontconfig(const std::string& family, bool bold, bool italic)
 {
+    FcConfig* config = FontConfig();
     TPattern pattern(FcPatternCreate());
-    if (!pattern) {
+    if (!config || !pattern) {
         return nullptr;
     }
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    TPattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    TPattern match(FcFontMatch(config, pattern.get(), &result));
     if (!match || result != FcResultMatch) {
         return nullptr;
     }

@@ -64,11 +64,18 @@ void StartOnce()
 
 }  // namespace
 
+// The program starts before the first input: on a busy machine its start took
+// as long as the fuzzer's time limit for one input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartOnce();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    StartOnce();
     const AnsiString value(reinterpret_cast<const char*>(data + 1), size - 1);
     try {
         switch (data[0] % 3) {

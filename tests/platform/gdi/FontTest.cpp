@@ -7,6 +7,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "tests/platform/gdi/TextTestSurface.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -251,6 +252,16 @@ TEST(FontMapping, MissingStylesAreSynthesisedOnlyWhenTheFileLacksThem)
     const std::string file = std::filesystem::path(match.file).filename().string();
     EXPECT_EQ(match.syntheticItalic, file.find("Oblique") == std::string::npos) << file;
     EXPECT_EQ(match.syntheticBold, file.find("Bold") == std::string::npos) << file;
+}
+
+TEST(FontMapping, FontconfigNeverRescansWhileTheProgramRuns)
+{
+    // A rescan would load a second configuration and leave the first one's
+    // blocks to the leak check at exit, once a run passes 30 s.
+    (void)MatchFontFace("Arial", FW_NORMAL, false, 0);
+    FcConfig* config = FcConfigGetCurrent();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(FcConfigGetRescanInterval(config), 0);
 }
 
 TEST(TGdiFont, LiberationMetricsArePlausible)
