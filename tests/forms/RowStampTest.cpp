@@ -44,8 +44,9 @@ TEST(TRowStamp, TheExpressionQuotesEveryColumnAndTakesExpressionsAsTheyAre)
 {
     const TRowStamp stamp("t", "id", {"a", "b", "(select max(x) from u where u.id=t.id)"});
     EXPECT_EQ(stamp.Sql(), "md5(concat_ws(',', quote(a), quote(b), quote((select max(x) from u where u.id=t.id))))");
-    EXPECT_EQ(stamp.Column("t."),
-              "md5(concat_ws(',', quote(t.a), quote(t.b), quote((select max(x) from u where u.id=t.id)))) as row_stamp");
+    EXPECT_EQ(
+        stamp.Column("t."),
+        "md5(concat_ws(',', quote(t.a), quote(t.b), quote((select max(x) from u where u.id=t.id)))) as row_stamp");
     EXPECT_EQ(stamp.Condition(7, "ab'c"),
               " where id=7 and md5(concat_ws(',', quote(a), quote(b), quote((select max(x) from u where "
               "u.id=t.id))))='ab\\'c'");
