@@ -185,7 +185,8 @@ bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& valu
                                       "where resource_name=\"%s\" and user_id=-1",
                                       escapedValue, escapedName));
     miscQuery->Execute();
-    if (RowsMatched(MyConnection) > 0)
+    // Matched, changed or not: the link asks for found rows.
+    if (miscQuery->RowsAffected() > 0)
         return true;
     miscQuery->Close();
     miscQuery->SQL()->SetText(CFormat("insert into resource_tbl set user_id=-1, resource_name=\"%s\", "
@@ -193,18 +194,6 @@ bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& valu
                                       escapedName, escapedValue));
     miscQuery->Execute();
     return true;
-}
-
-int TserverDM::RowsMatched(TMyConnection* connection)
-{
-    // The server's note on an update reads "Rows matched: 1  Changed: 0  Warnings: 0".
-    static constexpr std::string_view kMatched = "Rows matched: ";
-    const AnsiString info = connection->GetExecuteInfo();
-    const std::size_t at = info.find(kMatched);
-    if (at != AnsiString::npos)
-        return std::atoi(info.c_str() + at + kMatched.size());
-    TMySQLConnection* link = connection->IMyConnection();
-    return static_cast<int>(link->MySQLAPI()->mysql_affected_rows(link->MySQL()));
 }
 
 // --- 3. Connection events and keep-alive -----------------------------------------------------

@@ -127,11 +127,6 @@ class TserverDM : public TDataModule {
     // the name keeps one row and a value that reads "(undefined)" is stored
     // like any other. Always true.
     bool SetServerResource(const AnsiString& name, const AnsiString& value);
-    // The rows the last statement on `connection` found: for an update, the
-    // rows its condition matched, whether or not their values changed (the
-    // client does not ask for found rows, so the affected count leaves out a
-    // row that already held the new values); otherwise the affected rows.
-    [[nodiscard]] static int RowsMatched(TMyConnection* connection);
 
     // A window's own query on one of the module's connections, with the
     // module's command time-out and its first statement; owned by `owner`.

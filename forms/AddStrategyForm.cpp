@@ -24,6 +24,16 @@ namespace {
 
 constexpr const char* kUnit = "AddStrategyForm";
 
+// What Update writes of a strategy: a save writes only while these are as
+// the window loaded them.
+const TRowStamp& StrategyStamp()
+{
+    static const TRowStamp stamp(
+        "strategy_tbl", "strategy_id",
+        {"name", "description", "type", "status", "isBeta", "mt4_enabled", "isAutomated", "datafeed_file"});
+    return stamp;
+}
+
 }  // namespace
 
 TAddStrategyForm::TAddStrategyForm(TComponent* owner) : TForm(owner)
@@ -92,14 +102,21 @@ void TAddStrategyForm::ShowStrategy(int mode, int id)
 
 void TAddStrategyForm::LoadStrategy(int id)
 {
-    miscQuery->Close();
-    miscQuery->SQL()->SetText(CFormat("select * from strategy_tbl where strategy_id=%ld", id));
-    miscQuery->Open();
+    if (!ReadStrategy(id))
+        throw Exception(CFormat("Strategy %d is no longer on the server.", id));
+}
+
+bool TAddStrategyForm::ReadStrategy(int id)
+{
+    loadedStamp_.clear();
+    RunStatement(miscQuery,
+                 CFormat("select *, %s from strategy_tbl where strategy_id=%ld", StrategyStamp().Column(), id), true);
     strategyId = id;
     // A strategy removed since the list was read: the window does not open
     // with the boxes' starting values under its id.
     if (miscQuery->RecordCount() == 0)
-        throw Exception(CFormat("Strategy %d is no longer on the server.", id));
+        return false;
+    loadedStamp_ = TRowStamp::Read(miscQuery);
     const auto number = [this](const char* name) { return miscQuery->FieldByName(name)->AsInteger(); };
     nameEdit->SetText(miscQuery->FieldByName("name")->AsString());
     descriptionMemo->SetText(miscQuery->FieldByName("description")->AsString());
@@ -111,6 +128,7 @@ void TAddStrategyForm::LoadStrategy(int id)
     datafeedEdit->SetText(miscQuery->FieldByName("datafeed_file")->AsString());
     datafeedEdit->SetEnabled(automatedCB->Checked());
     browseButton->SetEnabled(automatedCB->Checked());
+    return true;
 }
 
 bool TAddStrategyForm::ValidateStrategy()
@@ -158,17 +176,36 @@ void TAddStrategyForm::updateButtonClick(TObject*)
 {
     if (!ValidateStrategy())
         return;
-    miscQuery->Close();
-    miscQuery->SQL()->SetText(CFormat("update strategy_tbl set name=\"%s\", description=\"%s\", type=%d, status=%d, "
-                                      "isBeta=%d, mt4_enabled=%d, isAutomated=%d, datafeed_file=\"%s\" where "
-                                      "strategy_id=%ld",
-                                      SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
-                                      statusCB->ItemIndex(), betaCB->ItemIndex(), mt4CB->ItemIndex(),
-                                      automatedCB->Checked() ? 1 : 0, SqlText(datafeedEdit->Text()), strategyId));
-    miscQuery->Execute();
+    THeldSave save{loadedStamp_};
+    StrategyStamp().Update(miscQuery,
+                           CFormat("update strategy_tbl set name=\"%s\", description=\"%s\", type=%d, status=%d, "
+                                   "isBeta=%d, mt4_enabled=%d, isAutomated=%d, datafeed_file=\"%s\"",
+                                   SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
+                                   statusCB->ItemIndex(), betaCB->ItemIndex(), mt4CB->ItemIndex(),
+                                   automatedCB->Checked() ? 1 : 0, SqlText(datafeedEdit->Text())),
+                           strategyId, save);
+    if (save.outcome == TStampedSave::NotLoaded) {
+        ShowMessage(TRowStamp::NothingLoaded("The strategy " + nameEdit->Text()));
+        return;
+    }
+    if (save.outcome == TStampedSave::Changed) {
+        OfferServerStrategy();
+        return;
+    }
     ShowMessage("Record Updated");
     SetModalResult(mrOk);
     miscQuery->Close();
+}
+
+void TAddStrategyForm::OfferServerStrategy()
+{
+    const AnsiString name = nameEdit->Text();
+    if (!ReadStrategy(strategyId)) {
+        ShowMessage("The strategy " + name + " is no longer on the server: your changes were not saved.");
+        SetModalResult(mrCancel);
+        return;
+    }
+    ShowMessage(TRowStamp::Refusal("The strategy " + name, "strategy"));
 }
 
 void TAddStrategyForm::cancelButtonClick(TObject*)

@@ -62,6 +62,17 @@ class TAddStrategyForm : public TForm {
     TMyQuery* miscQuery = nullptr;
     // The strategy edited or viewed.
     int strategyId = -1;
+
+private:
+    // The strategy's row and its stamp into the boxes; false when it is gone.
+    bool ReadStrategy(int strategyId);
+    // After a refused Update (the strategy changed on the server since the
+    // window loaded it): the strategy as the server holds it now, said so.
+    void OfferServerStrategy();
+
+    // The stamp of the row the window loaded (see TRowStamp); Update writes
+    // only while the row still has it.
+    AnsiString loadedStamp_;
 };
 
 // The application's instance.

@@ -100,20 +100,6 @@ AnsiString TradeTypeText(const AnsiString& tradeType)
     return tradeType;
 }
 
-void RunServer(TMyQuery* query, const AnsiString& sql)
-{
-    query->Close();
-    query->SQL()->SetText(sql);
-    query->Execute();
-}
-
-void OpenServer(TMyQuery* query, const AnsiString& sql)
-{
-    query->Close();
-    query->SQL()->SetText(sql);
-    query->Open();
-}
-
 // An active pair: its currency_pair_id (-1 when the name is no active
 // pair) and the decimal places its prices are written with.
 struct TActivePair {
@@ -123,8 +109,10 @@ struct TActivePair {
 
 TActivePair ActivePair(TMyQuery* query, const AnsiString& currencyPair)
 {
-    OpenServer(query, "select currency_pair_id, decimal_places from currency_pair_tbl where name=\"" +
-                          SqlText(currencyPair) + "\" and active=1");
+    RunStatement(query,
+                 "select currency_pair_id, decimal_places from currency_pair_tbl where name=\"" +
+                     SqlText(currencyPair) + "\" and active=1",
+                 true);
     if (query->RecordCount() == 0)
         return {-1, PairPriceDecimals(currencyPair, 0)};
     return {query->FieldByName("currency_pair_id")->AsInteger(),
@@ -133,12 +121,13 @@ TActivePair ActivePair(TMyQuery* query, const AnsiString& currencyPair)
 
 // What an update of a ticket writes, and the time of the last change: the
 // window's save writes only while these are as the window loaded them.
-AnsiString TicketStampSql(const char* prefix)
+const TRowStamp& TicketStamp()
 {
-    return RowStampSql({"user_id", "currency_pair_id", "state", "trade_type", "entry_price", "target_price1",
-                        "target_price2", "target_price3", "stop_loss_price", "expiry_date", "last_update",
-                        "target_count", "external_mt4_bar_id", "entry_date", "exit_date", "exit_price"},
-                       prefix);
+    static const TRowStamp stamp("ticket_tbl", "ticket_id",
+                                 {"user_id", "currency_pair_id", "state", "trade_type", "entry_price", "target_price1",
+                                  "target_price2", "target_price3", "stop_loss_price", "expiry_date", "last_update",
+                                  "target_count", "external_mt4_bar_id", "entry_date", "exit_date", "exit_price"});
+    return stamp;
 }
 
 void PauseForTimers()
@@ -301,8 +290,10 @@ void TAddTicketForm::ShowViewTicket(int id)
 
 void TAddTicketForm::InitialiseTicketForm()
 {
-    OpenServer(miscQuery, "select currency_pair_id, name, decimal_places from currency_pair_tbl where active=1 "
-                          "order by creation_date");
+    RunStatement(miscQuery,
+                 "select currency_pair_id, name, decimal_places from currency_pair_tbl where active=1 "
+                 "order by creation_date",
+                 true);
     currencyCB->Items()->Clear();
     for (; !miscQuery->Eof(); miscQuery->Next())
         currencyCB->Items()->AddObject(miscQuery->FieldByName("name")->AsString(),
@@ -377,7 +368,7 @@ void TAddTicketForm::ShowOrderMeaning()
 
 void TAddTicketForm::FillStrategyCombo(int strategyId)
 {
-    OpenServer(miscQuery2, "select name, strategy_id from strategy_tbl where status=1");
+    RunStatement(miscQuery2, "select name, strategy_id from strategy_tbl where status=1", true);
     strategyCB->Items()->Clear();
     int selected = strategyId == -1 ? 0 : -1;
     for (; !miscQuery2->Eof(); miscQuery2->Next()) {
@@ -388,7 +379,7 @@ void TAddTicketForm::FillStrategyCombo(int strategyId)
     }
     // A ticket of a strategy disabled since keeps its own.
     if (selected < 0 && strategyId != -1) {
-        OpenServer(miscQuery2, CFormat("select name from strategy_tbl where strategy_id=%ld", strategyId));
+        RunStatement(miscQuery2, CFormat("select name from strategy_tbl where strategy_id=%ld", strategyId), true);
         if (miscQuery2->RecordCount() > 0)
             selected =
                 strategyCB->Items()->AddObject(miscQuery2->FieldByName("name")->AsString(), NumberObject(strategyId));
@@ -403,13 +394,15 @@ void TAddTicketForm::LoadTicket(int id)
     ticketId = id;
     loadedStamp_.clear();
     // The row's stamp comes with the row, so the two cannot disagree.
-    OpenServer(miscQuery, CFormat("select t.*, c.name as 'currency_pair', c.decimal_places as 'decimal_places', "
-                                  "%s as 'row_stamp' from ticket_tbl as t, currency_pair_tbl as c  where "
-                                  "t.currency_pair_id=c.currency_pair_id and ticket_id=%ld",
-                                  TicketStampSql("t."), id));
+    RunStatement(miscQuery,
+                 CFormat("select t.*, c.name as 'currency_pair', c.decimal_places as 'decimal_places', %s from "
+                         "ticket_tbl as t, currency_pair_tbl as c  where t.currency_pair_id=c.currency_pair_id and "
+                         "ticket_id=%ld",
+                         TicketStamp().Column("t."), id),
+                 true);
     if (miscQuery->RecordCount() == 0)
         return;
-    loadedStamp_ = miscQuery->FieldByName("row_stamp")->AsString();
+    loadedStamp_ = TRowStamp::Read(miscQuery);
     const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
     const int strategyId = miscQuery->FieldByName("strategy_id")->AsInteger();
     const AnsiString pair = text("currency_pair");
@@ -626,8 +619,10 @@ void TAddTicketForm::PlaceFromEntry()
 {
     // First the entry as it will be shown; everything below follows from it.
     RoundTyped(entryEdit);
-    OpenServer(miscQuery, "select currency_pair_id, tp1, tp2, tp3 from currency_pair_tbl where active=1 and name=\"" +
-                              SqlText(SelectedText(currencyCB)) + "\"");
+    RunStatement(miscQuery,
+                 "select currency_pair_id, tp1, tp2, tp3 from currency_pair_tbl where active=1 and name=\"" +
+                     SqlText(SelectedText(currencyCB)) + "\"",
+                 true);
     if (miscQuery->RecordCount() > 0) {
         defaultTargetPips[0] = miscQuery->FieldByName("tp1")->AsFloat();
         defaultTargetPips[1] = miscQuery->FieldByName("tp2")->AsFloat();
@@ -950,7 +945,8 @@ void TAddTicketForm::okButtonClick(TObject*)
             // closes, so that no second copy is made.
             bool withdrawn = true;
             try {
-                RunServer(miscQuery, CFormat("delete from ticket_tbl where ticket_id=%ld", BroadcastTicketId));
+                RunStatement(miscQuery, CFormat("delete from ticket_tbl where ticket_id=%ld", BroadcastTicketId),
+                             false);
             } catch (const Exception&) {
                 withdrawn = false;
             }
@@ -968,22 +964,22 @@ void TAddTicketForm::okButtonClick(TObject*)
     } else {
         LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1262", "Manually updating an existing ticket.", 0);
         BroadcastFailed = false;
-        ChangedOnServer = false;
-        bool updated = false;
-        {
-            // Only the window's own save is held to the row it loaded; the
-            // automated strategies' updates are not.
-            const TRestoreOnExit<AnsiString> restore(expectedStamp_);
-            expectedStamp_ = loadedStamp_;
-            updated =
-                UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(),
-                             timeDT->DateTime(), entryDateDT->DateTime(), entryTimeDT->DateTime(),
-                             exitDateDT->DateTime(), exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB),
-                             entryEdit->Text(), exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(),
-                             target3Edit->Text(), slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked());
-        }
-        if (!updated && ChangedOnServer) {
+        // Only the window's own save is held to the row it loaded, and the
+        // stamp travels with this save alone: an automated strategy's update
+        // run while this one waits is held to nothing.
+        THeldSave save{loadedStamp_};
+        const bool updated =
+            UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(), timeDT->DateTime(),
+                         entryDateDT->DateTime(), entryTimeDT->DateTime(), exitDateDT->DateTime(),
+                         exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB), entryEdit->Text(),
+                         exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(), target3Edit->Text(),
+                         slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked(), &save);
+        if (save.outcome == TStampedSave::Changed) {
             OfferServerTicket();
+            return;
+        }
+        if (save.outcome == TStampedSave::NotLoaded) {
+            ShowMessage(TRowStamp::NothingLoaded(CFormat("Ticket %d", ticketId)));
             return;
         }
         if (!updated) {
@@ -992,11 +988,8 @@ void TAddTicketForm::okButtonClick(TObject*)
         }
         if (BroadcastFailed) {
             // The change is stored; Update again tells the members, and
-            // holds to the row as this save left it.
-            OpenServer(miscQuery, CFormat("select %s as row_stamp from ticket_tbl where ticket_id=%ld",
-                                          TicketStampSql(""), ticketId));
-            if (miscQuery->RecordCount() > 0)
-                loadedStamp_ = miscQuery->FieldByName("row_stamp")->AsString();
+            // holds to the row as this save wrote it.
+            loadedStamp_ = save.written;
             ShowMessage("The ticket was updated, but the members were not told: the server cannot be reached.  "
                         "Please press Update again when the connection is back.");
             return;
@@ -1010,9 +1003,11 @@ void TAddTicketForm::okButtonClick(TObject*)
 void TAddTicketForm::OfferServerTicket()
 {
     // The row tells when it changed and, by its user_id, who saved it.
-    OpenServer(miscQuery, CFormat("select t.last_update, u.username from ticket_tbl as t left join user_tbl as u "
-                                  "on u.user_id=t.user_id where t.ticket_id=%ld",
-                                  ticketId));
+    RunStatement(miscQuery,
+                 CFormat("select t.last_update, u.username from ticket_tbl as t left join user_tbl as u "
+                         "on u.user_id=t.user_id where t.ticket_id=%ld",
+                         ticketId),
+                 true);
     AnsiString change;
     if (miscQuery->RecordCount() > 0) {
         const AnsiString when = miscQuery->FieldByName("last_update")->AsString();
@@ -1021,10 +1016,7 @@ void TAddTicketForm::OfferServerTicket()
             change = " (" + (when.empty() ? AnsiString() : "at " + when) + (!when.empty() && !who.empty() ? ", " : "") +
                      (who.empty() ? AnsiString() : "by " + who) + ")";
     }
-    ShowMessage(CFormat("Ticket %d was changed on the server after this window loaded it%s, so your update was not "
-                        "saved.\n\nThe window now shows the ticket as it is on the server: make your change again "
-                        "if it still applies.",
-                        ticketId, change));
+    ShowMessage(TRowStamp::Refusal(CFormat("Ticket %d", ticketId), "ticket", change));
     ReloadTicket(ticketId);
 }
 
@@ -1086,9 +1078,11 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
     const AnsiString lastUpdateText = "\"" + FormatDateTimeText(lastUpdate) + "\"";
 
     if (externalMt4BarId > 0 || externalTicketId > 0) {
-        OpenServer(miscQuery, CFormat("select ticket_id from ticket_tbl where external_mt4_ticket_id=%ld and "
-                                      "external_mt4_bar_id=%ld and strategy_id=%ld",
-                                      externalMt4TicketId, externalMt4BarId, strategyId));
+        RunStatement(miscQuery,
+                     CFormat("select ticket_id from ticket_tbl where external_mt4_ticket_id=%ld and "
+                             "external_mt4_bar_id=%ld and strategy_id=%ld",
+                             externalMt4TicketId, externalMt4BarId, strategyId),
+                     true);
         if (miscQuery->RecordCount() > 0) {
             LogEvent(kEventError, kAddLocation, "658",
                      CFormat("TICKET DISCARDED: Add Ticket [automatedTicketId=%ld | MT4 Ticket ID=%ld] has already "
@@ -1109,7 +1103,7 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
         liveTrade ? 1 : 0, externalTicketId, externalMt4TicketId, externalMt4BarId);
     if (serverState == 1)
         insert += ", entry_date=\"" + SqlText(entryText) + "\"";
-    RunServer(miscQuery, insert);
+    RunStatement(miscQuery, insert, false);
     // The id the insert made on this connection: another client's insert in
     // between cannot be taken for it.
     const AnsiString newId = IntToStr(miscQuery->InsertId());
@@ -1191,15 +1185,17 @@ bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiS
                                   const AnsiString& entryPrice, const AnsiString& exitPrice,
                                   const AnsiString& targetPrice1, const AnsiString& targetPrice2,
                                   const AnsiString& targetPrice3, const AnsiString& stopLossPrice, int targetCount,
-                                  int externalTicketId, int externalMt4TicketId, int externalMt4BarId, bool)
+                                  int externalTicketId, int externalMt4TicketId, int externalMt4BarId, bool,
+                                  THeldSave* held)
 {
     const AnsiString typeName = TradeTypeText(tradeType);
     if (externalMt4BarId > 0)
-        OpenServer(miscQuery,
-                   CFormat("select live_ticket from ticket_tbl where ticket_id=%ld AND external_mt4_ticket_id=%ld", id,
-                           externalMt4TicketId));
+        RunStatement(miscQuery,
+                     CFormat("select live_ticket from ticket_tbl where ticket_id=%ld AND external_mt4_ticket_id=%ld",
+                             id, externalMt4TicketId),
+                     true);
     else
-        OpenServer(miscQuery, CFormat("select live_ticket from ticket_tbl where ticket_id=%ld", id));
+        RunStatement(miscQuery, CFormat("select live_ticket from ticket_tbl where ticket_id=%ld", id), true);
     if (miscQuery->RecordCount() == 0) {
         LogEvent(kEventError, kUpdateLocation, "953",
                  CFormat("Could not obtain record to update for ticket ID [ %ld ] - MT4 Ticket ID [ %ld ]", id,
@@ -1244,25 +1240,32 @@ bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiS
         update = CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, trade_type='%s', "
                          "entry_price='%s', target_price1='%s', target_price2='%s', target_price3='%s', "
                          "stop_loss_price='%s', expiry_date='%s', last_update=%s, target_count=%d, "
-                         "external_mt4_bar_id=%ld %s where ticket_id=%ld",
+                         "external_mt4_bar_id=%ld %s",
                          MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(entry), SqlText(target1),
                          SqlText(target2), SqlText(target3), SqlText(stop), SqlText(expiryText), lastUpdateText,
-                         targetCount, externalMt4BarId, tail, id);
+                         targetCount, externalMt4BarId, tail);
     else
         update = CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, "
                          "trade_type='%s',  expiry_date='%s', last_update=%s, target_count=%d, "
-                         "external_mt4_bar_id=%ld %s where ticket_id=%ld",
+                         "external_mt4_bar_id=%ld %s",
                          MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(expiryText), lastUpdateText,
-                         targetCount, externalMt4BarId, tail, id);
-    if (expectedStamp_.empty()) {
-        RunServer(miscQuery, update);
-    } else if (!RunStampedUpdate(miscQuery, update + StampCondition(TicketStampSql(""), expectedStamp_))) {
-        // Someone saved the ticket since the window loaded it: nothing is
-        // written here or locally, and nobody is told of a change.
-        ChangedOnServer = true;
-        LogEvent(kEventError, kUpdateLocation, "1084",
-                 CFormat("UPDATE ticket [ %ld ] refused: it was changed on the server after it was loaded.", id), 0);
-        return false;
+                         targetCount, externalMt4BarId, tail);
+    if (held == nullptr) {
+        RunStatement(miscQuery, update + CFormat(" where ticket_id=%ld", id), false);
+    } else {
+        TicketStamp().Update(miscQuery, update, id, *held);
+        if (held->outcome != TStampedSave::Saved) {
+            // Someone saved the ticket since the window loaded it, or the
+            // window loaded none: nothing is written here or locally, and
+            // nobody is told of a change.
+            LogEvent(
+                kEventError, kUpdateLocation, "1084",
+                held->outcome == TStampedSave::Changed
+                    ? CFormat("UPDATE ticket [ %ld ] refused: it was changed on the server after it was loaded.", id)
+                    : CFormat("UPDATE ticket [ %ld ] refused: the window loaded no ticket to update.", id),
+                0);
+            return false;
+        }
     }
     if (serverPrices)
         LogEvent(kEventTrade, kUpdateLocation, "1056", "Adding Exit Trade ticket to Server:\n\n" + logLine, 1);
@@ -1301,11 +1304,14 @@ bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiS
 
     if (!broadcast)
         return true;
-    BroadcastTicketId = id;
-    BroadcastFailed = !serverDM->PostCommand(
+    const bool failed = !serverDM->PostCommand(
         serverDM->Endpoint, CFormat("command=update-ticket&username=%s&session_id=%s&ticket_id=%ld&automated=%d",
                                     MainForm->username, MainForm->sessionId, id, externalTicketId > 0 ? 1 : 0));
     PauseForTimers();
+    // Set after the last wait: an update run from it (an automated
+    // strategy's) has read its own by then.
+    BroadcastTicketId = id;
+    BroadcastFailed = failed;
     if (BroadcastFailed) {
         LogEvent(kEventError, kUpdateLocation, "1209",
                  CFormat("UPDATE ticket [ %ld ] not broadcast: the command server cannot be reached.", id), 0);

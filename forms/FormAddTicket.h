@@ -24,6 +24,7 @@
 #include <cstdint>
 
 class TDateTimePicker;
+struct THeldSave;
 class TLabel;
 class TMyQuery;
 class TsuiButton;
@@ -65,17 +66,20 @@ class TAddTicketForm : public TForm {
     // when the server row is a broadcast one. A targetPrice1 that is not
     // above "0" leaves the prices as they are. strategyId and liveTrade are
     // taken for symmetry with AddTicket and not used. False when the ticket
-    // or the pair is not found (logged). Called by the window's Update, the
-    // server update holds to the row the window loaded: when the ticket
-    // changed on the server since, nothing is written or posted, the
-    // refusal is logged, ChangedOnServer is set and the result is false.
+    // or the pair is not found (logged). With `held` (the window's Update
+    // passes the stamp it loaded), the server update holds to that row:
+    // when the ticket changed on the server since, or the window loaded
+    // none, nothing is written or posted, the refusal is logged, `held`
+    // says which and the result is false; a save that holds gets the stamp
+    // of the row it wrote back in `held`. Without it (an automated
+    // strategy's update) the row is written as it is.
     bool UpdateTicket(int ticketId, int strategyId, TDateTime lastUpdate, const AnsiString& currencyPair,
                       TDateTime expiryDate, TDateTime expiryTime, TDateTime entryDate, TDateTime entryTime,
                       TDateTime exitDate, TDateTime exitTime, int state, const AnsiString& tradeType,
                       const AnsiString& entryPrice, const AnsiString& exitPrice, const AnsiString& targetPrice1,
                       const AnsiString& targetPrice2, const AnsiString& targetPrice3, const AnsiString& stopLossPrice,
                       int targetCount, int externalTicketId, int externalMt4TicketId, int externalMt4BarId,
-                      bool liveTrade);
+                      bool liveTrade, THeldSave* held = nullptr);
     // The decimal places both routines write the pair's prices with: the
     // active pair's decimal_places (PairPriceDecimals), read on the server.
     [[nodiscard]] int PriceDecimalsOf(const AnsiString& currencyPair);
@@ -178,10 +182,6 @@ class TAddTicketForm : public TForm {
     // again later on its own.
     bool BroadcastFailed = false;
     int BroadcastTicketId = 0;
-    // Set by UpdateTicket when the window's Update was refused because the
-    // ticket changed on the server after the window loaded it; nothing was
-    // written or posted then.
-    bool ChangedOnServer = false;
     // The id of the last ticket AddTicket wrote to the server (0 before any).
     [[nodiscard]] int LastAddedTicketId() const { return lastAddedTicketId_; }
 
@@ -246,10 +246,8 @@ private:
 
     int lastAddedTicketId_ = 0;
     // The stamp of the ticket LoadTicket read (empty when none was found),
-    // and the one UpdateTicket holds its server update to: set only while
-    // the window's own Update runs.
+    // which the window's Update holds to.
     AnsiString loadedStamp_;
-    AnsiString expectedStamp_;
     // Set while ShowPips writes a pips box.
     bool placingPips_ = false;
     // A price box was left for OK and that moved or refused a price.

@@ -30,11 +30,13 @@ constexpr std::size_t kNameLength = 255;
 
 // What an update of a pair writes, and the time of its last change: a save
 // writes only while these are as the window loaded them.
-AnsiString PairStampSql()
+const TRowStamp& PairStamp()
 {
-    return RowStampSql({"active", "cost", "average_winning_signals_pcm", "average_losing_signals_pcm",
-                        "average_pips_pcm", "average_max_drawdown_pcm", "tp1", "tp2", "tp3", "decimal_places",
-                        "last_update"});
+    static const TRowStamp stamp("currency_pair_tbl", "currency_pair_id",
+                                 {"active", "cost", "average_winning_signals_pcm", "average_losing_signals_pcm",
+                                  "average_pips_pcm", "average_max_drawdown_pcm", "tp1", "tp2", "tp3", "decimal_places",
+                                  "last_update"});
+    return stamp;
 }
 
 // A pair name as the server compares names: in lower case, without blanks
@@ -110,11 +112,10 @@ bool TAdminAddCurrencyForm::LoadCurrencyPair()
     loadedStamp_.clear();
     RunStatement(
         miscQuery,
-        CFormat("select *, %s as row_stamp from currency_pair_tbl where currency_pair_id=%ld", PairStampSql(), pairId_),
-        true);
+        CFormat("select *, %s from currency_pair_tbl where currency_pair_id=%ld", PairStamp().Column(), pairId_), true);
     if (miscQuery->IsEmpty())
         return false;
-    loadedStamp_ = miscQuery->FieldByName("row_stamp")->AsString();
+    loadedStamp_ = TRowStamp::Read(miscQuery);
     const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
     currencyEdit->SetText(text("name"));
     statusCB->SetItemIndex(miscQuery->FieldByName("active")->AsInteger());
@@ -244,11 +245,16 @@ void TAdminAddCurrencyForm::okButtonClick(TObject*)
                      false);
         ShowMessage("Currency Pair successfully created.");
     } else if (mode == "Update") {
-        if (!RunStampedUpdate(
-                miscQuery,
-                CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s where currency_pair_id=%ld",
-                        statusCB->ItemIndex(), values(), targets(), pairId_) +
-                    StampCondition(PairStampSql(), loadedStamp_))) {
+        THeldSave save{loadedStamp_};
+        PairStamp().Update(miscQuery,
+                           CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s",
+                                   statusCB->ItemIndex(), values(), targets()),
+                           pairId_, save);
+        if (save.outcome == TStampedSave::NotLoaded) {
+            ShowMessage(TRowStamp::NothingLoaded("The currency pair " + currencyEdit->Text()));
+            return;
+        }
+        if (save.outcome == TStampedSave::Changed) {
             OfferServerPair();
             return;
         }
@@ -265,10 +271,8 @@ void TAdminAddCurrencyForm::OfferServerPair()
         SetModalResult(mrCancel);
         return;
     }
-    ShowMessage(CFormat("The currency pair %s was changed on the server at %s, after this window loaded it, so your "
-                        "changes were not saved.\n\nThe window now shows the pair as it is on the server: make your "
-                        "change again if it still applies.",
-                        name, miscQuery->FieldByName("last_update")->AsString()));
+    ShowMessage(TRowStamp::Refusal("The currency pair " + name, "pair",
+                                   " (at " + miscQuery->FieldByName("last_update")->AsString() + ")"));
 }
 
 void TAdminAddCurrencyForm::cancelButtonClick(TObject*)

@@ -75,7 +75,7 @@ private:
     void OfferServerPair();
 
     int pairId_ = 0;
-    // The stamp of the row the window loaded (see RowStampSql).
+    // The stamp of the row the window loaded (see TRowStamp).
     AnsiString loadedStamp_;
 };
 

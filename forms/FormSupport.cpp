@@ -9,11 +9,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/StringField.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
 
+#include <algorithm>
 #include <vector>
 
 // Generated from the form files at build time (app/CMakeLists.txt).
@@ -110,25 +113,136 @@ bool ExecuteStatusChange(const AnsiString& sql)
     return true;
 }
 
-AnsiString RowStampSql(std::initializer_list<const char*> columns, const char* prefix)
+TRowStamp::TRowStamp(const char* table, const char* key, std::initializer_list<const char*> columns,
+                     std::initializer_list<const char*> unchecked)
+    : table_(table), key_(key), columns_(columns.begin(), columns.end()), unchecked_(unchecked.begin(), unchecked.end())
+{}
+
+AnsiString TRowStamp::Sql(const char* alias) const
 {
     // quote() writes a null as the bare word NULL and every value as a quoted
     // literal, so no two rows that differ give the same list.
     AnsiString list;
-    for (const char* column : columns)
-        list += AnsiString(list.empty() ? "" : ", ") + "quote(" + prefix + column + ")";
+    for (const AnsiString& column : columns_)
+        list +=
+            AnsiString(list.empty() ? "" : ", ") + "quote(" + (column[0] == '(' ? AnsiString() : alias) + column + ")";
     return "md5(concat_ws(',', " + list + "))";
 }
 
-AnsiString StampCondition(const AnsiString& stampSql, const AnsiString& stamp)
+AnsiString TRowStamp::Read(TDataSet* row)
 {
-    return " and " + stampSql + "='" + SqlText(stamp) + "'";
+    if (!row->Active() || row->IsEmpty())
+        return AnsiString();
+    return row->FieldByName("row_stamp")->AsString();
 }
 
-bool RunStampedUpdate(TMyQuery* query, const AnsiString& sql)
+AnsiString TRowStamp::Condition(int id, const AnsiString& stamp) const
 {
-    RunStatement(query, sql, false);
-    return TserverDM::RowsMatched(query->Connection()) > 0;
+    return CFormat(" where %s=%d and %s='%s'", key_, id, Sql(), SqlText(stamp));
+}
+
+std::vector<AnsiString> TRowStamp::AssignedColumns(const AnsiString& update)
+{
+    // "update <table> set a=..., b=... [where ...]": the names before each
+    // top-level "=", where a value's quotes (with their backslash escapes)
+    // and parentheses hide its commas and words.
+    std::vector<AnsiString> names;
+    const AnsiString lower = LowerCase(update);
+    std::size_t at = lower.find(" set ");
+    if (at == AnsiString::npos)
+        return names;
+    at += 5;
+    std::size_t start = at;
+    char quote = 0;
+    int depth = 0;
+    bool inName = true;
+    const auto take = [&](std::size_t end) {
+        names.push_back(Trim(update.substr(start, end - start)));
+        inName = false;
+    };
+    for (; at < update.size(); ++at) {
+        const char c = update[at];
+        if (quote != 0) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && inName && c == '=') {
+            take(at);
+        } else if (depth == 0 && c == ',') {
+            start = at + 1;
+            inName = true;
+        } else if (depth == 0 && lower.compare(at, 7, " where ") == 0) {
+            break;
+        }
+    }
+    return names;
+}
+
+void TRowStamp::Update(TMyQuery* query, const AnsiString& update, int id, THeldSave& save, const AnsiString& then) const
+{
+    save.written.clear();
+    if (save.expected.empty()) {
+        save.outcome = TStampedSave::NotLoaded;
+        return;
+    }
+    for (const AnsiString& column : AssignedColumns(update)) {
+        const auto named = [&column](const std::vector<AnsiString>& list) {
+            return std::find(list.begin(), list.end(), column) != list.end();
+        };
+        Assert(named(columns_) || named(unchecked_),
+               CFormat("An update of %s sets %s, which its row stamp does not cover", table_, column).c_str(),
+               "FormSupport");
+    }
+    TMyConnection* connection = query->Connection();
+    connection->StartTransaction();
+    try {
+        RunStatement(query, update + Condition(id, save.expected), false);
+        // The client asks for found rows: a row that already held every
+        // value counts as matched.
+        if (query->RowsAffected() == 0) {
+            connection->Rollback();
+            save.outcome = TStampedSave::Changed;
+            return;
+        }
+        if (!then.empty())
+            RunStatement(query, then, false);
+        // The row is locked until the commit: what is read is what this save
+        // wrote.
+        RunStatement(query, CFormat("select %s as row_stamp from %s where %s=%d", Sql(), table_, key_, id), true);
+        save.written = Read(query);
+        query->Close();
+        connection->Commit();
+    } catch (...) {
+        // The statement's own error is the one reported; a link lost with it
+        // has ended the transaction on the server already.
+        try {
+            if (connection->InTransaction())
+                connection->Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    save.outcome = TStampedSave::Saved;
+}
+
+AnsiString TRowStamp::Refusal(const AnsiString& subject, const AnsiString& noun, const AnsiString& detail)
+{
+    return CFormat("%s was changed on the server after this window loaded it%s, so your changes were not saved.\n\n"
+                   "The window now shows the %s as it is on the server: make your change again if it still applies.",
+                   subject, detail, noun);
+}
+
+AnsiString TRowStamp::NothingLoaded(const AnsiString& subject)
+{
+    return subject + " could not be read from the server when this window opened, so there is nothing to save: "
+                     "close the window and open it again.";
 }
 
 TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 class TDataSet;
 class TMyQuery;
@@ -57,18 +58,83 @@ void RunStatement(TMyQuery* query, const AnsiString& sql, bool open);
 
 // --- Saving only the row that was loaded ------------------------------------------------
 
-// An expression the server works out for a row: a digest of these columns
-// (each `prefix` + name), where a null, an empty text and every value differ.
-// An editor reads it with the row it shows, and its update holds
-// StampCondition of what it read, so the update writes only a row that no
-// one has changed since: the check and the write are one statement, and no
-// other save can come between them.
-[[nodiscard]] AnsiString RowStampSql(std::initializer_list<const char*> columns, const char* prefix = "");
-// " and " the stamp expression "='" the stamp read "'": the end of such an update.
-[[nodiscard]] AnsiString StampCondition(const AnsiString& stampSql, const AnsiString& stamp);
-// Runs an update that ends in a StampCondition; false when it found no row
-// to write (the row changed, or is gone): nothing was written then.
-[[nodiscard]] bool RunStampedUpdate(TMyQuery* query, const AnsiString& sql);
+// What a save held to its window's row came to.
+enum class TStampedSave {
+    // The save stopped before its update (for a reason of its own).
+    NotTried,
+    Saved,
+    // The row is not as the window loaded it (or is gone): nothing written.
+    Changed,
+    // The window loaded no row, so it has nothing to save: nothing written.
+    NotLoaded,
+};
+
+// A save held to the row its window loaded, passed into the save and back:
+// in, the stamp read with the row (empty when none was found); out, what
+// came of it and the stamp of the row as this save left it (the one the
+// window's next save holds to). A save without one is held to nothing.
+struct THeldSave {
+    explicit THeldSave(AnsiString loaded = AnsiString()) : expected(std::move(loaded)) {}
+
+    AnsiString expected;
+    TStampedSave outcome = TStampedSave::NotTried;
+    AnsiString written;
+};
+
+// The stamp of a row of one table: a digest the server works out of the
+// columns an editor's update writes (and of any other value a stale save
+// must not overwrite, a parenthesised expression over the row), where a
+// null, an empty text and every value differ. An editor reads it with the
+// row it shows (Column, Read), and its update holds it in its condition
+// (Update), so the update writes only a row that no one has changed since:
+// the check and the write are one statement, and no other save can come
+// between them. One stamp a table, defined once in its editor.
+class TRowStamp {
+public:
+    // `unchecked`: columns an update may set that the stamp leaves out
+    // (moved by others as a matter of course, as a user's last_update by
+    // every login); every other column an update sets must be covered.
+    TRowStamp(const char* table, const char* key, std::initializer_list<const char*> columns,
+              std::initializer_list<const char*> unchecked = {});
+
+    // The stamp expression; `alias` ("t.") qualifies the plain columns when
+    // the row is read in a join.
+    [[nodiscard]] AnsiString Sql(const char* alias = "") const;
+    // The select list's item that reads the stamp with the row.
+    [[nodiscard]] AnsiString Column(const char* alias = "") const { return Sql(alias) + " as row_stamp"; }
+    // The stamp a query that selected Column() read; empty with no row.
+    [[nodiscard]] static AnsiString Read(TDataSet* row);
+
+    // Runs `update` ("update <table> set ..." without its condition) on
+    // the row `id`, held to `save.expected`, in one transaction with the
+    // statement `then` (when given), which runs only when the row matched;
+    // then reads the stamp of the row as the save left it into
+    // `save.written`. A window that loaded no row (an empty expected stamp)
+    // saves nothing. An update setting a column that neither the stamp nor
+    // `unchecked` names is a build fault (the two lists drifted apart).
+    void Update(TMyQuery* query, const AnsiString& update, int id, THeldSave& save,
+                const AnsiString& then = AnsiString()) const;
+    // The condition an update held to `stamp` ends in: the row's key and
+    // the stamp.
+    [[nodiscard]] AnsiString Condition(int id, const AnsiString& stamp) const;
+
+    // What a window says of a refused save of `subject` ("Ticket 12", "The
+    // account jsmith"; `detail` adds when and by whom where the row tells):
+    // that nothing was saved and that it now shows the row as it is (`noun`).
+    [[nodiscard]] static AnsiString Refusal(const AnsiString& subject, const AnsiString& noun,
+                                            const AnsiString& detail = AnsiString());
+    // What a window that loaded no row says to its Update.
+    [[nodiscard]] static AnsiString NothingLoaded(const AnsiString& subject);
+
+    // The columns an update statement's SET list assigns, in order.
+    [[nodiscard]] static std::vector<AnsiString> AssignedColumns(const AnsiString& update);
+
+private:
+    AnsiString table_;
+    AnsiString key_;
+    std::vector<AnsiString> columns_;
+    std::vector<AnsiString> unchecked_;
+};
 
 // --- Dialogs ---------------------------------------------------------------------------
 

@@ -35,13 +35,25 @@ AnsiString Assignment(const char* column, const AnsiString& value)
     return CFormat("%s=\"%s\", ", column, SqlText(value));
 }
 
-// What the editor's Update writes of a user, less last_update, which every
+// The listed subscription whose expiry the editor shows: the user's first
+// active one (by id) of a pair that is there.
+constexpr const char* kShownSubscription =
+    "s.user_id=%s and s.currency_pair_id=c.currency_pair_id and s.status=1 order by s.subscribed_service_id";
+
+// What the editor's Update writes of a user, and the expiry it shows, which
+// Update writes to every listed subscription; less last_update, which every
 // login moves too: a save writes only while these are as the editor loaded
 // them.
-AnsiString UserStampSql()
+const TRowStamp& UserStamp()
 {
-    return RowStampSql(
-        {"password", "forename", "surname", "email", "account_status", "user_type", "mg_enabled", "mt4_enabled"});
+    static const AnsiString expiry =
+        "(select s.expiry_date from subscribed_service_tbl as s, currency_pair_tbl as c where " +
+        CFormat(kShownSubscription, "user_tbl.user_id") + " limit 1)";
+    static const TRowStamp stamp("user_tbl", "user_id",
+                                 {"password", "forename", "surname", "email", "account_status", "user_type",
+                                  "mg_enabled", "mt4_enabled", expiry.c_str()},
+                                 {"last_update"});
+    return stamp;
 }
 
 }  // namespace
@@ -100,6 +112,7 @@ void TAddUserForm::ClearForm()
     countLabel->SetCaption("0");
     dateLabel->SetCaption("0");
     expireyDT->SetDateTime(Now());
+    shownExpiry_ = 0;
     mt4_enabledCB->SetItemIndex(0);
     mg_enabledCB->SetItemIndex(1);
 }
@@ -117,9 +130,8 @@ void TAddUserForm::AddUser()
     userId_ = static_cast<int>(currQuery->InsertId());
     placeholder_ = true;
     RunStatement(currQuery,
-                 CFormat("select * from subscribed_service_tbl as s, currency_pair_tbl as c where s.user_id=%d and "
-                         "s.currency_pair_id=c.currency_pair_id and s.status=1",
-                         userId_),
+                 "select * from subscribed_service_tbl as s, currency_pair_tbl as c where " +
+                     CFormat(kShownSubscription, IntToStr(userId_)),
                  true);
     usernameEdit->SetEnabled(true);
     typeEdit->SetEnabled(true);
@@ -140,21 +152,19 @@ bool TAddUserForm::LoadUser(int id, const AnsiString& caption)
     userId_ = id;
     ClearForm();
     suiForm1->SetCaption(caption);
-    RunStatement(
-        currQuery,
-        CFormat("select *, s.expiry_date as 'eDate' from subscribed_service_tbl as s, currency_pair_tbl as c where "
-                "s.user_id=%d and s.currency_pair_id=c.currency_pair_id  and s.status=1",
-                id),
-        true);
+    RunStatement(currQuery,
+                 "select *, s.expiry_date as 'eDate' from subscribed_service_tbl as s, currency_pair_tbl as c where " +
+                     CFormat(kShownSubscription, IntToStr(id)),
+                 true);
     serverDM->CheckConnection();
     TMyQuery* user = serverDM->miscQuery;
     loadedStamp_.clear();
-    RunStatement(user, CFormat("select *, %s as row_stamp from user_tbl where user_id=%d", UserStampSql(), id), true);
+    RunStatement(user, CFormat("select *, %s from user_tbl where user_id=%d", UserStamp().Column(), id), true);
     if (user->RecordCount() != 1) {
         ShowMessage("User record not found!");
         return false;
     }
-    loadedStamp_ = user->FieldByName("row_stamp")->AsString();
+    loadedStamp_ = TRowStamp::Read(user);
     const auto text = [user](const char* column) { return user->FieldByName(column)->AsString(); };
     const auto number = [user](const char* column) { return user->FieldByName(column)->AsInteger(); };
     usernameEdit->SetText(text("username"));
@@ -207,10 +217,12 @@ void TAddUserForm::ViewUser(int id)
 void TAddUserForm::ShowExpiryDate()
 {
     // Without a listed subscription the date stays the starting one (now).
+    shownExpiry_ = 0;
     currQuery->First();
-    if (currQuery->IsEmpty())
+    if (currQuery->IsEmpty() || currQuery->FieldByName("eDate")->IsNull())
         return;
-    expireyDT->SetDateTime(currQuery->FieldByName("eDate")->AsDateTime());
+    shownExpiry_ = currQuery->FieldByName("eDate")->AsDateTime();
+    expireyDT->SetDateTime(shownExpiry_);
 }
 
 // --- Input checks ----------------------------------------------------------------------
@@ -256,10 +268,19 @@ AnsiString TAddUserForm::ListedSubscriptions()
 
 AnsiString TAddUserForm::ExpiryText() const
 {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t day = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
     DecodeDate(expireyDT->Date(), year, month, day);
+    // The date shown as it was loaded: the stored time stays.
+    if (shownExpiry_ != 0 && SameDate(shownExpiry_, expireyDT->Date())) {
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        int milliSecond = 0;
+        DecodeTime(shownExpiry_, hour, minute, second, milliSecond);
+        return CFormat("%d-%d-%d %d:%d:%d", year, month, day, hour, minute, second);
+    }
     return CFormat("%d-%d-%d 12:00:00", year, month, day);
 }
 
@@ -280,22 +301,30 @@ void TAddUserForm::okButtonClick(TObject*)
                Assignment("account_status", IntToStr(statusEdit->ItemIndex())) +
                Assignment("user_type", IntToStr(typeEdit->ItemIndex())) +
                Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
-               Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) +
-               CFormat("last_update=now() where user_id=%d", userId_);
-        if (creating) {
-            RunStatement(serverDM->miscQuery, sql, false);
-        } else if (!RunStampedUpdate(serverDM->miscQuery, sql + StampCondition(UserStampSql(), loadedStamp_))) {
-            OfferServerUser();
-            return;
-        }
+               Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) + "last_update=now()";
         const AnsiString subscriptions = ListedSubscriptions();
-        if (creating)
+        const AnsiString expiry = subscriptions.empty() ? AnsiString()
+                                                        : "update subscribed_service_tbl set status=1, expiry_date='" +
+                                                              ExpiryText() + "' where " + subscriptions;
+        if (creating) {
+            RunStatement(serverDM->miscQuery, sql + CFormat(" where user_id=%d", userId_), false);
             serverDM->CheckConnection();
-        if (creating || !subscriptions.empty())
-            RunStatement(serverDM->miscQuery,
-                         "update subscribed_service_tbl set status=1, expiry_date='" + ExpiryText() + "' where " +
-                             subscriptions,
-                         false);
+            if (!expiry.empty())
+                RunStatement(serverDM->miscQuery, expiry, false);
+        } else {
+            // The user's row and the expiry of its subscriptions are written
+            // together, or not at all.
+            THeldSave save{loadedStamp_};
+            UserStamp().Update(serverDM->miscQuery, sql, userId_, save, expiry);
+            if (save.outcome == TStampedSave::NotLoaded) {
+                ShowMessage(TRowStamp::NothingLoaded("The account " + usernameEdit->Text()));
+                return;
+            }
+            if (save.outcome == TStampedSave::Changed) {
+                OfferServerUser();
+                return;
+            }
+        }
         if (creating)
             ShowMessageDialog(messageDialog, suiInformation, "Account Created", "User account successfully created");
         else
@@ -316,9 +345,7 @@ void TAddUserForm::OfferServerUser()
         return;
     }
     ShowExpiryDate();
-    ShowMessage("The account " + name +
-                " was changed on the server after this window loaded it, so your changes were not saved.\n\nThe "
-                "window now shows the account as it is on the server: make your change again if it still applies.");
+    ShowMessage(TRowStamp::Refusal("The account " + name, "account"));
 }
 
 void TAddUserForm::cancelButtonClick(TObject*)

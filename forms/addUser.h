@@ -6,6 +6,7 @@
 // the editor opens, and subscriptions change at once.
 #pragma once
 
+#include "platform/rtl/DateTime.h"
 #include "platform/vcl/Form.h"
 
 class TDataSource;
@@ -80,7 +81,8 @@ private:
     bool LoadUser(int id, const AnsiString& caption);
     // The subscription condition of the listed rows ("" with none).
     [[nodiscard]] AnsiString ListedSubscriptions();
-    // The expiry text of the picker's date: no leading zeros, at noon.
+    // The expiry text of the picker's date, without leading zeros: at the
+    // stored time while the date is the one loaded, else at noon.
     [[nodiscard]] AnsiString ExpiryText() const;
     // Deletes the placeholder user of create mode, once.
     void RemovePlaceholder();
@@ -92,9 +94,11 @@ private:
     // Create mode's placeholder row is on the server and not yet made the
     // new user by Create.
     bool placeholder_ = false;
-    // The stamp of the user row the editor loaded (see RowStampSql); Update
+    // The stamp of the user row the editor loaded (see TRowStamp); Update
     // writes only while the row still has it.
     AnsiString loadedStamp_;
+    // The stored expiry the picker was given (0 when none was listed).
+    TDateTime shownExpiry_ = 0;
 };
 
 // The application's instance.

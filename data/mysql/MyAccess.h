@@ -76,6 +76,12 @@ private:
 // 2. TMyConnection
 // =============================================================================
 
+// Every link asks the server for found rows (CLIENT_FOUND_ROWS, see
+// TMySQLConnection::Connect): the rows an UPDATE affected, as a query's
+// RowsAffected gives them, are the rows its condition matched, whether or
+// not their values changed. The count comes in the server's reply itself,
+// so it does not depend on the language the server words its notes in;
+// the program's saves held to a loaded row rely on it.
 class TMyConnection : public TCustomDAConnection {
     MG_CLASS(TMyConnection, TCustomDAConnection)
 

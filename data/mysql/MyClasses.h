@@ -118,7 +118,8 @@ public:
     ~TMySQLConnection() override;
 
     // Opens the link with the options set before; the connect string is
-    // not used. A failure leaves the connection closed.
+    // not used. A failure leaves the connection closed. The link asks for
+    // found rows: an UPDATE's affected count is the rows it matched.
     void Connect(const AnsiString& connectString) override;
     void Disconnect() override;
     // Sends the isolation statement once per link, then BEGIN.

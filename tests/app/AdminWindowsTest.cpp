@@ -335,6 +335,34 @@ TEST_F(AdminWindowsTest, AStrategyIsStoredAsTypedAndItsModesShowTheirButtons)
     StrategyAdminForm->suiButton2->Click();
 }
 
+// Another administrator saves the strategy while this window has it open:
+// this Update is refused and writes nothing, the other change stays, and the
+// window shows the strategy as it now stands, which a second Update saves.
+TEST_F(AdminWindowsTest, AnUpdateOfAStrategyChangedSinceItWasLoadedIsRefused)
+{
+    TAddStrategyForm& f = *AddStrategyForm;
+    const AnsiString row = "select * from strategy_tbl where strategy_id=1";
+    OnModal[AddStrategyForm] = [&] {
+        EXPECT_EQ(f.descriptionMemo->Text(), "Test strategy, live signals.");
+        OtherClientSql("update strategy_tbl set description='Written by A.' where strategy_id=1");
+        f.descriptionMemo->SetText("Written by B.");
+        f.updateButton->Click();
+        EXPECT_EQ(f.ModalResult(), mrNone);
+        EXPECT_EQ(Rows(serverDM->MyConnection, row, {"description"}), std::vector<std::string>{"Written by A."});
+        EXPECT_EQ(f.descriptionMemo->Text(), "Written by A.");
+        f.typeCB->SetItemIndex(0);
+        f.updateButton->Click();
+    };
+    f.ShowStrategy(1, 1);
+    EXPECT_EQ(f.ModalResult(), mrOk);
+    EXPECT_EQ(Rows(serverDM->MyConnection, row, {"description", "type"}), std::vector<std::string>{"Written by A.|0"});
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "The strategy Trend Rider was changed on the server after this window loaded it, so your "
+                           "changes were not saved.\n\nThe window now shows the strategy as it is on the server: "
+                           "make your change again if it still applies.",
+                           "Record Updated"}));
+}
+
 // Only an automated strategy with a path to a file that is not there is
 // warned about.
 TEST_F(AdminWindowsTest, TheStrategyEditorWarnsOfAMissingDataFeedFile)

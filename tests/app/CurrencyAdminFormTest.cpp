@@ -407,8 +407,11 @@ TEST_F(CurrencyAdminFormTest, AnUpdateOfAPairChangedSinceItWasLoadedIsRefused)
     EXPECT_EQ(Column("cost"), (std::vector<std::string>{"10", "9.5", "10"}));
     const std::vector<std::string> texts = DialogTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].rfind("The currency pair GBP / USD was changed on the server at ", 0), 0u) << texts[0];
-    EXPECT_NE(texts[0].find("09:06:30, after this window loaded it, so your changes were not saved.\n\n"),
+    EXPECT_EQ(
+        texts[0].rfind("The currency pair GBP / USD was changed on the server after this window loaded it (at ", 0), 0u)
+        << texts[0];
+    EXPECT_NE(texts[0].find("09:06:30), so your changes were not saved.\n\nThe window now shows the pair as it is on "
+                            "the server: make your change again if it still applies."),
               std::string::npos)
         << texts[0];
     EXPECT_EQ(texts[1], "Currency Pair successfully update.");

@@ -21,6 +21,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/Beeper.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Display.h"
@@ -952,7 +953,7 @@ TEST_F(TicketWindowTest, AnUpdateOfATicketChangedSinceItWasLoadedIsRefused)
     F().ShowUpdateTicket(id);
     EXPECT_EQ(Texts(), (std::vector<std::string>{
                            CFormat("Ticket %d was changed on the server after this window loaded it (at 2026-12-07 "
-                                   "09:06:30, by testmember), so your update was not saved.\n\nThe window now shows "
+                                   "09:06:30, by testmember), so your changes were not saved.\n\nThe window now shows "
                                    "the ticket as it is on the server: make your change again if it still applies.",
                                    id),
                            "Ticket Successfully Update"}));
@@ -964,20 +965,99 @@ TEST_F(TicketWindowTest, AnUpdateOfATicketChangedSinceItWasLoadedIsRefused)
     EXPECT_EQ(std::count(locations.begin(), locations.end(), "4 TAddTicketForm::UpdateTicket(1084) 0"), 1);
 }
 
+// An automated strategy's update of the ticket runs while the window's
+// Update waits (for timers, for its post): it is held to no window's row,
+// so both land, the window's first, and nothing is refused.
+TEST_F(TicketWindowTest, AnAutomatedUpdateRunWhileTheWindowsUpdateWaitsLandsToo)
+{
+    ASSERT_TRUE(AddLive(0, true));
+    const int id = LastTicketId();
+    int automated = 0;
+    bool automatedSaved = false;
+    bool automatedBroadcastFailed = true;
+    TTimer tick(nullptr);
+    tick.SetEnabled(false);
+    tick.SetInterval(1);
+    tick.SetOnTimer(TNotifyEvent::FromFunction([&](TObject*) {
+        tick.SetEnabled(false);
+        if (automated++ > 0)
+            return;
+        automatedSaved = F().UpdateTicket(id, 1, Now(), "EUR / USD", EncodeDate(2026, 12, 8), EncodeTime(14, 0, 0, 0),
+                                          EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0), EncodeDate(2026, 12, 7),
+                                          EncodeTime(9, 30, 0, 0), 3, "2", "1.25", "1.2580", "1.2550", "1.26", "1.2650",
+                                          "1.2470", 3, 7, -1, -1, true);
+        automatedBroadcastFailed = F().BroadcastFailed;
+    }));
+    OnModal[AddTicketForm] = [&] {
+        F().stateCB->SetItemIndex(2);
+        tick.SetEnabled(true);
+        F().okButton->Click();
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_EQ(automated, 1);
+    EXPECT_TRUE(automatedSaved);
+    EXPECT_FALSE(automatedBroadcastFailed);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
+    EXPECT_EQ(F().ModalResult(), mrOk);
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"state", "exit_price"}),
+              std::vector<std::string>{"3|1.2580"});
+    const std::vector<std::string> locations = Locations();
+    EXPECT_EQ(std::count(locations.begin(), locations.end(), "4 TAddTicketForm::UpdateTicket(1084) 0"), 0);
+    std::size_t updates = 0;
+    for (const TDoubleRequest& request : Server().RequestLog())
+        updates += request.fields.count("command") != 0 && request.fields.at("command") == "update-ticket" ? 1 : 0;
+    EXPECT_EQ(updates, 2U);
+}
+
+// A ticket whose row the window could not load (its pair is gone, so the
+// join found none) has nothing to save: Update is refused, writes nothing
+// and tells no member.
+TEST_F(TicketWindowTest, AnUpdateOfATicketTheWindowDidNotLoadIsRefused)
+{
+    ASSERT_TRUE(AddLive(0, true));
+    const int id = LastTicketId();
+    ServerSql(CFormat("update ticket_tbl set currency_pair_id=999 where ticket_id=%d", id));
+    const std::size_t posted = NewBodies().size();
+    OnModal[AddTicketForm] = [&] {
+        F().FillStrategyCombo(-1);
+        F().currencyCB->SetItemIndex(0);
+        F().SetCurrencyDecimals();
+        F().typeCB->SetItemIndex(2);
+        F().stateCB->SetItemIndex(0);
+        Type(F().entryEdit, "1.2500");
+        F().slPipsEdit->SetText("20");
+        F().okButton->Click();
+        EXPECT_TRUE(F().Visible());
+        F().cancelButton->Click();
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_EQ(Texts(), std::vector<std::string>{CFormat("Ticket %d could not be read from the server when this window "
+                                                        "opened, so there is nothing to save: close the window and "
+                                                        "open it again.",
+                                                        id)});
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"currency_pair_id", "state"}),
+              std::vector<std::string>{"999|0"});
+    EXPECT_EQ(NewBodies().size(), posted);
+}
+
 // An Update that changes nothing still finds its row: the server counts the
-// row matched although no value changed, and the save is no refusal.
+// row matched although no value changed, and the save is no refusal, with
+// the server's notes in any language.
 TEST_F(TicketWindowTest, AnUpdateThatChangesNothingIsSaved)
 {
     ASSERT_TRUE(AddLive(0, true));
     const int id = LastTicketId();
-    std::string info;
-    OnModal[AddTicketForm] = [&] {
-        F().okButton->Click();
-        info = serverDM->MyConnection->GetExecuteInfo();
-    };
+    const AnsiString row = CFormat("select * from ticket_tbl where ticket_id=%d", id);
+    const std::initializer_list<const char*> columns = {"user_id",     "state",       "entry_price", "target_price1",
+                                                        "expiry_date", "last_update", "target_count"};
+    const std::vector<std::string> before = ServerRows(row, columns);
+    ServerSql("set lc_messages='de_DE'");
+    OnModal[AddTicketForm] = [&] { F().okButton->Click(); };
     F().ShowUpdateTicket(id);
-    EXPECT_NE(info.find("Rows matched: 1  Changed: 0"), std::string::npos) << info;
     EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
+    EXPECT_EQ(ServerRows(row, columns), before);
+    const std::vector<std::string> locations = Locations();
+    EXPECT_EQ(std::count(locations.begin(), locations.end(), "4 TAddTicketForm::UpdateTicket(1084) 0"), 0);
 }
 
 // The window as it paints in update mode: the skinned frame's title bar, the

@@ -222,6 +222,34 @@ TEST_F(ServerDMDatabaseTest, AWriteSetsEveryRowOfItsNameAndAddsNone)
     EXPECT_EQ(Rows("mg_new"), std::vector<std::string>{"-1 set"});
 }
 
+// The rows an update matched, changed or not, on the module's link: the
+// server's own count (the link asks for found rows), which the held saves
+// of the editors and the settings' writes go by, whatever language the
+// server words its notes in.
+TEST_F(ServerDMDatabaseTest, AnUpdateCountsTheRowsItMatchedThoughItChangesNothing)
+{
+    struct Case {
+        const char* sql;
+        int matched;
+    };
+    const Case cases[] = {
+        {"update resource_tbl set resource_value=resource_value where resource_name='trading_status'", 1},
+        {"update resource_tbl set resource_value='1' where resource_name='trading_status'", 1},
+        {"update resource_tbl set creation_date=creation_date where user_id=-1", 2},
+        {"update resource_tbl set resource_value='x' where resource_name='no such setting'", 0},
+    };
+    module->MyConnection->Connect();
+    module->MyConnection->ExecSQL("set lc_messages='de_DE'", {});
+    for (const Case& c : cases) {
+        module->miscQuery->Close();
+        module->miscQuery->SQL()->SetText(c.sql);
+        module->miscQuery->Execute();
+        EXPECT_EQ(module->miscQuery->RowsAffected(), c.matched) << c.sql;
+    }
+    EXPECT_TRUE(module->SetServerResource("trading_status", "1"));
+    EXPECT_EQ(Rows("trading_status"), std::vector<std::string>{"-1 1"});
+}
+
 TEST_F(ServerDMDatabaseTest, AwkwardTextsSurviveAWriteAndARead)
 {
     struct TCase {

@@ -325,6 +325,61 @@ TEST_F(UserEditorTest, AnUpdateOfAUserChangedSinceItWasLoadedIsRefused)
                              "Account Updated|User account successfully updated"}));
 }
 
+// Update writes the picker's date to the listed subscriptions: the stored
+// time stays while the date is the one shown, and a date moved is at noon.
+TEST_F(UserEditorTest, UpdateKeepsTheStoredExpiryTimeOfTheDateShown)
+{
+    struct Case {
+        int moveDays;
+        const char* stored;
+    };
+    for (const Case& c : {Case{0, "2027-01-11 10:14:24"}, Case{1, "2027-01-12 12:00:00"}}) {
+        Sql("update subscribed_service_tbl set expiry_date='2027-01-11 10:14:24' where user_id=2");
+        OnModal[AddUserForm] = [&] {
+            AddUserForm->expireyDT->SetDate(AddUserForm->expireyDT->Date() + c.moveDays);
+            AddUserForm->okButton->Click();
+        };
+        AddUserForm->EditUser(2);
+        EXPECT_EQ(AddUserForm->ModalResult(), mrOk);
+        EXPECT_EQ(Rows("select date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from subscribed_service_tbl where "
+                       "user_id=2"),
+                  std::vector<std::string>{c.stored})
+            << c.moveDays;
+    }
+}
+
+// Another administrator moves the user's expiry while this editor has the
+// user open: this Update is refused and writes nothing (neither the user
+// row nor the expiry), the other expiry stays, and the editor shows it,
+// which a second Update saves.
+TEST_F(UserEditorTest, AnUpdateOfAUserWhoseExpiryChangedSinceItWasLoadedIsRefused)
+{
+    Sql("update subscribed_service_tbl set expiry_date='2027-01-11 10:14:24' where user_id=2");
+    TAddUserForm& editor = *AddUserForm;
+    const AnsiString expiry =
+        "select date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from subscribed_service_tbl where user_id=2";
+    OnModal[AddUserForm] = [&] {
+        OtherClientSql("update subscribed_service_tbl set expiry_date='2028-03-04 09:08:07' where user_id=2");
+        editor.surnameEdit->SetText("Renamed");
+        editor.okButton->Click();
+        EXPECT_TRUE(editor.Visible());
+        EXPECT_EQ(Rows(expiry), std::vector<std::string>{"2028-03-04 09:08:07"});
+        EXPECT_EQ(Rows("select surname from user_tbl where user_id=2"), std::vector<std::string>{"Member"});
+        EXPECT_EQ(editor.expireyDT->Date(), EncodeDate(2028, 3, 4));
+        editor.surnameEdit->SetText("Renamed");
+        editor.okButton->Click();
+    };
+    editor.EditUser(2);
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    EXPECT_EQ(Rows("select surname from user_tbl where user_id=2"), std::vector<std::string>{"Renamed"});
+    EXPECT_EQ(Rows(expiry), std::vector<std::string>{"2028-03-04 09:08:07"});
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{
+                             "Marrowgate|The account testmember was changed on the server after this window loaded "
+                             "it, so your changes were not saved.\n\nThe window now shows the account as it is on "
+                             "the server: make your change again if it still applies.",
+                             "Account Updated|User account successfully updated"}));
+}
+
 TEST_F(UserEditorTest, UpdatingAUserWithoutSubscriptionsWritesOnlyTheUserRow)
 {
     TServerStatementLog log;

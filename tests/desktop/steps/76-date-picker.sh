@@ -5,7 +5,7 @@
 # click on its button, right under it, and closes with Escape; digits typed
 # into the picker set its date, and a click on a day of the calendar picks
 # that day. Each result is read back where the program stores it: Update
-# writes the date, at 12:00:00, into the member's active subscriptions.
+# writes a date moved, at 12:00:00, into the member's active subscriptions.
 member_expiry() {
   server_sql "select expiry_date from subscribed_service_tbl where user_id=2 and status=1"
 }
