@@ -25,6 +25,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/EditBalloon.h"
 #include "platform/vcl/Label.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
@@ -691,8 +692,11 @@ bool TAddTicketForm::LeavePrice(TsuiNumberEdit* edit)
 
 // A price box is left for OK when OK is what takes the focus: a click on
 // it, or Enter (the marked button takes the focus before it acts). The
-// leaving then runs right before OK, which must not save prices the
-// administrator has not seen, nor a ticket after a refusal.
+// leaving and OK are one action: the box's own price is rounded to the
+// pair's places and OK goes on with it. OK stops only where the leaving
+// refused a price or moved another one (the targets placed from an entry):
+// no ticket is saved after a refusal, nor with prices the administrator
+// has not seen.
 void TAddTicketForm::PriceLeft(TsuiNumberEdit* edit)
 {
     const bool forOk = ActiveControl() == okButton;
@@ -707,6 +711,8 @@ bool TAddTicketForm::LeftAsShown(TsuiNumberEdit* edit)
             prices += price->Text() + "|";
         return prices;
     };
+    // The box's own rounding is seen with the action that left it.
+    RoundTyped(edit);
     const AnsiString before = shown();
     return LeavePrice(edit) && shown() == before;
 }
@@ -716,12 +722,14 @@ void TAddTicketForm::OkButtonLeft(TObject*)
     leftForOkWithChange_ = false;
 }
 
-void TAddTicketForm::TargetPipsKeyPress(TObject*, char& key)
+void TAddTicketForm::TargetPipsKeyPress(TObject* sender, char& key)
 {
     if (key != '-')
         return;
     key = '\0';
     MessageBeep(0);
+    if (auto* box = dynamic_cast<TsuiSpinEdit*>(sender))
+        box->ShowBalloonTip(TEditBalloon::kRefusedTitle, "You can only type a number of 0 or more here.");
 }
 
 void TAddTicketForm::targetPipsEditChange(TObject*)

@@ -215,23 +215,25 @@ private:
     void PlaceFromEntry();
     // Run by OK before it checks anything. False when the price box just
     // left for OK (a click on OK or Enter gives it the focus) refused a
-    // price or moved a price shown, or when a price box that still has the
-    // focus, left now as Tab would leave it, does so: nothing is saved
-    // then, so that what is saved is what was seen.
+    // price or moved another price shown, or when a price box that still
+    // has the focus, left now as Tab would leave it, does so: nothing is
+    // saved then, so that what is saved is what was seen. The box's own
+    // rounding stops nothing: it is shown as OK goes on.
     bool LeaveFocusedPrice();
     // What leaving a price box does (the five exit handlers' one routine);
     // false when the box refused its price.
     bool LeavePrice(TsuiNumberEdit* edit);
     // An exit handler: LeavePrice, noting for OK whether a box left for it
-    // refused or moved a price.
+    // refused a price or moved another.
     void PriceLeft(TsuiNumberEdit* edit);
-    // LeavePrice; true when the box took its price and no price shown moved.
+    // The box's price rounded, then LeavePrice; true when the box took its
+    // price and no other price shown moved.
     bool LeftAsShown(TsuiNumberEdit* edit);
     void OkButtonLeft(TObject* sender);
     // A target's pips count its distance from the entry in the order's
     // favour: a minus, which would put the target on the wrong side, is
-    // refused with a beep, typed or pasted. (The stop loss's pips may be
-    // below 0: a stop loss past the entry.)
+    // refused with a beep and a balloon at the box, typed or pasted. (The
+    // stop loss's pips may be below 0: a stop loss past the entry.)
     void TargetPipsKeyPress(TObject* sender, char& key);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
@@ -250,7 +252,7 @@ private:
     AnsiString loadedStamp_;
     // Set while ShowPips writes a pips box.
     bool placingPips_ = false;
-    // A price box was left for OK and that moved or refused a price.
+    // A price box was left for OK and that refused a price or moved another.
     bool leftForOkWithChange_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/vcl/EditBalloon.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
@@ -320,8 +321,19 @@ void TsuiNumberEdit::KeyPress(char& key)
         key = typed[0];
         return;
     }
-    MessageBeep(0);
+    Refuse();
     Abort();
+}
+
+void TsuiNumberEdit::Refuse()
+{
+    MessageBeep(0);
+    const bool fractions = ContainsNoCase(mask_, '.');
+    const bool negative = ContainsNoCase(mask_, '-');
+    ShowBalloonTip(TEditBalloon::kRefusedTitle, fractions && negative ? TEditBalloon::kNumberText
+                                                : fractions           ? "You can only type a number of 0 or more here."
+                                                : negative            ? "You can only type a whole number here."
+                                                           : "You can only type a whole number of 0 or more here.");
 }
 
 AnsiString& TsuiNumberEdit::WithDecimalPoint(AnsiString& text) const
@@ -367,7 +379,7 @@ void TsuiNumberEdit::WMPaste(TMessage& message)
     if (!TypedAsKeys(pasted))
         return;
     if (pasted.empty() || !IsNumberText(ReplacingSelection(*this, WithDecimalPoint(pasted)))) {
-        MessageBeep(0);
+        Refuse();
         return;
     }
     SetSelText(pasted);
@@ -704,15 +716,20 @@ bool TsuiSpinEdit::IsValidChar(char key)
 // read such text as MinValue, another number than the one shown.
 void TsuiSpinEdit::KeyPress(char& key)
 {
+    bool refused = false;
     if (!IsValidChar(key)) {
         key = '\0';
-        MessageBeep(0);
+        refused = true;
     }
     if (key != '\0')
         inherited::KeyPress(key);
     if (static_cast<unsigned char>(key) >= 32 && !IsIntegerText(ReplacingSelection(*this, AnsiString(1, key)))) {
         key = '\0';
+        refused = true;
+    }
+    if (refused) {
         MessageBeep(0);
+        ShowBalloonTip(TEditBalloon::kRefusedTitle, "You can only type a whole number here.");
     }
 }
 

@@ -156,6 +156,9 @@ private:
     // locale) made the decimal separator, when Mask has one and the text
     // has none of its own.
     AnsiString& WithDecimalPoint(AnsiString& text) const;
+    // A refused key or paste: the beep, and the balloon that names what the
+    // edit takes (a number, whole or not, below 0 or not, by Mask).
+    void Refuse();
 
     AnsiString mask_ = "0.00";
     double value_ = 0;

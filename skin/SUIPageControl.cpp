@@ -174,10 +174,12 @@ void TsuiPageControl::CMControlListChange(TMessage& message)
     auto* page = dynamic_cast<TsuiTabSheet*>(reinterpret_cast<TControl*>(message.LParam));
     if (page == nullptr)
         return;
-    if (message.WParam != 0)
+    if (message.WParam != 0) {
         InsertPage(page);
-    else
+        KeepStripLast();
+    } else {
         RemovePage(page);
+    }
 }
 
 void TsuiPageControl::CMColorChanged(TMessage& message)
@@ -280,17 +282,30 @@ void TsuiPageControl::ActivateNextVisiblePage(int index)
 void TsuiPageControl::TabActive(int tabIndex)
 {
     ++tabActivations_;
+    TCustomForm* form = GetParentForm();
+    TWinControl* focused = form != nullptr ? form->FocusedControl() : nullptr;
+    const bool focusInside = focused != nullptr && ContainsControl(focused);
     if (activePage_ != nullptr && activePage_->PageIndex() != tabIndex)
         HidePage(activePage_);
     activePage_ = GetPage(tabIndex);
     if (activePage_ != nullptr) {
         ShowPage(activePage_, false);
-        if (!HasState(csLoading) && !HasState(csDesigning) && activePage_->ControlCount() > 0) {
+        // The strip's keys keep the focus on the strip; otherwise (a click,
+        // Ctrl+Tab from a box, code) the page shown takes it on its first
+        // control in Tab order (else on its first control), and a focus
+        // left on a page that went behind goes to the strip when the new
+        // page has none to take it.
+        const bool keptOnStrip = focused == TopPanel() && TopPanel()->TurningByKey();
+        if (!HasState(csLoading) && !HasState(csDesigning) && form != nullptr && !keptOnStrip) {
             try {
-                auto* first = dynamic_cast<TWinControl*>(activePage_->Controls(0));
-                TCustomForm* form = GetParentForm();
-                if (first != nullptr && form != nullptr && first->Visible() && first->CanFocus())
-                    form->SetActiveControl(first);
+                if (!TabKeys::FocusFirstControl(activePage_)) {
+                    auto* first = activePage_->ControlCount() > 0 ? dynamic_cast<TWinControl*>(activePage_->Controls(0))
+                                                                  : nullptr;
+                    if (first != nullptr && first->Visible() && first->CanFocus())
+                        form->SetActiveControl(first);
+                    else if (focusInside && TopPanel()->CanFocus())
+                        form->SetActiveControl(TopPanel());
+                }
             } catch (const Exception&) {
                 // A control that cannot take the focus after all: the page
                 // shows without it.

@@ -3,6 +3,8 @@
 
 #include "platform/classes/TypInfo.h"
 #include "platform/gdi/DeviceText.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -59,6 +61,7 @@ TsuiTabControlTopPanel::TsuiTabControlTopPanel(TComponent* owner, TsuiTab* tab)
     SetBevelOuter(bvNone);
     SetBorderWidth(0);
     SetAlign(alNone);
+    SetTabStop(true);
 }
 
 TsuiTabControlTopPanel::~TsuiTabControlTopPanel() = default;
@@ -77,7 +80,10 @@ void TsuiTabControlTopPanel::Publish(TPublisher<TsuiTabControlTopPanel>& p)
 const TMessageMap& TsuiTabControlTopPanel::MessageMap()
 {
     static const TMessageMap map(&TCustomPanel::MessageMap(),
-                                 {OnMessage<&TsuiTabControlTopPanel::WMEraseBkgnd>(WM_ERASEBKGND)});
+                                 {
+                                     OnMessage<&TsuiTabControlTopPanel::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiTabControlTopPanel::WMGetDlgCode>(WM_GETDLGCODE),
+                                 });
     return map;
 }
 
@@ -306,6 +312,11 @@ int TsuiTabControlTopPanel::PaintTabs(TBitmap* buffer)
         } else {
             DrawTextA(canvas->Handle(), caption.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         }
+        // The strip with the focus frames its active tab, as a tab control does.
+        if (active && Focused()) {
+            RECT frame{r.left + 3, r.top + 3, r.right - 3, r.bottom - 2};
+            DrawFocusRect(canvas->Handle(), &frame);
+        }
     }
     buttonsShown_ = (x > limit || clipped) && count > 0;
     return last;
@@ -394,12 +405,12 @@ void TsuiTabControlTopPanel::MouseDown(TMouseButton button, TShiftState shift, i
             break;
         const int x1 = x0 + w;
         if (x0 < x && x < x1) {
-            inMouseDown_ = true;
+            chosenByUser_ = true;
             SetTabIndex(i);
             scrollToActive_ = true;
             Repaint();
             scrollToActive_ = false;
-            inMouseDown_ = false;
+            chosenByUser_ = false;
             return;
         }
         x0 = x1;
@@ -411,6 +422,45 @@ void TsuiTabControlTopPanel::MouseMove(TShiftState shift, int x, int y)
     inherited::MouseMove(shift, x, y);
     if (buttonsShown_)
         Repaint();
+}
+
+bool TsuiTabControlTopPanel::TurnTab(int step)
+{
+    const int next = TabKeys::NextTab(tabIndex_, step, tabs_->Count(), [this](int i) { return TabShown(i); });
+    if (next == tabIndex_)
+        return false;
+    const TRestoreOnExit chosen(chosenByUser_);
+    const TRestoreOnExit byKey(turningByKey_);
+    chosenByUser_ = true;
+    turningByKey_ = true;
+    SetTabIndex(next);
+    return tabIndex_ == next;
+}
+
+void TsuiTabControlTopPanel::KeyDown(WORD& key, TShiftState shift)
+{
+    inherited::KeyDown(key, shift);
+    if (const int step = TabKeys::ArrowStep(key); step != 0) {
+        TurnTab(step);
+        key = 0;
+    }
+}
+
+void TsuiTabControlTopPanel::WMGetDlgCode(TMessage& message)
+{
+    message.Result = DLGC_WANTARROWS;
+}
+
+void TsuiTabControlTopPanel::DoEnter()
+{
+    inherited::DoEnter();
+    Repaint();
+}
+
+void TsuiTabControlTopPanel::DoExit()
+{
+    inherited::DoExit();
+    Repaint();
 }
 
 void TsuiTabControlTopPanel::SetTabIndex(int value)
@@ -426,7 +476,7 @@ void TsuiTabControlTopPanel::SetTabIndex(int value)
         Repaint();
         return;
     }
-    if (inMouseDown_ && ownerTab_ != nullptr && ownerTab_->OnChanging) {
+    if (chosenByUser_ && ownerTab_ != nullptr && ownerTab_->OnChanging) {
         bool allow = true;
         ownerTab_->OnChanging(ownerTab_, allow);
         if (!allow)
@@ -491,6 +541,8 @@ const TMessageMap& TsuiTab::MessageMap()
                                      OnMessage<&TsuiTab::WMEraseBkgnd>(WM_ERASEBKGND),
                                      OnMessage<&TsuiTab::CMCursorChanged>(CM_CURSORCHANGED),
                                      OnMessage<&TsuiTab::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TsuiTab::CMDialogKey>(CM_DIALOGKEY),
+                                     OnMessage<&TsuiTab::CMControlListChange>(CM_CONTROLLISTCHANGE),
                                  });
     return map;
 }
@@ -601,6 +653,38 @@ void TsuiTab::CMCursorChanged(TMessage& message)
     if (topPanel_ != nullptr)
         topPanel_->SetCursor(Cursor());
     Inherited<TsuiTab>(message);
+}
+
+void TsuiTab::CMDialogKey(TMessage& message)
+{
+    // The controls inside first: a page control on a page turns its own
+    // pages while the focus is in it.
+    Inherited<TsuiTab>(message);
+    if (message.Result != 0 || topPanel_ == nullptr)
+        return;
+    if (const int step = TabKeys::PageStep(this, message); step != 0) {
+        topPanel_->TurnTab(step);
+        message.Result = 1;
+    }
+}
+
+void TsuiTab::CMControlListChange(TMessage& message)
+{
+    Inherited<TsuiTab>(message);
+    if (message.WParam != 0)
+        KeepStripLast();
+}
+
+void TsuiTab::Loaded()
+{
+    inherited::Loaded();
+    KeepStripLast();
+}
+
+void TsuiTab::KeepStripLast()
+{
+    if (topPanel_ != nullptr && topPanel_->Parent() == this && !HasState(csReading))
+        topPanel_->SetTabOrder(-1);
 }
 
 void TsuiTab::TopPanelClick(TObject*)

@@ -2,7 +2,9 @@
 //
 // - TsuiTabControlTopPanel: the strip. It draws the tabs from the theme's
 //   tab pictures, scrolls them with two small arrow buttons when they do not
-//   fit, tells which tab was clicked and keeps the active tab index.
+//   fit, tells which tab was clicked and keeps the active tab index. It is a
+//   Tab stop whose arrow keys turn the tabs (the platform's TabKeys, as its
+//   own tab controls do), with a focus frame round the active tab.
 // - TsuiTab: a container that places one strip along its top or bottom edge
 //   and paints the rest (the body) in its colour with a one-pixel border on
 //   the three sides away from the strip; children align inside the body
@@ -56,6 +58,13 @@ class TsuiTabControlTopPanel : public TCustomPanel {
     [[nodiscard]] int TabIndex() const { return tabIndex_; }
     // A change from code asks no OnChanging; one from a click does.
     virtual void SetTabIndex(int value);
+    // The user's choice of the shown tab `step` places from the active one,
+    // wrapping round (the keys): OnChanging is asked as for a click. True
+    // when the tab changed.
+    bool TurnTab(int step);
+    // Set while TurnTab changes the tab: a page control leaves the focus
+    // on the strip then (a click gives it to the page).
+    [[nodiscard]] bool TurningByKey() const { return turningByKey_; }
     [[nodiscard]] int LeftMargin() const { return leftMargin_; }
     void SetLeftMargin(int value);
     [[nodiscard]] TsuiTabPosition TabPosition() const { return tabPosition_; }
@@ -89,8 +98,12 @@ protected:
     [[nodiscard]] int GetInvisibleTabs() const;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void DoEnter() override;
+    void DoExit() override;
     void Resize() override;
     void WMEraseBkgnd(TMessage& message);
+    void WMGetDlgCode(TMessage& message);
 
 private:
     void TabsChanged(TObject* sender);
@@ -104,7 +117,9 @@ private:
     int leftMargin_ = 10;
     std::vector<int> tabWidths_;
     int tabHeight_ = 0;
-    bool inMouseDown_ = false;
+    // Set while a click or a key chooses the tab (OnChanging is asked).
+    bool chosenByUser_ = false;
+    bool turningByKey_ = false;
     int firstShown_ = 0;
     bool buttonsShown_ = false;
     int hotButton_ = 0;
@@ -174,6 +189,14 @@ protected:
     void WMEraseBkgnd(TMessage& message);
     void CMCursorChanged(TMessage& message);
     void CMFontChanged(TMessage& message);
+    // Ctrl+Tab and Ctrl+Shift+Tab while the focus is in the control (and no
+    // tab control inside it took them) turn the tabs.
+    void CMDialogKey(TMessage& message);
+    void CMControlListChange(TMessage& message);
+    void Loaded() override;
+    // The strip is the last Tab stop of the control, after the page's
+    // controls: a window opens in its first box, not on the strip.
+    void KeepStripLast();
 
 private:
     void TopPanelClick(TObject* sender);

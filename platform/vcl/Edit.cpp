@@ -16,6 +16,7 @@
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/ControlWindow.h"
+#include "platform/vcl/EditBalloon.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/User.h"
@@ -66,7 +67,11 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)
     SetColor(clWindow);
 }
 
-TCustomEdit::~TCustomEdit() = default;
+TCustomEdit::~TCustomEdit()
+{
+    if (HandleAllocated())
+        TEditBalloon::Hide(Handle());
+}
 
 void TCustomEdit::Publish(TPublisher<TCustomEdit>& p)
 {
@@ -94,6 +99,7 @@ const TMessageMap& TCustomEdit::MessageMap()
                                      OnMessage<&TCustomEdit::WMGetDlgCode>(WM_GETDLGCODE),
                                      OnMessage<&TCustomEdit::WMSetFocus>(WM_SETFOCUS),
                                      OnMessage<&TCustomEdit::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TCustomEdit::WMKeyDown>(WM_KEYDOWN),
                                      OnMessage<&TCustomEdit::CMFontChanged>(CM_FONTCHANGED),
                                      OnMessage<&TCustomEdit::CMEnabledChanged>(CM_ENABLEDCHANGED),
                                  });
@@ -1171,6 +1177,7 @@ void TCustomEdit::CharEdit(char ch)
         return;
     if ((EditStyle() & ES_NUMBER) != 0 && (ch < '0' || ch > '9')) {
         MessageBeep(0);
+        ShowBalloonTip(TEditBalloon::kRefusedTitle, TEditBalloon::kNumberText);
         return;
     }
     ReplaceSelection(AnsiString(1, ch), true, true, true);
@@ -1298,8 +1305,28 @@ void TCustomEdit::WMSetFocus(TMessage& message)
 void TCustomEdit::WMKillFocus(TMessage& message)
 {
     selecting_ = false;
+    HideBalloonTip();
     Inherited<TCustomEdit>(message);
     Invalidate();
+}
+
+void TCustomEdit::WMKeyDown(TMessage& message)
+{
+    // The next key takes a refusal's balloon away.
+    HideBalloonTip();
+    Inherited<TCustomEdit>(message);
+}
+
+void TCustomEdit::ShowBalloonTip(const AnsiString& title, const AnsiString& text)
+{
+    if (HandleAllocated())
+        TEditBalloon::Show(Handle(), title, text);
+}
+
+void TCustomEdit::HideBalloonTip()
+{
+    if (HandleAllocated())
+        TEditBalloon::Hide(Handle());
 }
 
 void TCustomEdit::CMFontChanged(TMessage& message)

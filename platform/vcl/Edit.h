@@ -117,6 +117,14 @@ class TCustomEdit : public TWinControl {
     [[nodiscard]] TNotifyEvent GetOnChange() const { return OnChange; }
     void SetOnChange(const TNotifyEvent& e) { OnChange = e; }
 
+    // A refused key is shown as well as heard: a balloon under the edit
+    // (TEditBalloon) with `title` over `text`, which names what the edit
+    // takes; gone after a few seconds, at the next key or when the edit
+    // loses the focus. A number edit (ES_NUMBER) shows its own at a key
+    // that is no digit.
+    void ShowBalloonTip(const AnsiString& title, const AnsiString& text);
+    void HideBalloonTip();
+
     void DefaultHandler(TMessage& message) override;
 
 protected:
@@ -153,6 +161,7 @@ protected:
     void WMGetDlgCode(TMessage& message);
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
+    void WMKeyDown(TMessage& message);
     void CMFontChanged(TMessage& message);
     void CMEnabledChanged(TMessage& message);
 

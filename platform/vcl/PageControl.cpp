@@ -171,13 +171,8 @@ void TPageControl::SetActivePage(TTabSheet* page)
         page->BringToFront();
         page->SetVisible(true);
     }
-    if (focusInOld) {
-        TWinControl* next = page != nullptr ? page->FindNextControl(nullptr, true, true, false) : nullptr;
-        if (next != nullptr && next->CanFocus())
-            next->SetFocus();
-        else if (CanFocus())
-            SetFocus();
-    }
+    if (focusInOld && !TabKeys::FocusFirstControl(page) && CanFocus())
+        SetFocus();
     if (old != nullptr)
         old->SetVisible(false);
     Invalidate();

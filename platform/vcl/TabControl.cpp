@@ -324,18 +324,9 @@ bool TCustomTabControl::ChangeTabTo(int index)
 
 bool TCustomTabControl::SelectNextTab(bool goForward)
 {
-    const int count = tabs_->Count();
-    if (count == 0)
-        return false;
-    int i = tabIndex_;
-    for (int step = 0; step < count; ++step) {
-        i = goForward ? (i + 1) % count : (i <= 0 ? count - 1 : i - 1);
-        if (i == tabIndex_)
-            return false;
-        if (TabShown(i))
-            return ChangeTabTo(i);
-    }
-    return false;
+    const int next =
+        TabKeys::NextTab(tabIndex_, goForward ? 1 : -1, tabs_->Count(), [this](int i) { return TabShown(i); });
+    return next != tabIndex_ && ChangeTabTo(next);
 }
 
 void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -354,11 +345,8 @@ void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x,
 void TCustomTabControl::KeyDown(WORD& key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    if (key == VK_LEFT || key == VK_UP) {
-        SelectNextTab(false);
-        key = 0;
-    } else if (key == VK_RIGHT || key == VK_DOWN) {
-        SelectNextTab(true);
+    if (const int step = TabKeys::ArrowStep(key); step != 0) {
+        SelectNextTab(step > 0);
         key = 0;
     }
 }
@@ -370,17 +358,64 @@ void TCustomTabControl::WMGetDlgCode(TMessage& message)
 
 void TCustomTabControl::CMDialogKey(TMessage& message)
 {
-    // Ctrl+Tab turns the tabs while the focus is anywhere inside the control.
-    if (message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && Showing() && Enabled()) {
-        TCustomForm* form = GetParentForm();
-        TWinControl* focused = form != nullptr ? form->FocusedControl() : nullptr;
-        if (focused == this || (focused != nullptr && ContainsControl(focused))) {
-            SelectNextTab(GetKeyState(VK_SHIFT) >= 0);
-            message.Result = 1;
-            return;
-        }
-    }
+    // The controls inside first: a tab control on a page turns its own tabs
+    // while the focus is in it.
     Inherited<TCustomTabControl>(message);
+    if (message.Result != 0)
+        return;
+    if (const int step = TabKeys::PageStep(this, message); step != 0) {
+        SelectNextTab(step > 0);
+        message.Result = 1;
+    }
+}
+
+// ===== The keys of every tab strip =========================================
+
+int TabKeys::PageStep(TWinControl* control, const TMessage& message)
+{
+    if (message.WParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0 || !control->Showing() ||
+        !control->Enabled())
+        return 0;
+    TCustomForm* form = control->GetParentForm();
+    TWinControl* focused = form != nullptr ? form->FocusedControl() : nullptr;
+    if (focused != control && (focused == nullptr || !control->ContainsControl(focused)))
+        return 0;
+    return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+}
+
+int TabKeys::ArrowStep(WORD key)
+{
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP: return -1;
+    case VK_RIGHT:
+    case VK_DOWN: return 1;
+    default: return 0;
+    }
+}
+
+int TabKeys::NextTab(int current, int step, int count, const std::function<bool(int)>& shown)
+{
+    if (count <= 0 || step == 0)
+        return current;
+    int i = current;
+    for (int n = 0; n < count; ++n) {
+        i = step > 0 ? (i + 1 < count && i >= -1 ? i + 1 : 0) : (i <= 0 || i > count ? count - 1 : i - 1);
+        if (i == current)
+            return current;
+        if (shown(i))
+            return i;
+    }
+    return current;
+}
+
+bool TabKeys::FocusFirstControl(TWinControl* page)
+{
+    TWinControl* first = page != nullptr ? page->FindNextControl(nullptr, true, true, false) : nullptr;
+    if (first == nullptr || !first->CanFocus())
+        return false;
+    first->SetFocus();
+    return true;
 }
 
 // ===== Painting ============================================================

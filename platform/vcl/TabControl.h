@@ -8,11 +8,17 @@
 // ask OnChanging first (which may refuse) and fire OnChange after. Setting
 // TabIndex from code fires neither.
 //
+// The keys are those of TabKeys (below), which every tab strip answers, the
+// skinned ones too: the strip is a Tab stop whose arrows turn the tabs, and
+// Ctrl+Tab (a dialog key, so from any control that does not take Tab
+// itself) turns the tabs of the innermost tab control holding the focus.
+//
 // Ownership: the control owns its Tabs list.
 #pragma once
 
 #include "platform/vcl/CustomControl.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -156,3 +162,22 @@ class TTabControl : public TCustomTabControl {
     explicit TTabControl(TComponent* owner) : TCustomTabControl(owner) {}
     static void Publish(TPublisher<TTabControl>&) {}
 };
+
+// The keyboard of a tab strip, whatever paints it.
+namespace TabKeys {
+
+// For a CM_DIALOGKEY at `control`, once its children have passed it by:
+// +1 for Ctrl+Tab, -1 for Ctrl+Shift+Tab while the focus is in `control`
+// (on it or on a control inside it) and it is shown and enabled; else 0.
+[[nodiscard]] int PageStep(TWinControl* control, const TMessage& message);
+// A key pressed on the strip itself: -1 for Left and Up, +1 for Right and
+// Down, else 0.
+[[nodiscard]] int ArrowStep(WORD key);
+// The tab `step` places from `current` among `count` tabs, wrapping round
+// and passing hidden ones (`shown`); `current` when no other tab shows.
+[[nodiscard]] int NextTab(int current, int step, int count, const std::function<bool(int)>& shown);
+// Gives the focus to the first control of `page` in Tab order that takes
+// it; false when none does.
+bool FocusFirstControl(TWinControl* page);
+
+}  // namespace TabKeys

@@ -53,13 +53,17 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
         return;
     if (EqualRect(&w->rect, &screen))
         return;
+    TWinState& s = State();
+    // A window manager's gesture (Alt and a drag that moves or sizes the
+    // window) comes as this move between the Alt's press and its release:
+    // that Alt selects no menu bar.
+    s.altAlone = false;
     // Only a sizeable window takes a size from outside, and only within its
     // limits (WM_WINDOWPOSCHANGING): the display then shows it as it is.
     const UINT keepSize = (w->style & WS_THICKFRAME) == 0 ? SWP_NOSIZE : 0;
     TWindowRef ref(w);
     SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
                  SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
-    TWinState& s = State();
     if (ref.Alive() && !EqualRect(&w->rect, &screen) && (w->style & (WS_VISIBLE | WS_MINIMIZE)) == WS_VISIBLE &&
         w->parent == s.desktop && s.display)
         s.display->MoveTopLevel(hwnd, ScreenRect(w));
@@ -77,6 +81,7 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
         return;
     }
     TWinState& s = State();
+    s.altAlone = false;  // a window manager's gesture, as a move is
     if ((w->style & WS_MAXIMIZEBOX) == 0) {
         // A dialog is not maximised; the outside learns it stays as it is.
         if (s.display)

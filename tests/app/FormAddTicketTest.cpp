@@ -5,6 +5,7 @@
 // every login, the event log entries, and the window's price and pips
 // exchange, validation, expiry buttons and modes.
 #include "forms/FormAddTicket.h"
+#include "platform/vcl/EditBalloon.h"
 
 #include "app/MainFormSrc.h"
 #include "app/Utils.h"
@@ -1581,8 +1582,9 @@ TEST_F(TicketKeysTest, AnUpdateWritesWhatTheWindowShowsAndTheWindowShowsWhatIsSt
 
 // Enter leaves no box: OK first leaves the price box that still has the
 // focus, as Tab would, so nothing is checked against values not yet worked
-// out; when that moves or refuses a price shown, nothing is saved and the
-// administrator sees the prices first.
+// out; when that refuses a price or moves another one shown, nothing is
+// saved and the administrator sees the prices first. The box's own price
+// rounded is shown, and OK goes on with it.
 TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
 {
     std::vector<std::vector<std::string>> said;
@@ -1603,7 +1605,7 @@ TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
         enter(F().entryEdit, "1.23456");    // the targets placed, nothing saved
         enter(nullptr, "");                 // again: the stop loss at the entry is refused
         enter(F().targetEdit, "1.23404");   // refused on the wrong side, put back
-        enter(F().target2Edit, "1.24064");  // rounded to 1.2406: shown first
+        enter(F().target2Edit, "1.24064");  // rounded to 1.2406, and OK checks it
         enter(F().slPipsEdit, "20");        // from a pips box too: saved
     };
     F().ShowAddTicket();
@@ -1611,7 +1613,7 @@ TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
         {},
         {kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
         {kLongTargetLeft + Values({{"Target Price 1", "1.2340"}, {"Entry Price", "1.2346"}})},
-        {},
+        {kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
         {"Ticket Successfully Added"},
     };
     EXPECT_EQ(said, expectedSaid);
@@ -1622,6 +1624,105 @@ TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
     EXPECT_EQ(shown, expectedShown);
     ASSERT_EQ(Tickets(), 1);
     EXPECT_EQ(Prices(LastTicketId()), "1.2346|1.2376|1.2406|1.2436|1.2326");
+}
+
+// A price box left by a click on Update Ticket, pressed and let go through
+// the window system as the mouse does: the exit price typed as a live
+// ticket is completed is rounded to the pair's places and the one click
+// saves it; a target refused on leaving still saves nothing.
+TEST_F(TicketKeysTest, OneClickOnTheButtonLeavesThePriceBoxAndActs)
+{
+    ASSERT_TRUE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), "USD / JPY", EncodeDate(2026, 12, 8),
+                                         EncodeTime(14, 0, 0, 0), Now(), Now(), 1, "SELL LIMIT ORDER", "110.50",
+                                         "110.25", "110.00", "109.75", "110.70", 3, -1, -1, -1, true));
+    const int id = LastTicketId();
+    const auto clickOk = [this] {
+        const POINT p = F().okButton->ClientToScreen({F().okButton->Width() / 2, F().okButton->Height() / 2});
+        SetCursorPos(p.x, p.y);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        Settle();
+    };
+    struct TCase {
+        const char* name;
+        TsuiNumberEdit* TAddTicketForm::*box;
+        const char* typed;
+        std::vector<std::string> said;
+        const char* shown;   // in the box after the click
+        const char* stored;  // the exit price on the server; empty: the row unchanged
+    };
+    const TCase cases[] = {
+        {"the exit price rounded and saved",
+         &TAddTicketForm::exitPriceEdit,
+         "110.1111",
+         {"Ticket Successfully Update"},
+         "110.11",
+         "110.11"},
+        {"a target on the wrong side refused, nothing saved",
+         &TAddTicketForm::targetEdit,
+         "110.7777",
+         {kShortTargetLeft + Values({{"Target Price 1", "110.78"}, {"Entry Price", "110.50"}})},
+         "110.25",
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = Row(id);
+        std::string shown;
+        OnModal[AddTicketForm] = [&] {
+            F().stateCB->SetItemIndex(3);
+            F().stateCBChange(nullptr);
+            Settle();
+            TsuiNumberEdit* box = F().*c.box;
+            box->SetFocus();
+            Settle();
+            Keys(c.typed);
+            dialogs->Clear();
+            clickOk();
+            shown = std::string(box->Text());
+            if (F().ModalResult() == mrNone)
+                F().cancelButton->Click();
+        };
+        F().ShowUpdateTicket(id);
+        EXPECT_EQ(Texts(), c.said);
+        EXPECT_EQ(shown, c.shown);
+        if (*c.stored == '\0')
+            EXPECT_EQ(Row(id), stored);
+        else
+            EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"exit_price"}),
+                      std::vector<std::string>{c.stored});
+    }
+}
+
+// A minus refused in a target's pips box is seen as well as heard: a
+// balloon at the box says what it takes until the next key.
+TEST_F(TicketKeysTest, AMinusRefusedInATargetsPipsShowsABalloonAtTheBox)
+{
+    std::string said;
+    HWND at = nullptr;
+    bool goneAtTheNextKey = false;
+    std::string pips;
+    OnModal[AddTicketForm] = [&] {
+        TypeInto(F().entryEdit, "1.2345");
+        F().targetPipsEdit->SetFocus();
+        Settle();
+        Keys("-");
+        if (HWND balloon = TEditBalloon::Window()) {
+            char text[128] = "";
+            GetWindowTextA(balloon, text, sizeof text);
+            said = TEditBalloon::Title() + ": " + text;
+            at = TEditBalloon::Box();
+        }
+        Keys("4");
+        goneAtTheNextKey = TEditBalloon::Window() == nullptr;
+        pips = std::string(F().targetPipsEdit->Text());
+        F().cancelButton->Click();
+    };
+    F().ShowAddTicket();
+    EXPECT_EQ(said, "Unacceptable Character: You can only type a number of 0 or more here.");
+    EXPECT_EQ(at, F().targetPipsEdit->Handle());
+    EXPECT_TRUE(goneAtTheNextKey);
+    EXPECT_EQ(pips, "4");
 }
 
 }  // namespace

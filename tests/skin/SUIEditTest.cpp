@@ -9,6 +9,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/EditBalloon.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Memo.h"
@@ -275,13 +276,15 @@ TEST_F(SuiEditTest, TypedKeysReachTheNumberEditOnlyThroughTheFilter)
 
 // What a user types into a number edit, through the window system: each
 // key it refuses beeps and leaves the text as it was, never another
-// number; a comma where the decimal point belongs is the point.
+// number, and shows a balloon at the box that names what the box takes; a
+// comma where the decimal point belongs is the point.
 TEST_F(SuiEditTest, TypedNumbersAreShownAndValuedAsTypedOrRefusedWithABeep)
 {
     auto* edit = Make<TsuiNumberEdit>();
     form->Show();
     Pump();
     edit->SetFocus();
+    const char* const positive = "You can only type a number of 0 or more here.";
     const struct {
         const char* name;
         const char* mask;
@@ -289,27 +292,41 @@ TEST_F(SuiEditTest, TypedNumbersAreShownAndValuedAsTypedOrRefusedWithABeep)
         const char* shown;
         size_t beeps;
         double value;
+        const char* balloon;  // after the last refusal; nullptr: none
     } cases[] = {
-        {"a price", "0.0000", "1.2345", "1.2345", 0, 1.2345},
-        {"a comma for the point", "0.0000", "1,2345", "1.2345", 0, 1.2345},
-        {"a second comma", "0.0000", "1,23,45", "1.2345", 1, 1.2345},
-        {"a comma after the point", "0.0000", "1.2,3", "1.23", 1, 1.23},
-        {"a minus into a cost", "0.00", "-5", "5", 1, 5},
-        {"a minus after digits", "0.00", "5-", "5", 1, 5},
-        {"a comma into whole pips", "0", "1,5", "15", 1, 15},
-        {"letters", "0.00", "1x2", "12", 1, 12},
-        {"a minus allowed", "-0.00", "-1,5", "-1.5", 0, -1.5},
+        {"a price", "0.0000", "1.2345", "1.2345", 0, 1.2345, nullptr},
+        {"a comma for the point", "0.0000", "1,2345", "1.2345", 0, 1.2345, nullptr},
+        {"a second comma", "0.0000", "1,23,45", "1.2345", 1, 1.2345, positive},
+        {"a comma after the point", "0.0000", "1.2,3", "1.23", 1, 1.23, positive},
+        {"a minus into a cost", "0.00", "-5", "5", 1, 5, positive},
+        {"a minus after digits", "0.00", "5-", "5", 1, 5, positive},
+        {"a comma into whole pips", "0", "1,5", "15", 1, 15, "You can only type a whole number of 0 or more here."},
+        {"letters", "0.00", "1x2", "12", 1, 12, positive},
+        {"a minus allowed", "-0.00", "-1,5", "-1.5", 0, -1.5, nullptr},
+        {"a letter where a minus is allowed", "-0.00", "-1x", "-1", 1, -1, "You can only type a number here."},
+        {"a point into a whole number that may be below 0", "-0", "-1.", "-1", 1, -1,
+         "You can only type a whole number here."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         edit->SetMask(c.mask);
         edit->SetValue(0);
         edit->SelectAll();
+        TEditBalloon::Hide(edit->Handle());
         const size_t before = Beeps();
         TypeChars(edit, c.typed);
         EXPECT_EQ(edit->Text(), c.shown);
         EXPECT_EQ(Beeps() - before, c.beeps);
         EXPECT_DOUBLE_EQ(edit->Value(), c.value);
+        HWND balloon = TEditBalloon::Window();
+        ASSERT_EQ(balloon != nullptr, c.balloon != nullptr);
+        if (balloon != nullptr) {
+            char text[128] = "";
+            GetWindowTextA(balloon, text, sizeof text);
+            EXPECT_STREQ(text, c.balloon);
+            EXPECT_EQ(TEditBalloon::Title(), "Unacceptable Character");
+            EXPECT_EQ(TEditBalloon::Box(), edit->Handle());
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The page control: pages joining, leaving and moving with their indexes
 // and the active page; the order of the show and hide events; hiding tabs
 // with the active page at each position; the page order a form file gives;
-// the focus on the first child of a shown page.
+// the focus on the first child of a shown page; the keys that turn the pages.
 #include <gtest/gtest.h>
 
 #include "platform/classes/Reader.h"
@@ -12,6 +12,9 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
 #include "skin/SUIPageControl.h"
 #include "tests/skin/SkinTest.h"
 
@@ -334,3 +337,134 @@ end
 }
 
 }  // namespace
+
+// The keys of the platform's page controls: Ctrl+Tab and Ctrl+Shift+Tab from
+// an edit, a check box and a combo box turn the pages (passing a hidden
+// tab, asking OnChanging) and the focus lands on the new page's first box;
+// a page control on a page turns its own pages while the focus is in it;
+// the strip is a Tab stop, after the page's boxes, whose arrows turn the
+// pages and keep the focus.
+TEST_F(SuiPageControlTest, CtrlTabAndTheStripsArrowsTurnThePages)
+{
+    TsuiTabSheet* a = AddPage("One");
+    TsuiTabSheet* b = AddPage("Two");
+    TsuiTabSheet* hidden = AddPage("Hidden");
+    TsuiTabSheet* d = AddPage("Four");
+    hidden->SetTabVisible(false);
+    const auto box = [](auto* control, TsuiTabSheet* page, int y) {
+        control->SetParent(page);
+        control->SetBounds(10, y, 100, 21);
+        return control;
+    };
+    auto* edit = box(New<TsuiEdit>(form), a, 10);
+    auto* check = box(New<TsuiCheckBox>(form), a, 40);
+    auto* combo = box(New<TsuiComboBox>(form), a, 70);
+    auto* firstOfB = box(New<TsuiEdit>(form), b, 10);
+    box(New<TsuiEdit>(form), hidden, 10);
+    auto* firstOfD = box(New<TsuiEdit>(form), d, 10);
+    std::vector<std::string> log;
+    bool allow = true;
+    pages->OnChanging = TTabChangingEvent::FromFunction([&](TObject*, bool& allowed) {
+        log.push_back("changing from " + std::to_string(pages->GetActivePageIndex()));
+        allowed = allow;
+    });
+    pages->SetActivePageIndex(0);
+    form->Show();
+    Pump();
+    const auto ctrlTab = [](bool back) {
+        Key(VK_CONTROL, false);
+        if (back)
+            Key(VK_SHIFT, false);
+        Press(VK_TAB);
+        if (back)
+            Key(VK_SHIFT, true);
+        Key(VK_CONTROL, true);
+        Pump();
+    };
+
+    struct TCase {
+        const char* name;
+        TWinControl* from;
+        bool back;
+        TsuiTabSheet* shown;
+        TWinControl* focused;
+    };
+    const TCase cases[] = {
+        {"from an edit", edit, false, b, firstOfB},
+        {"from a check box", check, true, d, firstOfD},  // wraps round
+        {"from a combo box", combo, false, b, firstOfB},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->SetActivePage(a);
+        form->SetActiveControl(c.from);
+        Pump();
+        log.clear();
+        ctrlTab(c.back);
+        EXPECT_EQ(pages->ActivePage(), c.shown);
+        EXPECT_EQ(form->ActiveControl(), c.focused);
+        EXPECT_EQ(log, std::vector<std::string>{"changing from 0"});
+    }
+    // From the last shown page, the hidden one is passed.
+    ctrlTab(false);
+    EXPECT_EQ(pages->ActivePage(), d);
+    EXPECT_EQ(form->ActiveControl(), firstOfD);
+
+    // Refused in OnChanging: the page and the focus stay.
+    allow = false;
+    ctrlTab(false);
+    EXPECT_EQ(pages->ActivePage(), d);
+    EXPECT_EQ(form->ActiveControl(), firstOfD);
+    allow = true;
+
+    // Tab from the page's last box reaches the strip (the last stop of the
+    // page control); its arrows turn the pages and the focus stays on it.
+    TsuiTabControlTopPanel* strip = pages->TopPanel();
+    Press(VK_TAB);
+    ASSERT_EQ(form->ActiveControl(), strip);
+    Press(VK_RIGHT);
+    EXPECT_EQ(pages->ActivePage(), a);
+    EXPECT_EQ(form->ActiveControl(), strip);
+    Press(VK_LEFT);
+    EXPECT_EQ(pages->ActivePage(), d) << "the hidden page is passed";
+    EXPECT_EQ(form->ActiveControl(), strip);
+    // Shift+Tab goes back to the page's last box.
+    Key(VK_SHIFT, false);
+    Press(VK_TAB);
+    Key(VK_SHIFT, true);
+    Pump();
+    EXPECT_EQ(form->ActiveControl(), firstOfD);
+}
+
+TEST_F(SuiPageControlTest, APageControlOnAPageTurnsItsOwnPagesWhileItHoldsTheFocus)
+{
+    TsuiTabSheet* a = AddPage("One");
+    TsuiTabSheet* b = AddPage("Two");
+    auto* inner = New<TsuiPageControl>(form);
+    inner->SetParent(a);
+    inner->SetBounds(5, 5, 250, 120);
+    TsuiTabSheet* innerPages[2] = {};
+    TsuiEdit* innerBoxes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        innerPages[i] = New<TsuiTabSheet>(form);
+        innerPages[i]->SetCaption(i == 0 ? "Inner one" : "Inner two");
+        innerPages[i]->SetPageControl(inner);
+        innerBoxes[i] = New<TsuiEdit>(form);
+        innerBoxes[i]->SetParent(innerPages[i]);
+    }
+    auto* outerBox = New<TsuiEdit>(form);
+    outerBox->SetParent(b);
+    pages->SetActivePage(a);
+    inner->SetActivePageIndex(0);
+    form->Show();
+    Pump();
+    form->SetActiveControl(innerBoxes[0]);
+    Pump();
+    Key(VK_CONTROL, false);
+    Press(VK_TAB);
+    Key(VK_CONTROL, true);
+    Pump();
+    EXPECT_EQ(pages->ActivePage(), a);
+    EXPECT_EQ(inner->ActivePage(), innerPages[1]);
+    EXPECT_EQ(form->ActiveControl(), innerBoxes[1]);
+}

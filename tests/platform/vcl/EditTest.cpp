@@ -5,6 +5,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/EditBalloon.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/Clipboard.h"
 
@@ -345,4 +346,55 @@ TEST_F(EditTest, WithoutAPopupMenuTheEditShowsItsOwnMenu)
     Pump();
     EXPECT_EQ(edit->Text(), "hello");
     SetClipboardStore(nullptr);
+}
+
+// A number edit refuses a key that is no digit with a beep, and shows it as
+// well: a balloon under the box names what the box takes, without taking
+// the focus or activation; the next key, a few seconds or the focus going
+// elsewhere take it away.
+TEST_F(EditTest, ANumberEditShowsARefusedKeyInABalloon)
+{
+    TEdit* edit = MakeEdit();
+    const HWND box = edit->Handle();
+    SetWindowLongPtr(box, GWL_STYLE, GetWindowLongPtr(box, GWL_STYLE) | ES_NUMBER);
+    const auto refuse = [&] {
+        TypeText("-");
+        HWND balloon = TEditBalloon::Window();
+        if (balloon == nullptr)
+            return false;
+        char text[128] = "";
+        GetWindowTextA(balloon, text, sizeof text);
+        EXPECT_STREQ(text, "You can only type a number here.");
+        EXPECT_EQ(TEditBalloon::Title(), "Unacceptable Character");
+        EXPECT_EQ(TEditBalloon::Box(), box);
+        EXPECT_TRUE(IsWindowVisible(balloon));
+        RECT at{};
+        RECT under{};
+        GetWindowRect(balloon, &at);
+        GetWindowRect(box, &under);
+        EXPECT_GE(at.top, under.bottom) << "the balloon shows under the box";
+        EXPECT_EQ(GetFocus(), box);
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+        return true;
+    };
+
+    ASSERT_TRUE(refuse());
+    EXPECT_EQ(edit->Text(), "");
+    TypeText("5");
+    EXPECT_EQ(TEditBalloon::Window(), nullptr) << "the next key";
+    EXPECT_EQ(edit->Text(), "5");
+
+    ASSERT_TRUE(refuse());
+    clock.Advance(TEditBalloon::kShowTime);
+    Pump();
+    EXPECT_EQ(TEditBalloon::Window(), nullptr) << "a few seconds";
+
+    ASSERT_TRUE(refuse());
+    auto* other = New<TEdit>(form);
+    other->SetParent(form);
+    other->SetBounds(10, 60, 150, 21);
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(TEditBalloon::Window(), nullptr) << "the focus elsewhere";
+    EXPECT_EQ(edit->Text(), "5");
 }

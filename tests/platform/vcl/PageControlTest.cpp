@@ -9,6 +9,9 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/PageControl.h"
@@ -150,6 +153,88 @@ TEST_F(PageControlTest, ArrowsAndCtrlTabTurnThePages)
     Key(VK_CONTROL, true);
     Pump();
     EXPECT_EQ(pages->ActivePageIndex(), 2);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab are dialog keys: an edit, a check box and a
+// combo box on a page pass them to the page control, which turns the page
+// and gives the focus to the new page's first control; a tab control inside
+// a page turns its own tabs while the focus is in it; the page control is a
+// Tab stop before the page's controls.
+TEST_F(PageControlTest, CtrlTabTurnsThePagesFromTheControlsOnThem)
+{
+    TTabSheet* second = pages->Pages(1);
+    auto* edit = New<TEdit>(form);
+    edit->SetBounds(5, 30, 80, 21);
+    edit->SetParent(second);
+    auto* check = New<TCheckBox>(form);
+    check->SetBounds(5, 55, 80, 17);
+    check->SetParent(second);
+    auto* combo = New<TComboBox>(form);
+    combo->SetBounds(5, 75, 80, 21);
+    combo->SetParent(second);
+    auto* inner = New<TTabControl>(form);
+    inner->SetBounds(90, 30, 150, 80);
+    inner->SetParent(second);
+    for (const char* tab : {"One", "Two", "Three"})
+        inner->Tabs()->Add(tab);
+    inner->SetTabIndex(0);
+    const auto ctrlTab = [this](bool back) {
+        Key(VK_CONTROL, false);
+        if (back)
+            Key(VK_SHIFT, false);
+        Press(VK_TAB);
+        if (back)
+            Key(VK_SHIFT, true);
+        Key(VK_CONTROL, true);
+        Pump();
+    };
+
+    struct TCase {
+        const char* name;
+        TWinControl* from;
+        bool back;
+        int page;  // shown after the key
+    };
+    const TCase cases[] = {
+        {"from an edit", edit, false, 2},
+        {"from a check box", check, false, 2},
+        {"from a combo box", combo, true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->SetActivePage(second);
+        c.from->SetFocus();
+        Pump();
+        TWinControl* focused = form->FocusedControl();
+        ASSERT_TRUE(focused == c.from || c.from->ContainsControl(focused)) << "a combo box's edit has the focus";
+        ctrlTab(c.back);
+        EXPECT_EQ(pages->ActivePageIndex(), c.page);
+        EXPECT_EQ(form->FocusedControl(), pages->Pages(c.page)->Controls(0)) << "the new page's first control";
+    }
+
+    // The inner tab control turns its own tabs, the page stays.
+    pages->SetActivePage(second);
+    inner->SetFocus();
+    Pump();
+    ctrlTab(false);
+    EXPECT_EQ(inner->TabIndex(), 1);
+    EXPECT_EQ(pages->ActivePage(), second);
+    ctrlTab(true);
+    ctrlTab(true);
+    EXPECT_EQ(inner->TabIndex(), 2) << "Ctrl+Shift+Tab wraps round";
+
+    // Shift+Tab from the page's first control reaches the tabs, whose
+    // arrows turn the pages and keep the focus.
+    static_cast<TWinControl*>(second->Controls(0))->SetFocus();
+    Pump();
+    Key(VK_SHIFT, false);
+    Press(VK_TAB);
+    Key(VK_SHIFT, true);
+    Pump();
+    EXPECT_EQ(form->FocusedControl(), pages);
+    Press(VK_RIGHT);
+    EXPECT_EQ(pages->ActivePageIndex(), 2);
+    EXPECT_EQ(form->FocusedControl(), pages);
 }
 
 TEST_F(PageControlTest, ActivePageFromCodeFiresNoChangeEvents)

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
+#include "platform/win/Display.h"
 #include "tests/platform/win/WinTest.h"
 
 namespace {
@@ -676,6 +677,45 @@ TEST_F(MenuTest, AltPressedAndLetGoAloneSelectsTheBarWhichTheKeysThenWalk)
              Click(300, 250);
              Key(VK_MENU, true);
              Keys({VK_DOWN, VK_RETURN});
+         },
+         {},
+         0},
+        // A window manager's Alt+drag: the press goes to it, the program
+        // sees its window moved or sized between Alt's press and release.
+        {"Alt with the window sized from outside between is no tap",
+         [this] {
+             Key(VK_MENU, false);
+             Pump();
+             RECT r{};
+             GetWindowRect(frame, &r);
+             DisplayMovedWindow(frame, RECT{r.left, r.top, r.right + 40, r.bottom + 30});
+             Key(VK_MENU, true);
+             Keys({VK_DOWN, VK_RETURN});
+         },
+         {},
+         0},
+        {"Alt with the window moved from outside between is no tap",
+         [this] {
+             Key(VK_MENU, false);
+             Pump();
+             RECT r{};
+             GetWindowRect(frame, &r);
+             DisplayMovedWindow(frame, RECT{r.left + 25, r.top + 10, r.right + 25, r.bottom + 10});
+             Key(VK_MENU, true);
+             Keys({VK_DOWN, VK_RETURN});
+         },
+         {},
+         0},
+        {"Alt with the window maximised from outside between is no tap",
+         [this] {
+             Key(VK_MENU, false);
+             Pump();
+             DisplayMaximized(frame, true, nullptr);
+             Pump();
+             Key(VK_MENU, true);
+             Keys({VK_DOWN, VK_RETURN});
+             Pump();
+             ShowWindow(frame, SW_RESTORE);
          },
          {},
          0},
