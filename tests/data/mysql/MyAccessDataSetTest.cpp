@@ -587,6 +587,12 @@ TEST(TMyQuery, AReadOnALostLinkRunsOnceMoreAndAWriteIsNotRepeated)
     EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "0");
     insert.Execute();
     EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "1");
+    // Inside a transaction a read is not run again either: the transaction
+    // ended with its link.
+    connection->StartTransaction();
+    kill();
+    expectLost([&] { query.Open(); });
+    EXPECT_FALSE(query.Active());
 }
 
 TEST(TMyQuery, AStreamingQueryWhoseLinksAreLostReportsThemAndReopens)
