@@ -202,7 +202,7 @@ void TUserPreferencesForm::CommandSetUserPreferences(const AnsiString&, const An
 {
     saveAnswered_ = true;
     if (GetParameter(value, "result", saveResult_) != 0)
-        saveResult_ = "(none)";
+        saveResult_.clear();
     if (GetParameter(value, "message", saveMessage_) != 0)
         saveMessage_.clear();
 }
@@ -358,7 +358,7 @@ bool TUserPreferencesForm::SavePreferences()
         AnsiString reason = "the server could not store them";
         if (!saveMessage_.empty())
             reason += " (" + saveMessage_ + ")";
-        else if (saveAnswered_)
+        else if (!saveResult_.empty())
             reason += " (result " + saveResult_ + ")";
         ShowMessage("Your preferences were not saved: " + reason + ".  Please try again later.");
         return false;
