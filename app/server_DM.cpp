@@ -36,7 +36,9 @@ TserverDM* serverDM = nullptr;
 namespace {
 
 // The records that a window handles, in the order the dispatcher compares
-// them; TEST, RANDOM-VALUE and SET-USER-PREFERENCES are known and ignored.
+// them; TEST and RANDOM-VALUE are known and ignored. SET-USER-PREFERENCES
+// goes to its handler when a window registered one (the save that waits for
+// its result), and is ignored otherwise.
 constexpr std::array<std::string_view, 19> kReplyOrder = {"ERROR",
                                                           "LS",
                                                           "TEST",
@@ -509,7 +511,7 @@ void TserverDM::DispatchCommand(const AnsiString& command, const AnsiString& val
         CommandRefresh(command, value);
     } else if (match == "REFRESH-ACK") {
         CommandRefreshAck(command, value);
-    } else if (match != "TEST" && match != "RANDOM-VALUE" && match != "SET-USER-PREFERENCES") {
+    } else if (match != "TEST" && match != "RANDOM-VALUE") {
         RunHandler(ReplyHandlers, command, command, value);
     }
 }

@@ -181,8 +181,8 @@ class TserverDM : public TDataModule {
 
     // Handlers of the reply records (LS, LOGIN, CREATE-ACCOUNT,
     // LIST-USERS-LOGGED-IN, LIST-ALL-TICKETS, CHECK-VERSION, SEND-MESSAGE,
-    // PING, GET-STRATEGY-LIST, GET-USER-PREFERENCES, BROADCAST-EMAIL,
-    // GET-SYSTEM-SETTINGS, SET-SYSTEM-SETTINGS) and of the notices
+    // PING, GET-STRATEGY-LIST, SET-USER-PREFERENCES, GET-USER-PREFERENCES,
+    // BROADCAST-EMAIL, GET-SYSTEM-SETTINGS, SET-SYSTEM-SETTINGS) and of the notices
     // (CHAT-MESSAGE, LOGIN, LOGOUT, ADD-TICKET, UPDATE-TICKET,
     // REFRESH-SYSTEM-SETTINGS). A known name without a handler does nothing.
     std::map<AnsiString, TCommandHandler> ReplyHandlers;

@@ -182,6 +182,7 @@ object AddTicketForm: TAddTicketForm
         Width = 70
         Height = 21
         TabOrder = 7
+        MaxValue = 2147483647
         OnChange = targetPipsEditChange
         UIStyle = FromThemeFile
       end
@@ -221,6 +222,7 @@ object AddTicketForm: TAddTicketForm
         Width = 70
         Height = 21
         TabOrder = 10
+        MaxValue = 2147483647
         OnChange = target2PipsEditChange
         UIStyle = FromThemeFile
       end
@@ -258,6 +260,7 @@ object AddTicketForm: TAddTicketForm
         Width = 70
         Height = 21
         TabOrder = 13
+        MaxValue = 2147483647
         OnChange = target3PipsEditChange
         UIStyle = FromThemeFile
       end

@@ -232,8 +232,10 @@ private:
     void OkButtonLeft(TObject* sender);
     // A target's pips count its distance from the entry in the order's
     // favour: a minus, which would put the target on the wrong side, is
-    // refused with a beep and a balloon at the box, typed or pasted. (The
-    // stop loss's pips may be below 0: a stop loss past the entry.)
+    // refused with a beep and a balloon at the box, typed or pasted, and
+    // the boxes' least value of 0 (their form file's range) holds the spin
+    // buttons and the arrow keys there. (The stop loss's pips may be below
+    // 0: a stop loss past the entry.)
     void TargetPipsKeyPress(TObject* sender, char& key);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;

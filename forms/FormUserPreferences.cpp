@@ -103,6 +103,10 @@ void TUserPreferencesForm::RegisterCommandHandlers(TserverDM& module)
         if (UserPreferencesForm != nullptr)
             UserPreferencesForm->CommandGetUserPreferences(command, value);
     };
+    module.ReplyHandlers["SET-USER-PREFERENCES"] = [](const AnsiString& command, const AnsiString& value) {
+        if (UserPreferencesForm != nullptr)
+            UserPreferencesForm->CommandSetUserPreferences(command, value);
+    };
 }
 
 // --- Showing ---------------------------------------------------------------------------
@@ -192,6 +196,15 @@ void TUserPreferencesForm::CommandGetUserPreferences(const AnsiString&, const An
         LoadingPanel->SetVisible(false);
         pageControl->SetActivePageIndex(2);
     }
+}
+
+void TUserPreferencesForm::CommandSetUserPreferences(const AnsiString&, const AnsiString& value)
+{
+    saveAnswered_ = true;
+    if (GetParameter(value, "result", saveResult_) != 0)
+        saveResult_.clear();
+    if (GetParameter(value, "message", saveMessage_) != 0)
+        saveMessage_.clear();
 }
 
 void TUserPreferencesForm::LoadControls()
@@ -329,11 +342,25 @@ bool TUserPreferencesForm::SavePreferences()
     }
     fields += "&command=set-user-preferences";
 
-    // A post the server did not answer leaves the window open with what the
+    // A post the server did not answer, or an answer that does not say the
+    // settings were stored (its result an error, or no result at all: the
+    // server's database was away), leaves the window open with what the
     // user chose, for another Apply; nothing is sent later on its own.
+    saveAnswered_ = false;
+    saveResult_.clear();
+    saveMessage_.clear();
     if (!serverDM->PostCommand(serverDM->Endpoint, fields)) {
         ShowMessage("Your preferences were not saved: the server cannot be reached.  Please try again when the "
                     "connection is back.");
+        return false;
+    }
+    if (!saveAnswered_ || saveResult_ != "0") {
+        AnsiString reason = "the server could not store them";
+        if (!saveMessage_.empty())
+            reason += " (" + saveMessage_ + ")";
+        else if (!saveResult_.empty())
+            reason += " (result " + saveResult_ + ")";
+        ShowMessage("Your preferences were not saved: " + reason + ".  Please try again later.");
         return false;
     }
     for (const auto& [setting, value] : local)

@@ -42,13 +42,18 @@ class TUserPreferencesForm : public TForm {
     // GET-USER-PREFERENCES: each key (or its default) into the local
     // settings, MT4Granted also into the main window, then the controls.
     void CommandGetUserPreferences(const AnsiString& command, const AnsiString& value);
-    // Registers the reply handler above with the module.
+    // SET-USER-PREFERENCES: the save's answer, its result ("0" when the
+    // server stored the settings) and the message it may carry.
+    void CommandSetUserPreferences(const AnsiString& command, const AnsiString& value);
+    // Registers the reply handlers above with the module.
     static void RegisterCommandHandlers(TserverDM& module);
     // The controls and the tabs shown, from the local settings.
     void LoadControls();
     // set-user-preferences, posted twice 2000 ms apart, and the local
-    // settings once the first post was answered; false (after a message,
-    // the window left open) when the first post did not reach the server.
+    // settings once the first post was answered with result 0; false
+    // (after one message naming the failure, the window left open with the
+    // choices) when the first post did not reach the server or its answer
+    // is not a stored save.
     bool SavePreferences();
     // "Configured" in green or, with the expert advisor switched off,
     // "Not Configured" in red.
@@ -102,6 +107,10 @@ private:
     bool settingExpertAdvisor_ = false;
     // A request for the preferences failed and no reply has come since.
     bool loadFailed_ = false;
+    // The answer to the save's first post.
+    bool saveAnswered_ = false;
+    AnsiString saveResult_;
+    AnsiString saveMessage_;
 
     int mode_ = 0;
 };

@@ -2155,6 +2155,41 @@ void TCustomDADataSet::Loaded()
     loading_ = false;
 }
 
+namespace {
+
+// Whether the statement only reads: its first word (past blanks, comments
+// and opening parentheses) is SELECT, SHOW, DESC, DESCRIBE or EXPLAIN.
+bool IsReadStatement(TParser& parser)
+{
+    parser.OmitBlank = true;
+    parser.OmitComment = true;
+    AnsiString lexeme;
+    for (int32_t code = parser.GetNext(lexeme); code != lcEnd; code = parser.GetNext(lexeme)) {
+        if (lexeme == "(")
+            continue;
+        if (code == lcString || code == lcNumber || code == lcSymbol)
+            return false;
+        const AnsiString word = UpperCase(lexeme);
+        return word == "SELECT" || word == "SHOW" || word == "DESC" || word == "DESCRIBE" || word == "EXPLAIN";
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TCustomDADataSet::RereadsAfter(const EDAError& e)
+{
+    TCustomDAConnection* connection = UsedConnection();
+    // The engine's error handler has reconnected the link by now, or
+    // disconnected when it could not (or would not: a transaction or a
+    // prepared statement does not survive a new link).
+    if (connection == nullptr || !connection->IsLinkLost(e) || !connection->Connected() ||
+        connection->InTransaction() || GetPrepared())
+        return false;
+    std::unique_ptr<TParser> parser = CreateParser(FinalSQL());
+    return IsReadStatement(*parser);
+}
+
 void TCustomDADataSet::OpenCursor(bool infoQuery)
 {
     CheckConnection();
@@ -2166,7 +2201,17 @@ void TCustomDADataSet::OpenCursor(bool infoQuery)
     {
         TWaitScope wait;
         command_->WriteParams(true);
-        TMemDataSet::OpenCursor(infoQuery);
+        try {
+            TMemDataSet::OpenCursor(infoQuery);
+        } catch (const EDAError& e) {
+            // A link that died while the connection sat idle (the server
+            // was restarted) fails the first statement sent on it.
+            if (!RereadsAfter(e))
+                throw;
+            TMemDataSet::CloseCursor();
+            command_->WriteParams(true);
+            TMemDataSet::OpenCursor(infoQuery);
+        }
     }
     rowsAffected_ = -1;
 }

@@ -155,6 +155,9 @@ class TCustomDAConnection : public TCustomConnection {
     void Commit();
     void Rollback();
     [[nodiscard]] bool InTransaction() { return GetInTransaction(); }
+    // Whether the error says the link to the server was lost (the driver's
+    // fatal errors): the engine then reconnects, or disconnects.
+    [[nodiscard]] bool IsLinkLost(const EDAError& e) { return IsFatalError(e); }
     // Applies the cached updates of every active dataset client in one
     // transaction.
     void ApplyUpdates();
@@ -784,6 +787,11 @@ protected:
     void PerformUpdate() override;
 
     // --- The platform's operations --------------------------------------------------------
+    // Opens the statement's rows. A read that fails because the link died
+    // (the server went away and came back while the connection sat idle)
+    // runs once more when the connection has reconnected, outside a
+    // transaction and unprepared; its second failure is reported. A
+    // statement that is not a read is never run again on its own.
     void OpenCursor(bool infoQuery = false) override;
     void CloseCursor() override;
     void InternalOpen() override;
@@ -830,6 +838,9 @@ protected:
     bool SeekStoreRow(const std::vector<TField*>& fields, const std::vector<Variant>& values);
 
 private:
+    // Whether the failed open runs once more: a read, on a lost link the
+    // connection has made again.
+    [[nodiscard]] bool RereadsAfter(const EDAError& e);
     static void AssignLines(TStringList& target, const TStrings& lines);
     void SetupUpdateSQLList(TStringList*& list);
     void CopyMasterValues();

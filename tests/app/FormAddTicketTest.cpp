@@ -1478,6 +1478,64 @@ TEST_F(TicketKeysTest, KeysAndPastesAreShownAndStoredAsTheyAreOrRefusedWithABeep
     SetClipboardStore(nullptr);
 }
 
+// The spin buttons and the Down arrow stop at a target's least value of 0
+// (its price then stands at the entry); the stop loss's pips go on below it.
+TEST_F(TicketKeysTest, TheDownButtonAndTheDownArrowStopAtATargetsLeastValue)
+{
+    struct Case {
+        const char* name;
+        TsuiSpinEdit* TAddTicketForm::*box;
+        bool button;  // else the Down arrow
+        const char* pips;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"target 1, the down button", &TAddTicketForm::targetPipsEdit, true, "0|60|90|0",
+         "1.2345|1.2345|1.2405|1.2435|1.2345"},
+        {"target 2, the Down arrow", &TAddTicketForm::target2PipsEdit, false, "30|0|90|0",
+         "1.2345|1.2375|1.2345|1.2435|1.2345"},
+        {"target 3, the down button", &TAddTicketForm::target3PipsEdit, true, "30|60|0|0",
+         "1.2345|1.2375|1.2405|1.2345|1.2345"},
+        {"the stop loss, the down button", &TAddTicketForm::slPipsEdit, true, "30|60|90|-2",
+         "1.2345|1.2375|1.2405|1.2435|1.2347"},
+        {"the stop loss, the Down arrow", &TAddTicketForm::slPipsEdit, false, "30|60|90|-2",
+         "1.2345|1.2375|1.2405|1.2435|1.2347"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pips;
+        std::string shown;
+        OnModal[AddTicketForm] = [&] {
+            F().currencyCB->SetItemIndex(F().currencyCB->Items()->IndexOf("EUR / USD"));
+            F().currencyCBChange(nullptr);
+            TypeInto(F().entryEdit, "1.2345");
+            TsuiSpinEdit* box = F().*c.box;
+            box->SetText("1");
+            box->SetFocus();
+            Settle();
+            for (int i = 0; i < 3; ++i) {
+                if (c.button) {
+                    TControl* down = box->Button()->DownButton();
+                    const POINT at = down->ClientToScreen({down->Width() / 2, down->Height() / 2});
+                    SetCursorPos(at.x, at.y);
+                    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+                    Settle();
+                    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+                    Settle();
+                } else {
+                    Press(VK_DOWN);
+                }
+            }
+            pips = PipsShown();
+            shown = Shown();
+            F().cancelButton->Click();
+        };
+        F().ShowAddTicket();
+        EXPECT_EQ(pips, c.pips);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 // What the update window shows is what is stored, and an update writes what
 // it shows: a change of state alone, or no change at all, leaves every
 // price on the server as it was; a ticket stored with its targets at its

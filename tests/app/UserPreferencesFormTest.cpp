@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,84 @@ TEST_F(UserPreferencesFormTest, SaveBodies)
     serverDM->PostCommand(serverDM->Endpoint, "command=get-user-preferences&username=testmember&session_id=5-6-7-8");
     EXPECT_EQ(localDM->GetLocalResource("BrokerLotSize"), "3");
     EXPECT_EQ(localDM->GetLocalResource("MT4Enabled"), "1");
+}
+
+// Apply answered without the settings stored: the server's database away
+// (the double answers the save with result -1), or no answer record at all
+// (a session the server does not know). One message names the failure, the
+// window stays open with what was chosen and Apply available, nothing is
+// posted again and nothing is stored, on the server or locally; Apply once
+// the server stores again saves and closes the window.
+TEST_F(UserPreferencesFormTest, ASaveTheServerDidNotStoreKeepsTheWindowOpenForAnotherApply)
+{
+    struct Case {
+        const char* name;
+        std::function<void(bool)> away;  // true: the failure starts; false: it ends
+        const char* currency;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the database away", [this](bool on) { Double()->SetDatabaseAway(on); }, "CHF",
+         "Your preferences were not saved: the server could not store them (result -1).  Please try again later."},
+        {"no answer record", [](bool on) { MainForm->sessionId = on ? AnsiString("0-0-0-0") : AnsiString("5-6-7-8"); },
+         "JPY", "Your preferences were not saved: the server could not store them.  Please try again later."},
+    };
+    TUserPreferencesForm& form = *UserPreferencesForm;
+    const auto stored = [] {
+        return ServerRows(serverDM->MyConnection,
+                          "select resource_value from resource_tbl where resource_name='LocalCurrency' and "
+                          "user_id=(select user_id from user_tbl where username='testmember')",
+                          {"resource_value"});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = stored();
+        const std::size_t postsBefore = NewBodies().size();
+        std::vector<std::string> failed;
+        std::size_t postsOfFailed = 0;
+        bool open = false;
+        bool kept = false;
+        bool again = false;
+        std::vector<std::string> storedMeanwhile;
+        AnsiString localBefore;
+        AnsiString localMeanwhile;
+        bool chosen = false;
+        OnModal[UserPreferencesForm] = [&] {
+            localBefore = localDM->GetLocalResource("PlayTicketSound");
+            chosen = !form.ticketSoundCB->Checked();
+            form.ticketSoundCB->SetChecked(chosen);
+            form.currencyCB->SetItemIndex(form.currencyCB->Items()->IndexOf(c.currency));
+            dialogs->Clear();
+            c.away(true);
+            form.SaveButton->Click();
+            c.away(false);
+            failed = DialogTexts();
+            postsOfFailed = NewBodies().size() - postsBefore;
+            open = form.ModalResult() == mrNone && form.Visible();
+            kept = form.ticketSoundCB->Checked() == chosen && form.currencyCB->Text() == c.currency;
+            again = form.SaveButton->Enabled() && form.cancelButton->Enabled();
+            storedMeanwhile = stored();
+            localMeanwhile = localDM->GetLocalResource("PlayTicketSound");
+            dialogs->Clear();
+            form.SaveButton->Click();
+        };
+        form.ShowMode(0);
+        EXPECT_EQ(failed, std::vector<std::string>{c.message});
+        EXPECT_EQ(postsOfFailed, 1u);
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(again);
+        EXPECT_EQ(storedMeanwhile, before);
+        EXPECT_EQ(localMeanwhile, localBefore);
+        // The second Apply: saved, posted twice, the window closed.
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_FALSE(form.Visible());
+        EXPECT_EQ(NewBodies().size() - postsBefore, 3u);
+        EXPECT_TRUE(dialogs->Requests().empty());
+        EXPECT_EQ(stored(), std::vector<std::string>{c.currency});
+        EXPECT_EQ(localDM->GetLocalResource("PlayTicketSound"), chosen ? "1" : "0");
+        EXPECT_EQ(localDM->GetLocalResource("LocalCurrency"), c.currency);
+    }
 }
 
 TEST_F(UserPreferencesFormTest, ALotSizeListOfAnySizeIsSentWhole)

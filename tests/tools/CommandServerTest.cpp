@@ -252,6 +252,20 @@ TEST_F(CommandServerTest, LargeFormPostsAreTakenWhole)
     EXPECT_EQ(Server().RequestLog().back().fields.at("LotSizeData"), data);
 }
 
+// A save of the preferences the database does not take is answered as not
+// stored; once the database is back the same save is stored.
+TEST_F(CommandServerTest, PreferencesTheDatabaseDidNotTakeAreAnsweredAsNotStored)
+{
+    LoginAdmin();
+    const std::string save = "username=testadmin&session_id=1-2-3-4&PlayChatSound=0&command=set-user-preferences";
+    Server().SetDatabaseAway(true);
+    EXPECT_EQ(Post(save), "command:20:SET-USER-PREFERENCESvalue:15:1:6:result:2:-1EOT:0:");
+    Server().SetDatabaseAway(false);
+    EXPECT_EQ(Post(save), "command:20:SET-USER-PREFERENCESvalue:14:1:6:result:1:0EOT:0:");
+    EXPECT_NE(Post("username=testadmin&session_id=1-2-3-4&command=get-user-preferences").find("PlayChatSound:1:0"),
+              std::string::npos);
+}
+
 TEST_F(CommandServerTest, HooksOverHttp)
 {
     LoginAdmin();

@@ -208,6 +208,8 @@ public:
     // return is served.
     std::vector<TRow> Query(const std::string& sql)
     {
+        if (Away)
+            throw std::runtime_error("command-server: cannot connect to the database: held away by the test");
         if (mysql_ == nullptr && options_)
             Open(*options_, multiStatements_);
         if (mysql_ == nullptr)
@@ -227,6 +229,9 @@ public:
         return Rows();
     }
     void Execute(const std::string& sql) { Query(sql); }
+
+    // Every statement fails as it does while the server is halted.
+    bool Away = false;
 
 private:
     // The client library's codes for a link the server ended.
@@ -725,18 +730,24 @@ std::string TCommandServer::TState::SetUserPreferences(TSession& session,
                                                        const std::map<std::string, std::string>& fields)
 {
     const std::string id = std::to_string(session.userId);
-    for (const auto& [field, value] : fields) {
-        if (field == "username" || field == "session_id" || field == "command")
-            continue;
-        // The request spells one key differently from the reply and the local setting.
-        const std::string name = field == "MinimiseWarningSound" ? "MinimisedWarningSound" : field;
-        db.Execute("delete from " + Db("resource_tbl") + " where user_id=" + id +
-                   " and resource_name=" + db.Quote(name));
-        db.Execute("insert into " + Db("resource_tbl") + " set user_id=" + id + ", resource_name=" + db.Quote(name) +
-                   ", resource_value=" + db.Quote(value) + ", creation_date=now()");
-        if (name == "EmailAlerts")
-            db.Execute("update " + Db("user_tbl") + " set email_alerts=" + std::to_string(ToLong(value)) +
-                       " where user_id=" + id);
+    // Settings the database did not take are answered as not stored.
+    try {
+        for (const auto& [field, value] : fields) {
+            if (field == "username" || field == "session_id" || field == "command")
+                continue;
+            // The request spells one key differently from the reply and the local setting.
+            const std::string name = field == "MinimiseWarningSound" ? "MinimisedWarningSound" : field;
+            db.Execute("delete from " + Db("resource_tbl") + " where user_id=" + id +
+                       " and resource_name=" + db.Quote(name));
+            db.Execute("insert into " + Db("resource_tbl") + " set user_id=" + id + ", resource_name=" +
+                       db.Quote(name) + ", resource_value=" + db.Quote(value) + ", creation_date=now()");
+            if (name == "EmailAlerts")
+                db.Execute("update " + Db("user_tbl") + " set email_alerts=" + std::to_string(ToLong(value)) +
+                           " where user_id=" + id);
+        }
+    } catch (const std::exception& error) {
+        Note(std::string("not stored: ") + error.what());
+        return Record("SET-USER-PREFERENCES", List({{"result", "-1"}}));
     }
     return Record("SET-USER-PREFERENCES", List({{"result", "0"}}));
 }
@@ -1187,6 +1198,12 @@ void TCommandServer::SetFault(TFault fault)
     state_->fault = fault;
 }
 
+void TCommandServer::SetDatabaseAway(bool away)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->db.Away = away;
+}
+
 void TCommandServer::SetPing(bool on)
 {
     std::lock_guard lock(state_->mutex);
@@ -1216,6 +1233,7 @@ void TCommandServer::Reset()
     state_->replyDelay = std::chrono::milliseconds(0);
     state_->delayedCommand.clear();
     state_->fault = TFault::None;
+    state_->db.Away = false;
 }
 
 std::int64_t TCommandServer::LastNoticeId() const

@@ -127,8 +127,12 @@ public:
     // are never failed.
     enum class TFault { None, ErrorStatus, Cut };
     void SetFault(TFault fault);
-    // Drops sessions, queues, injections, the delay, the fault, the log and the outbox; the id
-    // counter stays.
+    // While set, every statement of the double fails as when its database
+    // server is halted: requests are answered as the double answers then
+    // (a save of the preferences with result -1, most with no records).
+    void SetDatabaseAway(bool away);
+    // Drops sessions, queues, injections, the delay, the fault, the database's
+    // absence, the log and the outbox; the id counter stays.
     void Reset();
     [[nodiscard]] std::int64_t LastNoticeId() const;
 

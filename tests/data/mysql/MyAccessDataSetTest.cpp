@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace drivertest;
@@ -535,27 +536,63 @@ TEST(TMyQuery, OpeningRunsTheStatementOnce)
               "2");
 }
 
-TEST(TMyQuery, ALostLinkFailsOnceAndTheNextOpenReconnects)
+// A link the server ended while it sat idle (KILL from another connection,
+// as a restarted server ends every link): a read reconnects and runs once
+// more, with no error; a write is never run again on its own: it reports
+// the lost link and wrote nothing, and the next statement works.
+TEST(TMyQuery, AReadOnALostLinkRunsOnceMoreAndAWriteIsNotRepeated)
 {
     MG_REQUIRE_TEST_SERVER(s);
-    auto connection = NewMyConnection(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE t (id INT)", {});
+    auto killer = NewConnection(s);
+    killer->Connect("");
+    const auto kill = [&] { killer->ExecStatement("KILL " + IntToStr(connection->GetThreadId())); };
     TMyQuery query(nullptr);
     query.SetConnection(connection.get());
     query.SQL()->SetText("SELECT 1 AS one");
     query.Open();
     query.Close();
-    auto killer = NewConnection(s);
-    killer->Connect("");
-    killer->ExecStatement("KILL " + IntToStr(connection->GetThreadId()));
-    try {
-        query.Open();
-        FAIL() << "a killed link answered";
-    } catch (const EMyError& e) {
-        EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 2006) << e.ErrorCode();
-    }
-    EXPECT_FALSE(query.Active());
+    // Reads: a query, and a table's rows.
+    const int32_t before = connection->GetThreadId();
+    kill();
     query.Open();
     EXPECT_EQ(query.FieldByName("one")->AsInteger(), 1);
+    EXPECT_NE(connection->GetThreadId(), before);
+    query.Close();
+    TMyTable table(nullptr);
+    table.SetConnection(connection.get());
+    table.SetTableName("t");
+    kill();
+    table.Open();
+    EXPECT_TRUE(table.Eof());
+    table.Close();
+    // Writes: a query's and the connection's.
+    const auto expectLost = [](const std::function<void()>& write) {
+        try {
+            write();
+            ADD_FAILURE() << "a killed link answered";
+        } catch (const EMyError& e) {
+            EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 2006) << e.ErrorCode();
+        }
+    };
+    TMyQuery insert(nullptr);
+    insert.SetConnection(connection.get());
+    insert.SQL()->SetText("INSERT INTO t VALUES (1)");
+    kill();
+    expectLost([&] { insert.Execute(); });
+    kill();
+    expectLost([&] { connection->ExecSQL("INSERT INTO t VALUES (2)", {}); });
+    EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "0");
+    insert.Execute();
+    EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "1");
+    // Inside a transaction a read is not run again either: the transaction
+    // ended with its link.
+    connection->StartTransaction();
+    kill();
+    expectLost([&] { query.Open(); });
+    EXPECT_FALSE(query.Active());
 }
 
 TEST(TMyQuery, AStreamingQueryWhoseLinksAreLostReportsThemAndReopens)
