@@ -740,10 +740,14 @@ void TsuiSpinEdit::CMEnter(TMessage& message)
     Inherited<TsuiSpinEdit>(message);
 }
 
+// A value out of range that the user typed or pasted is clamped when the
+// box loses the focus; one the program showed (a ticket's pips worked out
+// from a typed target) is left as it stands, or tabbing through the box
+// would quietly move the target it was worked out from.
 void TsuiSpinEdit::CMExit(TMessage& message)
 {
     Inherited<TsuiSpinEdit>(message);
-    if (CheckValue(GetValue()) != GetValue())
+    if (Modified() && CheckValue(GetValue()) != GetValue())
         SetValue(GetValue());
 }
 

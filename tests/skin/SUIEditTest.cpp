@@ -672,12 +672,28 @@ TEST_F(SuiEditTest, SpinEditClampsATypedValueOnExit)
     spin->SetMaxValue(10);
     form->Show();
     Pump();
-    spin->SetFocus();
-    spin->SetText("42");
-    EXPECT_EQ(spin->Text(), "42");
-    other->SetFocus();
-    Pump();
-    EXPECT_EQ(spin->Text(), "10");
+    const struct {
+        const char* name;
+        const char* shown;  // set by the program
+        const char* typed;  // then typed at the end of it
+        const char* left;   // what the box shows once it loses the focus
+    } cases[] = {
+        {"a typed value above the range", "", "42", "10"},
+        {"a typed value below the range", "", "-3", "1"},
+        {"a typed value in the range", "", "7", "7"},
+        {"a value the program showed is left as it stands", "42", "", "42"},
+        {"a digit typed after a value the program showed", "4", "2", "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spin->SetFocus();
+        spin->SetText(c.shown);
+        spin->SetSelStart(static_cast<int>(std::string(c.shown).size()));
+        TypeChars(spin, c.typed);
+        other->SetFocus();
+        Pump();
+        EXPECT_EQ(spin->Text(), c.left);
+    }
 }
 
 TEST_F(SuiEditTest, SpinEditReadOnlyBeepsAndKeepsTheValue)
