@@ -56,6 +56,8 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
     // Only a sizeable window takes a size from outside, and only within its
     // limits (WM_WINDOWPOSCHANGING): the display then shows it as it is.
     const UINT keepSize = (w->style & WS_THICKFRAME) == 0 ? SWP_NOSIZE : 0;
+    if ((w->style & WS_MAXIMIZE) == 0)
+        w->beforeOutsideMove = w->rect;
     TWindowRef ref(w);
     SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
                  SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
@@ -71,6 +73,13 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
     if (w == nullptr || !IsTopLevel(w))
         return;
     if (!maximized) {
+        // A window manager's restore puts the window back where it was
+        // before its maximise: the window's normal place is that one, unless
+        // the window still lies where it was maximised (the restore said
+        // before the window was moved).
+        if (placed != nullptr && (w->style & WS_MAXIMIZE) != 0 && !EqualRect(&w->rect, placed) &&
+            !(w->placedMaximized && EqualRect(&*w->placedMaximized, placed)))
+            w->normal = *placed;
         w->placedMaximized.reset();
         if ((w->style & WS_MAXIMIZE) != 0)
             PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -90,6 +99,12 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
             SetWindowPos(hwnd, nullptr, placed->left, placed->top, Width(*placed), Height(*placed),
                          SWP_NOZORDER | SWP_NOACTIVATE);
     } else if ((w->style & WS_MINIMIZE) == 0) {
+        // Where the window is now is the place a restore brings it back to;
+        // unless the system sized it to its maximised place before it said
+        // so: then the place before that.
+        w->normalBeforeOutsideMaximize = w->rect;
+        if (placed != nullptr && EqualRect(&w->rect, placed) && w->beforeOutsideMove)
+            w->normalBeforeOutsideMaximize = *w->beforeOutsideMove;
         PostMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }

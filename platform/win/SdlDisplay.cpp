@@ -957,7 +957,7 @@ private:
         int height = 0;
         if (sdlx11::ScreenRect(w.window, x, y, width, height))
             placed = RECT{x, y, x + width, y + height};
-        DisplayMaximized(h, now, now && managed ? &placed : nullptr);
+        DisplayMaximized(h, now, managed ? &placed : nullptr);
         return true;
     }
 
