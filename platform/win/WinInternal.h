@@ -514,6 +514,9 @@ void ReleaseCursors();
 // Metrics (Metrics.cpp).
 [[nodiscard]] RECT PrimaryWorkArea();
 [[nodiscard]] RECT PrimaryScreen();
+// The work area of the monitor the active window is on (the primary's when
+// no window is active): where a window centred on the screen opens.
+[[nodiscard]] RECT ActiveWorkArea();
 
 // Clipboard and beeps (Clipboard.cpp, Beeper.cpp).
 void ResetClipboard();
