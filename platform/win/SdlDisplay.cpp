@@ -207,6 +207,12 @@ public:
     [[nodiscard]] std::vector<TMonitor> Monitors() override
     {
         std::vector<TMonitor> out;
+        // Heads joined by Xinerama, which SDL takes for one display.
+        for (const sdlx11::THead& h : sdlx11::XineramaHeads())
+            out.push_back(TMonitor{RECT{h.x, h.y, h.x + h.width, h.y + h.height},
+                                   RECT{h.workX, h.workY, h.workX + h.workWidth, h.workY + h.workHeight}});
+        if (!out.empty())
+            return out;
         const int n = SDL_GetNumVideoDisplays();
         for (int i = 0; i < n; ++i) {
             SDL_Rect b;
