@@ -997,6 +997,14 @@ private:
         // size hints would otherwise pin it to the size it was made with.
         if (w.sizeable)
             flags |= SDL_WINDOW_RESIZABLE;
+        // A window of fixed size (a dialog) is a utility window to the
+        // window manager: SDL gives it the same least and largest size,
+        // which takes away resizing and maximising, but a window manager may
+        // still offer full screen to a normal window or a dialog (openbox
+        // does, and put a dialog asked for it at the screen's corner); to a
+        // utility window it offers neither.
+        else if (!w.popup)
+            flags |= SDL_WINDOW_UTILITY;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
         w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);

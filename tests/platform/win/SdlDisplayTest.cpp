@@ -839,7 +839,8 @@ std::vector<int> Geometry(HWND h)
 
 // Without a window manager the program's windows still say what a window
 // manager would read: a sizeable window's least size and no largest one, a
-// dialog's fixed size, what each allows (the Motif functions), and the
+// dialog's fixed size and its utility type, what each allows (the Motif
+// functions), and the
 // maximised state in _NET_WM_STATE, both ways. A size the server gives a
 // window below its least size is taken back to the least size.
 TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
@@ -880,6 +881,13 @@ TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
     EXPECT_EQ(MotifFunctions(x, client), 2 | 4 | 8 | 16 | 32);  // resize, move, minimise, maximise, close
     EXPECT_EQ(SizeHints(x, fixed), (std::vector<int>{250, 120, 250, 120}));
     EXPECT_EQ(MotifFunctions(x, fixed), 4 | 32);  // move, close
+    // A window manager offers a normal window full screen whatever its
+    // size limits; a utility window it does not.
+    const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
+    EXPECT_EQ(XProperty32(x, fixed, type, XA_ATOM, 4),
+              (std::vector<unsigned long>{XInternAtom(x, "_NET_WM_WINDOW_TYPE_UTILITY", False)}));
+    EXPECT_EQ(XProperty32(x, client, type, XA_ATOM, 4),
+              (std::vector<unsigned long>{XInternAtom(x, "_NET_WM_WINDOW_TYPE_NORMAL", False)}));
 
     ShowWindow(sizeable, SW_MAXIMIZE);
     EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client); }));
