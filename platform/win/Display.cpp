@@ -56,8 +56,6 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
     // Only a sizeable window takes a size from outside, and only within its
     // limits (WM_WINDOWPOSCHANGING): the display then shows it as it is.
     const UINT keepSize = (w->style & WS_THICKFRAME) == 0 ? SWP_NOSIZE : 0;
-    if ((w->style & WS_MAXIMIZE) == 0)
-        w->beforeOutsideMove = w->rect;
     TWindowRef ref(w);
     SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
                  SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
@@ -99,12 +97,10 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
             SetWindowPos(hwnd, nullptr, placed->left, placed->top, Width(*placed), Height(*placed),
                          SWP_NOZORDER | SWP_NOACTIVATE);
     } else if ((w->style & WS_MINIMIZE) == 0) {
-        // Where the window is now is the place a restore brings it back to;
-        // unless the system sized it to its maximised place before it said
-        // so: then the place before that.
+        // Where the window is now is the place a restore brings it back to,
+        // whatever size the system gives it before the maximise is carried
+        // out.
         w->normalBeforeOutsideMaximize = w->rect;
-        if (placed != nullptr && EqualRect(&w->rect, placed) && w->beforeOutsideMove)
-            w->normalBeforeOutsideMaximize = *w->beforeOutsideMove;
         PostMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }

@@ -168,13 +168,9 @@ struct TWindow {
     // Where the display's system (a window manager) keeps the window while
     // it stays maximised: its own placing gives way to it.
     std::optional<RECT> placedMaximized;
-    // Where the window was before the display's system last moved or sized
-    // it: a window manager may size a window it maximises before it says so,
-    // and the window's normal place is then the one before.
-    std::optional<RECT> beforeOutsideMove;
     // The normal place of a window the display's system maximised, taken
-    // when it said so, for the maximise that follows (the system may move
-    // the window before that maximise is carried out).
+    // when it said so, for the maximise that follows (the system sizes the
+    // window before that maximise is carried out).
     std::optional<RECT> normalBeforeOutsideMaximize;
     std::map<AnsiString, HANDLE> props;  // upper-cased names
     TScrollBar hscroll;
