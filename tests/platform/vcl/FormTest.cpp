@@ -830,7 +830,8 @@ TEST_F(FormsTest, ACentredFormOpensOnTheActiveWindowsMonitor)
     display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 970}},
                           TMonitor{RECT{1600, 0, 3200, 1000}, RECT{1600, 30, 3200, 1000}},
                           TMonitor{RECT{-1280, 0, 0, 800}, RECT{-1280, 0, 0, 800}}});
-    TForm* main = MakeForm();
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
     ASSERT_EQ(Application->MainForm(), main);
     struct TCase {
         const char* name;
