@@ -35,14 +35,18 @@
 //   withdrawn, off the task bar, which SDL does only for mapped windows.
 // - A window manager learns what it may do to a window from its styles: a
 //   sizeable window's least (and any largest) size as the window system
-//   reports it, a dialog's fixed size, and which of resizing, minimising,
+//   reports it, a dialog's fixed size (and the utility type, which no
+//   window manager makes full screen), and which of resizing, minimising,
 //   maximising and closing it offers (the Motif functions). A resize it
 //   makes is a size change the window system takes within those limits.
 // - The maximised state is shared through _NET_WM_STATE both ways: the
 //   program's own maximise and restore are asked of the window manager (or
 //   written to the property without one), and a window manager (or anyone)
 //   that maximises or restores a window has the window system follow, the
-//   window manager's place for a maximised window being where it stays.
+//   window manager's place for a maximised window being where it stays, and
+//   the place it restores the window to the window's normal place.
+// - The monitors are the heads Xinerama joins into one screen, where there
+//   are several (SDL sees one display there), else SDL's displays.
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there

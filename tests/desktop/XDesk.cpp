@@ -344,6 +344,20 @@ void MoveTo(int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     Settle();
+    // A nested server of two heads keeps XTest's pointer on the first head:
+    // the pointer is warped the rest of the way, as a hand moves it there.
+    ::Window root = 0;
+    ::Window child = 0;
+    int at_x = 0;
+    int at_y = 0;
+    int in_x = 0;
+    int in_y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &at_x, &at_y, &in_x, &in_y, &mask) &&
+        (at_x != x || at_y != y)) {
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+        Settle();
+    }
 }
 
 void Button(int button, bool down)
@@ -851,8 +865,7 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
 {
     const std::string command = argv[1];
     const bool known = command == "hints" || command == "functions" || command == "allowed" || command == "resize" ||
-                       command == "place" || command == "fullscreen" || command == "maximize" ||
-                       command == "maximized";
+                       command == "place" || command == "fullscreen" || command == "maximize" || command == "maximized";
     if (!known || argc < 3)
         return std::nullopt;
     std::optional<TFound> found;
