@@ -614,7 +614,6 @@ void TCustomForm::ApplyPosition()
     SetBounds(x, y, Width(), Height());
 }
 
-
 RECT TCustomForm::WorkArea() const
 {
     const RECT bounds = BoundsRect();

@@ -843,10 +843,10 @@ TEST_F(FormsTest, ACentredFormOpensOnTheActiveWindowsMonitor)
     };
     const TCase cases[] = {
         {"on the second monitor", {1700, 100, 2000, 300}, false, true, poScreenCenter, {2200, 365, 2600, 665}},
-        {"the desktop's centre: the same", {1700, 100, 2000, 300}, false, true, poDesktopCenter, {2200, 365, 2600, 665}},
+        {"centred on the desktop", {1700, 100, 2000, 300}, false, true, poDesktopCenter, {2200, 365, 2600, 665}},
         {"maximised on the second", {1700, 100, 2000, 300}, true, true, poDesktopCenter, {2200, 365, 2600, 665}},
         {"on the first", {100, 100, 400, 300}, false, true, poScreenCenter, {600, 335, 1000, 635}},
-        {"on a monitor left of the first", {-900, 100, -600, 300}, false, true, poDesktopCenter, {-840, 250, -440, 550}},
+        {"on a monitor to the left", {-900, 100, -600, 300}, false, true, poDesktopCenter, {-840, 250, -440, 550}},
         {"none active: the main form's", {1700, 100, 2000, 300}, false, false, poScreenCenter, {2200, 365, 2600, 665}},
     };
     for (const TCase& c : cases) {

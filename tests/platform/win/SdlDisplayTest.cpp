@@ -1010,8 +1010,8 @@ TEST(SdlDisplay, AWindowManagersRestoreBringsBackThePlaceFromBeforeItsMaximise)
         wc.lpszClassName = "SdlPlaced";
         ASSERT_NE(RegisterClassA(&wc), 0);
         HWND h = CreateWindowExA(0, "SdlPlaced", "Placed",
-                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300,
-                                 200, nullptr, nullptr, 0, nullptr);
+                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300, 200,
+                                 nullptr, nullptr, 0, nullptr);
         ASSERT_NE(h, nullptr);
         ::Display* x = OpenX();
         ASSERT_NE(x, nullptr);
@@ -1058,9 +1058,10 @@ TEST(SdlDisplay, AWindowManagersRestoreBringsBackThePlaceFromBeforeItsMaximise)
         ask(true);
         EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) != FALSE && Geometry(h) == area; }));
         ShowWindow(h, SW_RESTORE);
-        EXPECT_TRUE(RunUntil(
-            [&] { return !NetMaximised(x, client) && Geometry(h) == placed && ServerGeometry(x, client) == placed; }))
-            << Geometry(h)[0] << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
+        EXPECT_TRUE(RunUntil([&] {
+            return !NetMaximised(x, client) && Geometry(h) == placed && ServerGeometry(x, client) == placed;
+        })) << Geometry(h)[0]
+            << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
         ShowWindow(h, SW_MAXIMIZE);
         EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client) && Geometry(h) == area; }));
         ShowWindow(h, SW_RESTORE);
