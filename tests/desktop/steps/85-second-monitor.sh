@@ -64,9 +64,11 @@ if x find Disclaimer 3 >/dev/null 2>&1; then
   x gone Disclaimer || fail "two monitors: the disclaimer stays after Accept"
 fi
 click_in Login 182 159
-x type testadmin
+# A member's account: the server keeps one session a user, and the first
+# run's administrator keeps his.
+x type testmember
 x key Tab
-x type adminpass1
+x type memberpass1
 x key Return
 geometry "$main" 90
 x gone Login || fail "two monitors: the login window stays"
