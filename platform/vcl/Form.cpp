@@ -554,6 +554,29 @@ void TCustomForm::DoHide()
         OnHide(this);
 }
 
+namespace {
+
+// The work area of the monitor of the window the user works in: the active
+// one, else the shown main form, else the form's own (a form not yet shown
+// has no say). A form centred on the screen or the desktop opens there.
+RECT ActiveWorkArea(TCustomForm& form)
+{
+    HWND from = GetActiveWindow();
+    if (from != nullptr && form.HandleAllocated() && from == form.Handle())
+        from = nullptr;
+    TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    if (from == nullptr && main != nullptr && main != &form && main->HandleAllocated() &&
+        IsWindowVisible(main->Handle()))
+        from = main->Handle();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (from == nullptr || !GetMonitorInfoA(MonitorFromWindow(from, MONITOR_DEFAULTTONEAREST), &info))
+        return form.WorkArea();
+    return info.rcWork;
+}
+
+}  // namespace
+
 void TCustomForm::ApplyPosition()
 {
     positioned_ = true;
@@ -565,7 +588,7 @@ void TCustomForm::ApplyPosition()
     };
     switch (position_) {
     case poScreenCenter:
-    case poDesktopCenter: centreOn(WorkArea()); break;
+    case poDesktopCenter: centreOn(ActiveWorkArea(*this)); break;
     case poMainFormCenter:
         if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != this)
             centreOn(Application->MainForm()->BoundsRect());
@@ -580,8 +603,15 @@ void TCustomForm::ApplyPosition()
         break;
     default: return;
     }
-    // Never off the top-left of the screen.
-    SetBounds(std::max(x, 0), std::max(y, 0), Width(), Height());
+    // Never off the top-left of the work area it opens on.
+    const RECT centred{x, y, x + Width(), y + Height()};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(MonitorFromRect(&centred, MONITOR_DEFAULTTONEAREST), &info)) {
+        x = std::max(x, static_cast<int>(info.rcWork.left));
+        y = std::max(y, static_cast<int>(info.rcWork.top));
+    }
+    SetBounds(x, y, Width(), Height());
 }
 
 RECT TCustomForm::WorkArea() const

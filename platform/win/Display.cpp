@@ -75,6 +75,13 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
     if (w == nullptr || !IsTopLevel(w))
         return;
     if (!maximized) {
+        // A window manager's restore puts the window back where it was
+        // before its maximise: the window's normal place is that one, unless
+        // the window still lies where it was maximised (the restore said
+        // before the window was moved).
+        if (placed != nullptr && (w->style & WS_MAXIMIZE) != 0 && !EqualRect(&w->rect, placed) &&
+            !(w->placedMaximized && EqualRect(&*w->placedMaximized, placed)))
+            w->normal = *placed;
         w->placedMaximized.reset();
         if ((w->style & WS_MAXIMIZE) != 0)
             PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -95,6 +102,10 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
             SetWindowPos(hwnd, nullptr, placed->left, placed->top, Width(*placed), Height(*placed),
                          SWP_NOZORDER | SWP_NOACTIVATE);
     } else if ((w->style & WS_MINIMIZE) == 0) {
+        // Where the window is now is the place a restore brings it back to,
+        // whatever size the system gives it before the maximise is carried
+        // out.
+        w->normalBeforeOutsideMaximize = w->rect;
         PostMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }

@@ -142,7 +142,9 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen);
 // window's own buttons do (a window without WS_MAXIMIZEBOX stays as it is,
 // and the display is told so). `placed`: where the system keeps the
 // maximised window (a window manager places it); while it stays maximised
-// the window keeps that place, whatever it asks for itself.
+// the window keeps that place, whatever it asks for itself. Taken out of
+// the maximised state, `placed` is where the system put the window back,
+// which the window restores to (unless it is still the maximised place).
 void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed);
 // The user asked the system to close the window: WM_SYSCOMMAND SC_CLOSE.
 void DisplayCloseRequest(HWND hwnd);

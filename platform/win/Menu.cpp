@@ -771,7 +771,14 @@ bool OpenPopup(TTracker& t, HMENU menu, int indexInParent, POINT at, const RECT*
     POINT anchorPoint = at;
     if (t.owner != nullptr)
         anchorPoint = at;
-    const RECT work = PrimaryWorkArea();
+    // Kept within the work area of the monitor it opens on (the item's or
+    // the point's), not the first monitor's.
+    RECT work = PrimaryWorkArea();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const POINT on = item != nullptr ? POINT{item->left, item->top} : anchorPoint;
+    if (GetMonitorInfoA(MonitorFromPoint(on, MONITOR_DEFAULTTONEAREST), &monitor))
+        work = monitor.rcWork;
     if (item != nullptr && besideItem) {
         origin = POINT{item->right - kPopupFrame, item->top - kPopupFrame};
         if (origin.x + w > work.right)

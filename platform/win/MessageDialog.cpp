@@ -349,8 +349,9 @@ int ShowMessageDialog(TMessageDialogSpec& spec)
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
     RECT frame{0, 0, client.cx, client.cy};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    // Centred on the owner, or on the work area.
-    RECT area = win::PrimaryWorkArea();
+    // Centred on the owner, or on the work area of the active window's
+    // monitor.
+    RECT area = win::ActiveWorkArea();
     if (spec.owner != nullptr && IsWindowVisible(spec.owner))
         GetWindowRect(GetAncestor(spec.owner, GA_ROOT), &area);
     const int w = frame.right - frame.left;

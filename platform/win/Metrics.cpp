@@ -65,6 +65,18 @@ RECT PrimaryScreen()
     return Monitors().front().bounds;
 }
 
+RECT ActiveWorkArea()
+{
+    const HWND active = GetActiveWindow();
+    if (active == nullptr)
+        return PrimaryWorkArea();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromWindow(active, MONITOR_DEFAULTTOPRIMARY), &info))
+        return PrimaryWorkArea();
+    return info.rcWork;
+}
+
 }  // namespace win
 
 using namespace win;

@@ -35,14 +35,18 @@
 //   withdrawn, off the task bar, which SDL does only for mapped windows.
 // - A window manager learns what it may do to a window from its styles: a
 //   sizeable window's least (and any largest) size as the window system
-//   reports it, a dialog's fixed size, and which of resizing, minimising,
+//   reports it, a dialog's fixed size (and the utility type, which no
+//   window manager makes full screen), and which of resizing, minimising,
 //   maximising and closing it offers (the Motif functions). A resize it
 //   makes is a size change the window system takes within those limits.
 // - The maximised state is shared through _NET_WM_STATE both ways: the
 //   program's own maximise and restore are asked of the window manager (or
 //   written to the property without one), and a window manager (or anyone)
 //   that maximises or restores a window has the window system follow, the
-//   window manager's place for a maximised window being where it stays.
+//   window manager's place for a maximised window being where it stays, and
+//   the place it restores the window to the window's normal place.
+// - The monitors are the heads Xinerama joins into one screen, where there
+//   are several (SDL sees one display there), else SDL's displays.
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there
@@ -207,6 +211,12 @@ public:
     [[nodiscard]] std::vector<TMonitor> Monitors() override
     {
         std::vector<TMonitor> out;
+        // Heads joined by Xinerama, which SDL takes for one display.
+        for (const sdlx11::THead& h : sdlx11::XineramaHeads())
+            out.push_back(TMonitor{RECT{h.x, h.y, h.x + h.width, h.y + h.height},
+                                   RECT{h.workX, h.workY, h.workX + h.workWidth, h.workY + h.workHeight}});
+        if (!out.empty())
+            return out;
         const int n = SDL_GetNumVideoDisplays();
         for (int i = 0; i < n; ++i) {
             SDL_Rect b;
@@ -957,7 +967,7 @@ private:
         int height = 0;
         if (sdlx11::ScreenRect(w.window, x, y, width, height))
             placed = RECT{x, y, x + width, y + height};
-        DisplayMaximized(h, now, now && managed ? &placed : nullptr);
+        DisplayMaximized(h, now, managed ? &placed : nullptr);
         return true;
     }
 
@@ -991,6 +1001,14 @@ private:
         // size hints would otherwise pin it to the size it was made with.
         if (w.sizeable)
             flags |= SDL_WINDOW_RESIZABLE;
+        // A window of fixed size (a dialog) is a utility window to the
+        // window manager: SDL gives it the same least and largest size,
+        // which takes away resizing and maximising, but a window manager may
+        // still offer full screen to a normal window or a dialog (openbox
+        // does, and put a dialog asked for it at the screen's corner); to a
+        // utility window it offers neither.
+        else if (!w.popup)
+            flags |= SDL_WINDOW_UTILITY;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
         w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/shape.h>
 #endif
 
@@ -466,6 +468,66 @@ bool Pending(SDL_Window* any)
     (void)any;
     return false;
 #endif
+}
+
+std::vector<THead> XineramaHeads()
+{
+    std::vector<THead> heads;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11")
+        return heads;
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return heads;
+    int count = 0;
+    XineramaScreenInfo* screens = XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
+    if (screens != nullptr && count > 1) {
+        const ::Window root = DefaultRootWindow(display);
+        // The work area of the current desktop (of the first without one),
+        // the whole screen where no window manager gives one.
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, root, &a);
+        long work[4] = {0, 0, a.width, a.height};
+        const std::vector<unsigned long> current =
+            Property32(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
+        const unsigned long desktop = current.empty() ? 0 : current.front();
+        const std::vector<unsigned long> areas =
+            Property32(display, root, XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 4096);
+        if (areas.size() >= 4 * (desktop + 1))
+            for (int i = 0; i < 4; ++i)
+                work[i] = static_cast<long>(areas[4 * desktop + static_cast<unsigned long>(i)]);
+        for (int i = 0; i < count; ++i) {
+            const XineramaScreenInfo& h = screens[i];
+            // Heads that show the same part of the screen (mirrors) count once.
+            if (std::any_of(heads.begin(), heads.end(), [&](const THead& o) {
+                    return o.x == h.x_org && o.y == h.y_org && o.width == h.width && o.height == h.height;
+                }))
+                continue;
+            THead head{h.x_org, h.y_org, h.width, h.height, h.x_org, h.y_org, h.width, h.height};
+            const long left = std::max<long>(h.x_org, work[0]);
+            const long top = std::max<long>(h.y_org, work[1]);
+            const long right = std::min<long>(h.x_org + h.width, work[0] + work[2]);
+            const long bottom = std::min<long>(h.y_org + h.height, work[1] + work[3]);
+            if (right > left && bottom > top)
+                head = THead{h.x_org,
+                             h.y_org,
+                             h.width,
+                             h.height,
+                             static_cast<int>(left),
+                             static_cast<int>(top),
+                             static_cast<int>(right - left),
+                             static_cast<int>(bottom - top)};
+            heads.push_back(head);
+        }
+    }
+    if (screens != nullptr)
+        XFree(screens);
+    XCloseDisplay(display);
+    if (heads.size() < 2)
+        heads.clear();
+#endif
+    return heads;
 }
 
 }  // namespace sdlx11

@@ -70,6 +70,23 @@ struct TWindowFunctions {
     bool close = false;
 };
 void SetFunctions(SDL_Window* window, const TWindowFunctions& functions);
+// The monitors of a server whose heads are joined into one screen by
+// Xinerama (a nested server of two heads, where SDL sees one display the
+// size of the first head), each with its work area (the head within the
+// desktop's _NET_WORKAREA); none where SDL's display is not X11 or the
+// server has no more than one head. Opens a connection of its own: for the
+// rare asks of the monitors, before any window may exist.
+struct THead {
+    int x;
+    int y;
+    int width;
+    int height;
+    int workX;
+    int workY;
+    int workWidth;
+    int workHeight;
+};
+[[nodiscard]] std::vector<THead> XineramaHeads();
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);
 // Asks for the window maximised or not: through the window manager when one

@@ -168,6 +168,10 @@ struct TWindow {
     // Where the display's system (a window manager) keeps the window while
     // it stays maximised: its own placing gives way to it.
     std::optional<RECT> placedMaximized;
+    // The normal place of a window the display's system maximised, taken
+    // when it said so, for the maximise that follows (the system sizes the
+    // window before that maximise is carried out).
+    std::optional<RECT> normalBeforeOutsideMaximize;
     std::map<AnsiString, HANDLE> props;  // upper-cased names
     TScrollBar hscroll;
     TScrollBar vscroll;
@@ -506,6 +510,9 @@ void ReleaseCursors();
 // Metrics (Metrics.cpp).
 [[nodiscard]] RECT PrimaryWorkArea();
 [[nodiscard]] RECT PrimaryScreen();
+// The work area of the monitor the active window is on (the primary's when
+// no window is active): where a window centred on the screen opens.
+[[nodiscard]] RECT ActiveWorkArea();
 
 // Clipboard and beeps (Clipboard.cpp, Beeper.cpp).
 void ResetClipboard();

@@ -61,8 +61,12 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
 {
     const bool isMin = (w->style & WS_MINIMIZE) != 0;
     const bool isMax = (w->style & WS_MAXIMIZE) != 0;
-    if (!isMin && !isMax)
+    if (!isMin && !isMax) {
         w->normal = w->rect;
+        if (command == SW_SHOWMAXIMIZED && w->normalBeforeOutsideMaximize)
+            w->normal = *w->normalBeforeOutsideMaximize;
+    }
+    w->normalBeforeOutsideMaximize.reset();
     switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:

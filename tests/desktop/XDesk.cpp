@@ -21,6 +21,8 @@
 //   until TITLE X Y W H [SECONDS]
 //                               wait until that window has that geometry
 //   wm [SECONDS]                wait until a window manager announces itself
+//   heads                       the screen's heads joined by Xinerama, a line
+//                               "X Y WIDTH HEIGHT" each (none without it)
 //   popup [SECONDS]             wait for a viewable pop-up (an override-
 //                               redirect window: a menu, a drop-down list);
 //                               prints its "ID X Y WIDTH HEIGHT"
@@ -125,6 +127,12 @@
 //                               as a tool or a keyboard resize does: the
 //                               window manager decides, or the server
 //                               without one
+//   place TITLE X Y W H         a new place and size asked for it, as a
+//                               tool (wmctrl -e) asks: of the window manager
+//                               through _NET_MOVERESIZE_WINDOW, or of the
+//                               server without one
+//   fullscreen TITLE            full screen asked of the window manager
+//                               through _NET_WM_STATE (nothing without one)
 //   maximize TITLE on|off       the desktop's maximise and restore: asked of
 //                               the window manager through _NET_WM_STATE,
 //                               or written to the property without one
@@ -154,6 +162,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xinerama.h>
 #include <png.h>
 
 #include <algorithm>
@@ -335,6 +344,20 @@ void MoveTo(int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     Settle();
+    // A nested server of two heads keeps XTest's pointer on the first head:
+    // the pointer is warped the rest of the way, as a hand moves it there.
+    ::Window root = 0;
+    ::Window child = 0;
+    int at_x = 0;
+    int at_y = 0;
+    int in_x = 0;
+    int in_y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &at_x, &at_y, &in_x, &in_y, &mask) &&
+        (at_x != x || at_y != y)) {
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+        Settle();
+    }
 }
 
 void Button(int button, bool down)
@@ -842,7 +865,7 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
 {
     const std::string command = argv[1];
     const bool known = command == "hints" || command == "functions" || command == "allowed" || command == "resize" ||
-                       command == "maximize" || command == "maximized";
+                       command == "place" || command == "fullscreen" || command == "maximize" || command == "maximized";
     if (!known || argc < 3)
         return std::nullopt;
     std::optional<TFound> found;
@@ -893,6 +916,48 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
     }
     if (command == "resize" && argc >= 5) {
         XResizeWindow(display, w, static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
+        Settle();
+        return 0;
+    }
+    if (command == "place" && argc >= 7) {
+        const int x = std::atoi(argv[3]);
+        const int y = std::atoi(argv[4]);
+        const int width = std::atoi(argv[5]);
+        const int height = std::atoi(argv[6]);
+        if (HasWindowManager()) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+            e.xclient.format = 32;
+            // Static gravity (the client's own place), x, y, width and height
+            // given, from a pager or tool (source 2).
+            e.xclient.data.l[0] = 10 | (0xF << 8) | (2 << 12);
+            e.xclient.data.l[1] = x;
+            e.xclient.data.l[2] = y;
+            e.xclient.data.l[3] = width;
+            e.xclient.data.l[4] = height;
+            XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &e);
+        } else {
+            XMoveResizeWindow(display, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        }
+        Settle();
+        return 0;
+    }
+    if (command == "fullscreen") {
+        if (HasWindowManager()) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 1;
+            e.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+            e.xclient.data.l[3] = 2;
+            XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &e);
+        }
         Settle();
         return 0;
     }
@@ -1008,6 +1073,15 @@ int Run(int argc, char** argv)
                              f->height);
             return Fail("the window \"%s\" did not take that geometry", arg(2));
         }
+        return 0;
+    }
+    if (command == "heads") {
+        int count = 0;
+        XineramaScreenInfo* heads = XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
+        for (int i = 0; i < count; ++i)
+            std::printf("%d %d %d %d\n", heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height);
+        if (heads != nullptr)
+            XFree(heads);
         return 0;
     }
     if (command == "wm") {

@@ -820,6 +820,55 @@ TEST_F(FormsTest, FormsOpenWithinTheWorkArea)
     delete form;
 }
 
+// With several monitors a form centred on the screen or the desktop opens
+// on the monitor of the window the user works in (the active one, maximised
+// or not), centred in that monitor's work area and kept off neither its
+// left nor its top edge; with no window active, on the monitor of the shown
+// main form.
+TEST_F(FormsTest, ACentredFormOpensOnTheActiveWindowsMonitor)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 970}},
+                          TMonitor{RECT{1600, 0, 3200, 1000}, RECT{1600, 30, 3200, 1000}},
+                          TMonitor{RECT{-1280, 0, 0, 800}, RECT{-1280, 0, 0, 800}}});
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    ASSERT_EQ(Application->MainForm(), main);
+    struct TCase {
+        const char* name;
+        RECT mainAt;
+        bool maximised;
+        bool active;
+        TPosition position;
+        RECT opened;
+    };
+    const TCase cases[] = {
+        {"on the second monitor", {1700, 100, 2000, 300}, false, true, poScreenCenter, {2200, 365, 2600, 665}},
+        {"centred on the desktop", {1700, 100, 2000, 300}, false, true, poDesktopCenter, {2200, 365, 2600, 665}},
+        {"maximised on the second", {1700, 100, 2000, 300}, true, true, poDesktopCenter, {2200, 365, 2600, 665}},
+        {"on the first", {100, 100, 400, 300}, false, true, poScreenCenter, {600, 335, 1000, 635}},
+        {"on a monitor to the left", {-900, 100, -600, 300}, false, true, poDesktopCenter, {-840, 250, -440, 550}},
+        {"none active: the main form's", {1700, 100, 2000, 300}, false, false, poScreenCenter, {2200, 365, 2600, 665}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SetBoundsRect(c.mainAt);
+        main->Show();
+        if (c.maximised)
+            main->SetWindowState(wsMaximized);
+        if (!c.active)
+            SetActiveWindow(nullptr);
+        TForm* dialog = New<TForm>(Application);
+        dialog->SetPosition(c.position);
+        dialog->SetBounds(0, 0, 400, 300);
+        dialog->Show();
+        EXPECT_EQ(dialog->BoundsRect(), c.opened);
+        delete dialog;
+        main->SetWindowState(wsNormal);
+        main->Hide();
+    }
+    delete main;
+}
+
 // Constraints keep a form from being made smaller than its minimum, by code
 // or by the user's drag of an edge as the display reports it; a minimum
 // larger than the work area gives way to the work area, so the form still

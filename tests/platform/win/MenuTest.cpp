@@ -312,6 +312,52 @@ TEST_F(MenuTest, TrackPopupMenuReturnsTheCommandWhenAsked)
     DestroyMenu(m);
 }
 
+// With two monitors side by side a pop-up opens at its point on either and
+// stays within that monitor's work area: flipped to the left of a point
+// near its right edge, lifted above one near its bottom.
+TEST_F(MenuTest, APopupStaysOnTheMonitorItOpensOn)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}},
+                          TMonitor{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 960}}});
+    HMENU m = FileMenu();
+    struct TCase {
+        const char* name;
+        POINT at;
+        bool flippedLeft;
+        bool flippedUp;
+    };
+    const TCase cases[] = {
+        {"on the second monitor", {2000, 200}, false, false},
+        {"near the second monitor's right edge", {3190, 200}, true, false},
+        {"near the second monitor's work area's bottom", {2000, 950}, false, true},
+        {"near the first monitor's right edge", {1590, 200}, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT shown{};
+        Script({[&] {
+            EnumWindows(
+                [](HWND hwnd, LPARAM found) {
+                    char name[16];
+                    GetClassNameA(hwnd, name, sizeof name);
+                    if (std::string(name) == "#32768")
+                        GetWindowRect(hwnd, reinterpret_cast<RECT*>(found));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&shown));
+            Press(VK_ESCAPE);
+        }});
+        TrackPopupMenu(m, TPM_RETURNCMD, c.at.x, c.at.y, 0, frame, nullptr);
+        const RECT work = c.at.x >= 1600 ? RECT{1600, 0, 3200, 960} : RECT{0, 0, 1600, 1000};
+        EXPECT_EQ(c.flippedLeft ? shown.right : shown.left, c.at.x);
+        EXPECT_EQ(c.flippedUp ? shown.bottom : shown.top, c.at.y);
+        EXPECT_GE(shown.left, work.left);
+        EXPECT_LE(shown.right, work.right);
+        EXPECT_LE(shown.bottom, work.bottom);
+    }
+    DestroyMenu(m);
+}
+
 TEST_F(MenuTest, TwoItemsWithOneMnemonicAreVisitedInTurn)
 {
     HMENU m = CreatePopupMenu();

@@ -96,6 +96,27 @@ TEST_F(MessageDialogTest, TheDialogShutsOutItsOwnerAndAClickAnswers)
     EXPECT_EQ(GetActiveWindow(), frame);
 }
 
+// A message box with no owner opens centred on the monitor of the active
+// window, with one or with several monitors.
+TEST_F(MessageDialogTest, AnOwnerlessBoxOpensOnTheActiveWindowsMonitor)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}},
+                          TMonitor{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 1000}}});
+    for (const int left : {100, 1700, 2900}) {
+        SCOPED_TRACE(left);
+        SetWindowPos(frame, nullptr, left, 100, 400, 300, SWP_NOZORDER);
+        RECT shown{};
+        WhenShown([&] {
+            GetWindowRect(Dialog(), &shown);
+            Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(MessageBoxA(nullptr, "Record Not Found!", "Marrowgate", MB_OK), IDOK);
+        const int monitorLeft = left < 1600 ? 0 : 1600;
+        EXPECT_NEAR((shown.left + shown.right) / 2, monitorLeft + 800, 1);
+        EXPECT_NEAR((shown.top + shown.bottom) / 2, 500, 1);
+    }
+}
+
 TEST_F(MessageDialogTest, TheEntryTakesTheTypedText)
 {
     TMessageDialogSpec spec;

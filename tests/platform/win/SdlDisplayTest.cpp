@@ -171,10 +171,11 @@ private:
 // property removed) on a client's synthetic UnmapNotify. It maximises and
 // restores on request (_NET_WM_STATE) over the screen less a 40-pixel panel
 // at the bottom, keeps a maximised window there whatever it asks for
-// itself, and writes the state to the window's _NET_WM_STATE.
+// itself, and writes the state to the window's _NET_WM_STATE: after it has
+// placed the window, or (`stateFirst`, as openbox does) before.
 class TTestWindowManager {
 public:
-    TTestWindowManager() : x_(OpenX())
+    explicit TTestWindowManager(bool stateFirst = false) : x_(OpenX()), stateFirst_(stateFirst)
     {
         const ::Window root = DefaultRootWindow(x_);
         check_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
@@ -284,25 +285,33 @@ private:
         const Atom state = XInternAtom(x_, "_NET_WM_STATE", False);
         const Atom both[2] = {XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
                               XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+        const auto writeState = [&] {
+            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace,
+                            on ? reinterpret_cast<const unsigned char*>(both) : nullptr, on ? 2 : 0);
+            // The program reads the state at the first event it sees.
+            if (stateFirst_)
+                XSync(x_, False);
+        };
+        if (stateFirst_)
+            writeState();
+        RECT r{};
         if (on) {
             XWindowAttributes a{};
             XGetWindowAttributes(x_, w, &a);
             maximised_[w] = RECT{a.x, a.y, a.x + a.width, a.y + a.height};
-            const RECT r = Area();
-            XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                              static_cast<unsigned>(r.bottom - r.top));
-            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(both),
-                            2);
+            r = Area();
         } else {
-            const RECT r = maximised_[w];
+            r = maximised_[w];
             maximised_.erase(w);
-            XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                              static_cast<unsigned>(r.bottom - r.top));
-            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
         }
+        XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                          static_cast<unsigned>(r.bottom - r.top));
+        if (!stateFirst_)
+            writeState();
     }
 
     ::Display* x_;
+    bool stateFirst_ = false;
     ::Window check_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -830,7 +839,8 @@ std::vector<int> Geometry(HWND h)
 
 // Without a window manager the program's windows still say what a window
 // manager would read: a sizeable window's least size and no largest one, a
-// dialog's fixed size, what each allows (the Motif functions), and the
+// dialog's fixed size and its utility type, what each allows (the Motif
+// functions), and the
 // maximised state in _NET_WM_STATE, both ways. A size the server gives a
 // window below its least size is taken back to the least size.
 TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
@@ -871,6 +881,13 @@ TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
     EXPECT_EQ(MotifFunctions(x, client), 2 | 4 | 8 | 16 | 32);  // resize, move, minimise, maximise, close
     EXPECT_EQ(SizeHints(x, fixed), (std::vector<int>{250, 120, 250, 120}));
     EXPECT_EQ(MotifFunctions(x, fixed), 4 | 32);  // move, close
+    // A window manager offers a normal window full screen whatever its
+    // size limits; a utility window it does not.
+    const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
+    EXPECT_EQ(XProperty32(x, fixed, type, XA_ATOM, 4),
+              (std::vector<unsigned long>{XInternAtom(x, "_NET_WM_WINDOW_TYPE_UTILITY", False)}));
+    EXPECT_EQ(XProperty32(x, client, type, XA_ATOM, 4),
+              (std::vector<unsigned long>{XInternAtom(x, "_NET_WM_WINDOW_TYPE_NORMAL", False)}));
 
     ShowWindow(sizeable, SW_MAXIMIZE);
     EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client); }));
@@ -972,6 +989,90 @@ TEST(SdlDisplay, AWindowManagerAndTheProgramShareTheMaximisedState)
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
+}
+
+// A window the desktop placed (as a tool asks the window manager), then
+// maximised and restored by the window manager, is back at that place, and
+// the program's own maximise and restore keep it too: whether the window
+// manager says the window is maximised before it places it or after.
+TEST(SdlDisplay, AWindowManagersRestoreBringsBackThePlaceFromBeforeItsMaximise)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool stateFirst : {false, true}) {
+        SCOPED_TRACE(stateFirst ? "the state before the place" : "the place before the state");
+        std::optional<TTestWindowManager> wm;
+        wm.emplace(stateFirst);
+        if (!StartSdlDisplay())
+            GTEST_SKIP() << "No X display for SDL2";
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRedAtLeast;
+        wc.lpszClassName = "SdlPlaced";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlPlaced", "Placed",
+                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300, 200,
+                                 nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            return (client = WindowTitled(x, "Placed")) != 0 &&
+                   ServerGeometry(x, client) == (std::vector<int>{40, 30, 300, 200});
+        }));
+        XWindowAttributes root{};
+        XGetWindowAttributes(x, DefaultRootWindow(x), &root);
+        const std::vector<int> area{0, 0, root.width, root.height - 40};
+        const std::vector<int> placed{100, 90, 420, 260};
+        XMoveResizeWindow(x, client, placed[0], placed[1], static_cast<unsigned>(placed[2]),
+                          static_cast<unsigned>(placed[3]));
+        XSync(x, False);
+        ASSERT_TRUE(RunUntil([&] { return Geometry(h) == placed; }));
+
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 2;
+        const auto ask = [&](bool on) {
+            e.xclient.data.l[0] = on ? 1 : 0;
+            XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XSync(x, False);
+        };
+        ask(true);
+        EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) != FALSE && Geometry(h) == area; }));
+        ask(false);
+        EXPECT_TRUE(RunUntil([&] {
+            return IsZoomed(h) == FALSE && Geometry(h) == placed && ServerGeometry(x, client) == placed;
+        })) << Geometry(h)[0]
+            << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
+        // Still there once everything on its way has come.
+        RunUntil([] { return false; }, 25);
+        EXPECT_EQ(Geometry(h), placed);
+        EXPECT_EQ(ServerGeometry(x, client), placed);
+
+        // The program's own maximise and restore, after the window manager's.
+        ask(true);
+        EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) != FALSE && Geometry(h) == area; }));
+        ShowWindow(h, SW_RESTORE);
+        EXPECT_TRUE(RunUntil([&] {
+            return !NetMaximised(x, client) && Geometry(h) == placed && ServerGeometry(x, client) == placed;
+        })) << Geometry(h)[0]
+            << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
+        ShowWindow(h, SW_MAXIMIZE);
+        EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client) && Geometry(h) == area; }));
+        ShowWindow(h, SW_RESTORE);
+        EXPECT_TRUE(RunUntil(
+            [&] { return !NetMaximised(x, client) && Geometry(h) == placed && ServerGeometry(x, client) == placed; }));
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
 }
 
 #if defined(MG_TEST_XTEST)
