@@ -230,8 +230,10 @@ TEST(HttpPost, HostileServersEndTheTransferWithinItsLimits)
         EXPECT_EQ(HttpPost(server.Url(), "command=refresh"), "");
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
-        // A stall of 2 s ends it; the margin covers a slow machine.
-        EXPECT_LT(seconds, 15);
+        // A stall of 2 s ends it: well before the 30 s of the default
+        // limits, which a transfer the short ones did not bound would take
+        // (the margin covers a machine ten times as slow).
+        EXPECT_LT(seconds, 28);
         ASSERT_EQ(recorders.events.size(), 1u);
         EXPECT_TRUE(recorders.events[0].starts_with("Transfer to [" + server.Url() + "] failed (libcurl "))
             << recorders.events[0];

@@ -817,7 +817,7 @@ TEST_F(LoginTest, TheUpdaterInTheProgramFolderIsStartedOrItsFailureShown)
             EXPECT_TRUE(DialogTexts().empty());
             EXPECT_EQ(Application->ExitCode(), 0);
             // The stand-in got the client's own version.
-            for (int i = 0; i < 1000 && !std::filesystem::exists(folder / "args.txt"); ++i)
+            for (int i = 0; i < 3000 && !std::filesystem::exists(folder / "args.txt"); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::ifstream in(folder / "args.txt");
             std::stringstream arguments;

@@ -23,6 +23,8 @@
 //   contains=PROPERTY=T     wait until the property's text holds T
 //   print=PROPERTY          write "PROPERTY=value" on standard output
 //   page=Form.Component=T   wait until the browser's page source holds T
+//   save-page=Form.Component=FILE
+//                           write the page source the browser shows to FILE
 //   lines=Form.Component=A|B|...
 //                           wait until the control's Lines hold the lines A, B,
 //                           ... in this order (others may stand between them)
@@ -46,6 +48,8 @@
 //   signal=FILE             create FILE
 //   await=FILE              wait until FILE exists
 //   sleep=MS                let the program run MS milliseconds
+//   refreshes=N             wait until the refresh cycle (MainForm's
+//                           MessageTimer) ran N more times
 //   close=Form              close the form (the main window: the program ends)
 //   tab=Form.Pages=CAPTION  a left click on the page control's tab CAPTION
 //   rows=Form.Grid=T1|T2..  wait until rows of the grid (its columns' shown texts)
@@ -65,7 +69,8 @@
 //                           "chat-shown=N taken=SLOWEST/P99/MEDIAN over100=K
 //                           reply=SLOWEST/P99/MEDIAN over1000=L" (ms; K lines
 //                           took more than 100 ms from their taking up, L
-//                           more than a second from their reply)
+//                           more than a second from their reply): figures
+//                           for the record, which the machine's load sways
 // With --clock-rate N the program's clock runs N times as fast as real time
 // (its timers too); the deadlines and sleeps of the steps stay real.
 // When the steps are done the program is ended unless the last one closed
@@ -105,6 +110,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -556,6 +562,22 @@ private:
             const std::string wanted = parts.size() > 1 ? parts[1] : "";
             return waitingFor_.find(wanted) != std::string::npos ? Outcome::Done : Outcome::Waiting;
         }
+        if (verb == "save-page") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            auto* browser = dynamic_cast<TCppWebBrowser*>(&RequireComponent(parts[0]));
+            if (browser == nullptr || parts.size() != 2)
+                throw EStepFailed("save-page wants Form.Browser=file");
+            if (!browser->HasDocument())
+                return Outcome::Waiting;
+            const std::string source = std::string(WideToAnsi(browser->Document()->Body()->InnerHTML()));
+            std::FILE* file = std::fopen(parts[1].c_str(), "wb");
+            if (file == nullptr)
+                throw EStepFailed("cannot create " + parts[1]);
+            const bool written = std::fwrite(source.data(), 1, source.size(), file) == source.size();
+            if (std::fclose(file) != 0 || !written)
+                throw EStepFailed("cannot write " + parts[1]);
+            return Outcome::Done;
+        }
         if (verb == "lines") {
             const std::vector<std::string> parts = Split(argument, '=', 2);
             if (parts.size() != 2)
@@ -726,6 +748,16 @@ private:
             std::fflush(stdout);
             return Outcome::Done;
         }
+        if (verb == "refreshes") {
+            CountRefreshes();
+            if (refreshStep_ != next_) {
+                refreshStep_ = next_;
+                refreshBase_ = refreshTicks_;
+            }
+            const long ran = refreshTicks_ - refreshBase_;
+            waitingFor_ = std::to_string(ran) + " refresh cycles";
+            return ran >= std::stol(argument) ? Outcome::Done : Outcome::Waiting;
+        }
         if (verb == "sleep")
             return Clock::now() - stepStarted_ >= std::chrono::milliseconds(std::stoi(argument)) ? Outcome::Done
                                                                                                  : Outcome::Waiting;
@@ -823,6 +855,25 @@ private:
         throw EStepFailed("unknown step");
     }
 
+    // Counts the refresh cycle's ticks, from the first refreshes step on.
+    void CountRefreshes()
+    {
+        if (refreshTimer_ != nullptr)
+            return;
+        refreshTimer_ = dynamic_cast<TTimer*>(&RequireComponent("MainForm.MessageTimer"));
+        if (refreshTimer_ == nullptr)
+            throw EStepFailed("MainForm.MessageTimer is no timer");
+        refreshTick_ = refreshTimer_->OnTimer();
+        refreshTimer_->SetOnTimer(TNotifyEvent::Bind<&TDriver::RefreshTick>(this));
+    }
+
+    void RefreshTick(TObject* sender)
+    {
+        if (refreshTick_.Assigned())
+            refreshTick_(sender);
+        ++refreshTicks_;
+    }
+
     // Times chat lines up to the chat timer's tick that shows them: the
     // replies are heard as they come, the chat notices as the program takes
     // them up, the ticks after they ran.
@@ -905,6 +956,11 @@ private:
     bool finished_ = false;
     bool closing_ = false;
     bool failed_ = false;
+    TTimer* refreshTimer_ = nullptr;
+    TNotifyEvent refreshTick_;
+    long refreshTicks_ = 0;
+    long refreshBase_ = 0;                // the ticks when the current refreshes step began
+    std::size_t refreshStep_ = SIZE_MAX;  // that step
     TTimer* chatTimer_ = nullptr;
     TControl* flickerPanel_ = nullptr;
     TNotifyEvent chatTick_;

@@ -282,13 +282,16 @@ TEST_F(CommandServerTest, HooksOverHttp)
 }
 
 // A delayed command waits before its reply leaves, without holding up the
-// others; set over HTTP too and ended by 0; a negative one is none.
+// others; set over HTTP too and ended by 0; a negative one is none. The
+// delay is far longer than any command takes on a loaded machine: a reply
+// sooner than it was not held.
 TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndEnd)
 {
+    constexpr auto kDelay = std::chrono::seconds(3);
     LoginAdmin();
     LoginMember();
     Server().SetPing(false);
-    Server().SetReplyDelay(std::chrono::milliseconds(600), "refresh");
+    Server().SetReplyDelay(kDelay, "refresh");
     std::atomic<bool> refreshed{false};
     const auto start = std::chrono::steady_clock::now();
     std::thread refresh([&] {
@@ -299,18 +302,20 @@ TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndEnd)
     EXPECT_NE(Member("command=list-users-logged-in").find("LIST-USERS-LOGGED-IN"), std::string::npos);
     EXPECT_FALSE(refreshed);
     refresh.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kDelay);
 
+    Server().SetReplyDelay(kDelay, "refresh");
     Post("", "/__double/force?delay=0");
     const auto undelayed = std::chrono::steady_clock::now();
     Admin("command=refresh");
-    EXPECT_LT(std::chrono::steady_clock::now() - undelayed, std::chrono::milliseconds(600));
+    EXPECT_LT(std::chrono::steady_clock::now() - undelayed, kDelay);
 
     // A negative delay is none.
+    Server().SetReplyDelay(kDelay, "refresh");
     Server().SetReplyDelay(std::chrono::milliseconds(-5), "refresh");
     const auto negative = std::chrono::steady_clock::now();
     Admin("command=refresh");
-    EXPECT_LT(std::chrono::steady_clock::now() - negative, std::chrono::milliseconds(600));
+    EXPECT_LT(std::chrono::steady_clock::now() - negative, kDelay);
 }
 
 // A second request from a session whose delayed reply is still on its way
@@ -320,11 +325,17 @@ TEST_F(CommandServerTest, OverlappingRequestsOfOneSessionAreNoted)
 {
     LoginAdmin();
     LoginMember();
-    Server().SetReplyDelay(std::chrono::milliseconds(800), "refresh");
+    // Held far longer than the two requests take on a loaded machine.
+    Server().SetReplyDelay(std::chrono::seconds(3), "refresh");
     std::thread refresh([&] { Admin("command=refresh"); });
-    // The refresh is in the log once it is being answered.
-    for (int i = 0; i < 200 && Server().RequestLog().size() < 3; ++i)
+    // The refresh is in the log once it is being answered (a bound that
+    // only catches a hang).
+    for (int i = 0; i < 6000 && Server().RequestLog().size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (Server().RequestLog().size() < 3) {
+        refresh.join();
+        FAIL() << "the refresh never came";
+    }
     Member("command=get-strategy-list");
     Admin("command=get-strategy-list");
     refresh.join();

@@ -46,7 +46,7 @@ seen=$(x still "${rows[@]}") || fail "the log list keeps changing"
 [ "$(x pixel $((g_x + 600)) "$last_row_y")" = "$selected" ] || fail "the selection left the bottom of the list"
 shot log-end "$main"
 for _ in 1 2 3; do
-  x differs "${bar[@]}" "$(x digest "${bar[@]}")" 15 || fail "no log entry arrived within 15 s"
+  x differs "${bar[@]}" "$(x digest "${bar[@]}")" 30 || fail "no log entry arrived within 30 s"
 done
 [ "$(x digest "${rows[@]}")" = "$seen" ] || {
   shot log-moved "$main"

@@ -123,10 +123,11 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
 
-    // The lines the program wrote, once it has written them.
+    // The lines the program wrote, once it has written them (the bound only
+    // catches a hang).
     static std::vector<std::string> WaitForLines(const fs::path& output)
     {
-        for (int i = 0; i < 500 && !fs::exists(output); ++i)
+        for (int i = 0; i < 3000 && !fs::exists(output); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;
         std::ifstream in(output);
