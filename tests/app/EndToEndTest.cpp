@@ -89,7 +89,9 @@ void PressEnter()
 }
 
 // Watches for the main window once the login is through, shoots it and
-// ends the program; gives up after a minute.
+// ends the program; gives up after ten minutes, a bound that only catches a
+// hang (on two loaded cores the login and the initialisation after it took
+// nearly three minutes).
 class TMainWindowWatch {
 public:
     void Tick(TObject*)
@@ -98,7 +100,7 @@ public:
             mainColours = ColoursOf(MainForm, "end_to_end_main.png");
             mainShown = true;
             Application->Terminate();
-        } else if (std::chrono::steady_clock::now() - started_ > std::chrono::seconds(60)) {
+        } else if (std::chrono::steady_clock::now() - started_ > std::chrono::minutes(10)) {
             Application->Terminate();
         }
     }
