@@ -1,6 +1,8 @@
 // The windows' form files, the main window's theme and the dialogs.
 #include "forms/FormSupport.h"
 
+#include "data/mysql/MyParser.h"
+
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/classes/Component.h"
@@ -144,42 +146,38 @@ AnsiString TRowStamp::Condition(int id, const AnsiString& stamp) const
 std::vector<AnsiString> TRowStamp::AssignedColumns(const AnsiString& update)
 {
     // "update <table> set a=..., b=... [where ...]": the names before each
-    // top-level "=", where a value's quotes (with their backslash escapes)
-    // and parentheses hide its commas and words.
+    // top-level "=". The MySQL lexer takes a value's quoted text (with its
+    // backslash escapes) as one lexeme; parentheses hide the commas and
+    // words inside them.
     std::vector<AnsiString> names;
-    const AnsiString lower = LowerCase(update);
-    std::size_t at = lower.find(" set ");
-    if (at == AnsiString::npos)
-        return names;
-    at += 5;
-    std::size_t start = at;
-    char quote = 0;
+    TMyParser parser(update);
+    parser.OmitBlank = true;
+    parser.OmitComment = true;
+    AnsiString lexeme;
+    AnsiString name;
+    bool inSet = false;
+    bool inName = false;
     int depth = 0;
-    bool inName = true;
-    const auto take = [&](std::size_t end) {
-        names.push_back(Trim(update.substr(start, end - start)));
-        inName = false;
-    };
-    for (; at < update.size(); ++at) {
-        const char c = update[at];
-        if (quote != 0) {
-            if (c == '\\')
-                ++at;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '(') {
+    for (int32_t code = parser.GetNext(lexeme); code != lcEnd; code = parser.GetNext(lexeme)) {
+        const bool word = code != lcString;
+        if (!inSet) {
+            inSet = inName = word && UpperCase(lexeme) == "SET";
+            continue;
+        }
+        if (word && lexeme == "(") {
             ++depth;
-        } else if (c == ')') {
+        } else if (word && lexeme == ")") {
             --depth;
-        } else if (depth == 0 && inName && c == '=') {
-            take(at);
-        } else if (depth == 0 && c == ',') {
-            start = at + 1;
+        } else if (depth == 0 && word && lexeme == "=" && inName) {
+            names.push_back(name);
+            inName = false;
+        } else if (depth == 0 && word && lexeme == ",") {
+            name.clear();
             inName = true;
-        } else if (depth == 0 && lower.compare(at, 7, " where ") == 0) {
+        } else if (depth == 0 && word && UpperCase(lexeme) == "WHERE") {
             break;
+        } else if (inName) {
+            name += lexeme;
         }
     }
     return names;
