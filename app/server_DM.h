@@ -190,6 +190,8 @@ class TserverDM : public TDataModule {
     // Hears each reply of the command server before its records are
     // dispatched (a long run times what its notices cost from there).
     std::function<void(const AnsiString& reply)> ReplyHook;
+    // The posts waiting their turn behind the transfer in flight.
+    [[nodiscard]] std::size_t PostsWaitingTurn() const { return waiting_.size(); }
 
     ICommandHost* Host = nullptr;
     // Where the refresh cycle posts its acknowledgements.

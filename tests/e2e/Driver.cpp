@@ -4,10 +4,12 @@
 // services (the command server and MariaDB), and the suite lines them up
 // with files (`signal`, `await`).
 //
-//   mg-e2e-driver --folder DIR [--clock-rate N] STEP...
+//   mg-e2e-driver --folder DIR [--clock-rate N] [--http-stall SECONDS] STEP...
 //
 // DIR becomes the program folder (the theme file, the sounds and the
-// resources are copied in when missing). Each step is one argument, "verb"
+// resources are copied in when missing). --http-stall sets how long a
+// transfer may go without a byte before it is given up (a test that holds
+// a reply until it has seen what it waits for). Each step is one argument, "verb"
 // or "verb=argument"; a control is "Form.Component", a property
 // "Form.Component.Property" (dotted sub-properties allowed, "Name[i]." for
 // item i of a collection) or "Form.Property"; "Form" may name a data module:
@@ -47,6 +49,9 @@
 //   png=Form=FILE           save the form's picture; a one-colour one fails
 //   signal=FILE             create FILE
 //   await=FILE              wait until FILE exists
+//   queued=FILE             create FILE once a post of the program waits its
+//                           turn behind another (the step itself goes on at
+//                           once: it comes before the action that posts)
 //   sleep=MS                let the program run MS milliseconds
 //   refreshes=N             wait until the refresh cycle (MainForm's
 //                           MessageTimer) ran N more times
@@ -79,6 +84,7 @@
 #include "app/CommandRecord.h"
 #include "app/ParameterList.h"
 #include "app/Startup.h"
+#include "app/Utils.h"
 #include "app/server_DM.h"
 #include "chart/engine/TeEngine.h"
 #include "platform/classes/Collection.h"
@@ -93,6 +99,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/services/Sound.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/DBGrid.h"
@@ -109,6 +116,7 @@
 #include "tests/app/LocalStoreFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +128,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -405,6 +414,9 @@ public:
     TDriver(std::vector<std::string> steps, TScriptedDialogs& dialogs, TRecordingSoundPlayer& sounds)
         : steps_(std::move(steps)), dialogs_(dialogs), sounds_(sounds)
     {}
+    ~TDriver() { EndQueuedWatch(); }
+    TDriver(const TDriver&) = delete;
+    TDriver& operator=(const TDriver&) = delete;
 
     // Runs from the first object the start-up creates on: the steps go on
     // from a timer, in the main loop and in every modal one alike.
@@ -480,6 +492,7 @@ private:
 
     void Finish()
     {
+        EndQueuedWatch();
         finished_ = true;
         timer_->SetEnabled(false);
         if (!closing_)
@@ -708,6 +721,10 @@ private:
             if (file == nullptr)
                 throw EStepFailed("cannot create " + argument);
             std::fclose(file);
+            return Outcome::Done;
+        }
+        if (verb == "queued") {
+            WatchQueued(argument);
             return Outcome::Done;
         }
         if (verb == "await")
@@ -941,6 +958,47 @@ private:
         chatLaidOut_.clear();
     }
 
+    // "queued": a post waiting its turn is looked for from a message posted
+    // every 20 ms by a thread of the watcher's own, since a post that waits
+    // lets no timer (and so no step) run.
+    static constexpr UINT kQueuedCheck = WM_APP + 0x71;
+    void WatchQueued(const std::string& file)
+    {
+        if (queuedWatch_.joinable())
+            throw EStepFailed("a queued step is already waiting");
+        queuedFile_ = file;
+        queuedSeen_ = false;
+        queuedEvents_ = New<TApplicationEvents>(Application);
+        queuedEvents_->OnMessage = TMessageEvent::Bind<&TDriver::QueuedCheck>(this);
+        queuedWatch_ = std::thread([this] {
+            while (!queuedSeen_) {
+                PostMessageA(nullptr, kQueuedCheck, 0, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    void QueuedCheck(MSG& msg, bool& handled)
+    {
+        if (msg.message != kQueuedCheck)
+            return;
+        handled = true;
+        if (queuedSeen_ || serverDM == nullptr || serverDM->PostsWaitingTurn() == 0)
+            return;
+        if (std::FILE* file = std::fopen(queuedFile_.c_str(), "w"))
+            std::fclose(file);
+        queuedSeen_ = true;
+    }
+    void EndQueuedWatch()
+    {
+        queuedSeen_ = true;
+        if (queuedWatch_.joinable())
+            queuedWatch_.join();
+    }
+    std::string queuedFile_;
+    std::atomic<bool> queuedSeen_{false};
+    std::thread queuedWatch_;
+    TApplicationEvents* queuedEvents_ = nullptr;
+
     std::vector<std::string> steps_;
     TScriptedDialogs& dialogs_;
     TRecordingSoundPlayer& sounds_;
@@ -990,7 +1048,11 @@ int main(int argc, char** argv)
             folder = argv[++i];
         else if (arg == "--clock-rate" && i + 1 < argc)
             clockRate = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        else
+        else if (arg == "--http-stall" && i + 1 < argc) {
+            THttpLimits limits = SetHttpLimits({});
+            limits.stallSeconds = std::strtol(argv[++i], nullptr, 10);
+            SetHttpLimits(limits);
+        } else
             steps.push_back(arg);
     }
     std::optional<ScaledClock> fastClock;

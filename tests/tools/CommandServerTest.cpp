@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,40 +283,47 @@ TEST_F(CommandServerTest, HooksOverHttp)
 }
 
 // A delayed command waits before its reply leaves, without holding up the
-// others; set over HTTP too and ended by 0; a negative one is none. The
-// delay is far longer than any command takes on a loaded machine: a reply
-// sooner than it was not held.
+// others: a short delay runs out by itself; a long one holds the reply
+// until the delay is ended (by 0, over HTTP too), and a negative one is
+// none. A long hold that is not ended keeps the test waiting ten minutes,
+// which the test's time-out reports.
 TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndEnd)
 {
-    constexpr auto kDelay = std::chrono::seconds(3);
     LoginAdmin();
     LoginMember();
     Server().SetPing(false);
-    Server().SetReplyDelay(kDelay, "refresh");
-    std::atomic<bool> refreshed{false};
+    constexpr auto kShort = std::chrono::milliseconds(300);
+    Server().SetReplyDelay(kShort, "refresh");
     const auto start = std::chrono::steady_clock::now();
-    std::thread refresh([&] {
-        Admin("command=refresh");
-        refreshed = true;
-    });
-    // Another command goes on meanwhile.
-    EXPECT_NE(Member("command=list-users-logged-in").find("LIST-USERS-LOGGED-IN"), std::string::npos);
-    EXPECT_FALSE(refreshed);
-    refresh.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kDelay);
-
-    Server().SetReplyDelay(kDelay, "refresh");
-    Post("", "/__double/force?delay=0");
-    const auto undelayed = std::chrono::steady_clock::now();
     Admin("command=refresh");
-    EXPECT_LT(std::chrono::steady_clock::now() - undelayed, kDelay);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kShort);
 
-    // A negative delay is none.
-    Server().SetReplyDelay(kDelay, "refresh");
-    Server().SetReplyDelay(std::chrono::milliseconds(-5), "refresh");
-    const auto negative = std::chrono::steady_clock::now();
+    const auto heldAlone = [&](const std::function<void()>& release) {
+        Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+        std::atomic<bool> refreshed{false};
+        std::thread refresh([&] {
+            Admin("command=refresh");
+            refreshed = true;
+        });
+        // Held once the double waits on it (a bound that only catches a hang).
+        for (int i = 0; i < 6000 && Server().HeldReplies() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(Server().HeldReplies(), 1);
+        httplib::Client client("127.0.0.1", Server().Port());
+        const httplib::Result held = client.Get("/__double/held");
+        EXPECT_TRUE(held && held->body == "1") << "over HTTP";
+        // Another command goes on meanwhile.
+        EXPECT_NE(Member("command=list-users-logged-in").find("LIST-USERS-LOGGED-IN"), std::string::npos);
+        EXPECT_FALSE(refreshed);
+        release();
+        refresh.join();
+        EXPECT_EQ(Server().HeldReplies(), 0);
+    };
+    heldAlone([&] { Post("", "/__double/force?delay=0"); });
+    heldAlone([&] { Server().SetReplyDelay(std::chrono::milliseconds(-5), "refresh"); });
+    // Ended, the delay holds no later reply either.
     Admin("command=refresh");
-    EXPECT_LT(std::chrono::steady_clock::now() - negative, kDelay);
+    EXPECT_EQ(Server().HeldReplies(), 0);
 }
 
 // A second request from a session whose delayed reply is still on its way

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -346,6 +347,12 @@ struct TCommandServer::TState {
     // A delay before the replies to one command ("" for every command).
     std::chrono::milliseconds replyDelay{0};
     std::string delayedCommand;
+    // Replies waiting out their delay, and the count of delays ended (a
+    // reply held under one delay leaves when that delay ends, even if
+    // another one has started since).
+    int heldReplies = 0;
+    std::uint64_t delaysEnded = 0;
+    std::condition_variable delayEnded;
     TFault fault = TFault::None;
     httplib::Server http;
     std::thread thread;
@@ -1019,6 +1026,10 @@ void TCommandServer::RegisterHooks()
         }
     });
     http.Post("/__double/reset", [this](const httplib::Request&, httplib::Response&) { Reset(); });
+    // How many replies wait out a delay now.
+    http.Get("/__double/held", [this, text](const httplib::Request&, httplib::Response& response) {
+        text(response, std::to_string(HeldReplies()));
+    });
     // The log and the outbox as reply records, one per entry, so that any
     // byte of a body comes back intact.
     http.Get("/__double/log", [this, text](const httplib::Request&, httplib::Response& response) {
@@ -1048,6 +1059,7 @@ void TCommandServer::Stop()
     TState& s = *state_;
     if (!s.running)
         return;
+    SetReplyDelay(std::chrono::milliseconds(0));  // held replies leave: the workers end
     s.http.stop();
     if (s.thread.joinable())
         s.thread.join();
@@ -1084,10 +1096,15 @@ std::string TCommandServer::Handle(const std::string& path, const std::string& b
     std::chrono::milliseconds delay{0};
     std::string caller;
     std::string reply = Answer(path, body, userAgent, delay, caller);
-    // The delay is waited out without the lock: the other clients' posts go on.
-    if (delay.count() > 0)
-        std::this_thread::sleep_for(delay);
-    std::lock_guard lock(state_->mutex);
+    // The delay is waited out with the lock given up, so the other clients'
+    // posts go on; it is cut short when the delay is ended.
+    std::unique_lock lock(state_->mutex);
+    if (delay.count() > 0) {
+        const std::uint64_t ended = state_->delaysEnded;
+        ++state_->heldReplies;
+        state_->delayEnded.wait_for(lock, delay, [&] { return state_->delaysEnded != ended; });
+        --state_->heldReplies;
+    }
     if (auto open = state_->openRequests.find(caller); open != state_->openRequests.end() && --open->second == 0)
         state_->openRequests.erase(open);
     return reply;
@@ -1190,6 +1207,16 @@ void TCommandServer::SetReplyDelay(std::chrono::milliseconds delay, const std::s
     std::lock_guard lock(state_->mutex);
     state_->replyDelay = std::clamp(delay, std::chrono::milliseconds(0), kMaxReplyDelay);
     state_->delayedCommand = command;
+    if (state_->replyDelay.count() == 0) {
+        ++state_->delaysEnded;
+        state_->delayEnded.notify_all();
+    }
+}
+
+int TCommandServer::HeldReplies() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->heldReplies;
 }
 
 void TCommandServer::SetFault(TFault fault)
@@ -1232,6 +1259,8 @@ void TCommandServer::Reset()
     state_->forcedCreate = 0;
     state_->replyDelay = std::chrono::milliseconds(0);
     state_->delayedCommand.clear();
+    ++state_->delaysEnded;
+    state_->delayEnded.notify_all();
     state_->fault = TFault::None;
     state_->db.Away = false;
 }

@@ -116,9 +116,13 @@ public:
     void ServeDocumentFile(const std::string& path, const std::string& file);
     // Each reply to `command` ("" for every command) is held back that long
     // before it leaves, without holding up the other requests; bounded by
-    // kMaxReplyDelay (a minute: long enough for a 35-second hold), 0 ends it.
-    static constexpr std::chrono::milliseconds kMaxReplyDelay{60000};
+    // kMaxReplyDelay (ten minutes: a test may hold a reply until it has seen
+    // what it waits for, then end the delay). 0 ends it, and the replies
+    // held by it leave at once.
+    static constexpr std::chrono::milliseconds kMaxReplyDelay{600000};
     void SetReplyDelay(std::chrono::milliseconds delay, const std::string& command = "");
+    // The replies waiting out a delay now (GET /__double/held).
+    [[nodiscard]] int HeldReplies() const;
     // Posts to the command path that fail instead of being answered, for the
     // client's handling of a server it cannot reach: ErrorStatus answers
     // "500 Internal Server Error" with a page, Cut sends a whole record of
