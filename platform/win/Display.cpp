@@ -83,8 +83,11 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
             !(w->placedMaximized && EqualRect(&*w->placedMaximized, placed)))
             w->normal = *placed;
         w->placedMaximized.reset();
+        // Carried out now, before the display reads on: a move that came
+        // with the restore is the restored window's, not the maximised one's
+        // (which would put it back where it was maximised).
         if ((w->style & WS_MAXIMIZE) != 0)
-            PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         return;
     }
     TWinState& s = State();
@@ -106,7 +109,7 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
         // whatever size the system gives it before the maximise is carried
         // out.
         w->normalBeforeOutsideMaximize = w->rect;
-        PostMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }
 

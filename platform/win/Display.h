@@ -139,8 +139,8 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen);
 // The system maximised the window (a window manager, asked by the user or by
 // anyone through its state) or took it out of the maximised state: the
 // window system follows with WM_SYSCOMMAND SC_MAXIMIZE or SC_RESTORE, as the
-// window's own buttons do (a window without WS_MAXIMIZEBOX stays as it is,
-// and the display is told so). `placed`: where the system keeps the
+// window's own buttons do, carried out before this returns (a window
+// without WS_MAXIMIZEBOX stays as it is, and the display is told so). `placed`: where the system keeps the
 // maximised window (a window manager places it); while it stays maximised
 // the window keeps that place, whatever it asks for itself. Taken out of
 // the maximised state, `placed` is where the system put the window back,

@@ -339,7 +339,8 @@ TEST_F(WinTest, ASizeFromTheSystemKeepsWithinTheWindowsLimits)
 // The system maximises a window (a window manager, asked by the desktop):
 // the window maximises as its own button does, where the system placed
 // it, and keeps that place whatever it asks for itself, until the system
-// or the window restores it. A window without a maximise box stays, and
+// or the window restores it (the system's restore puts it where the
+// system placed it back). A window without a maximise box stays, and
 // the display learns that it does.
 TEST_F(WinTest, TheSystemMaximisesAndRestoresAWindow)
 {
@@ -370,6 +371,23 @@ TEST_F(WinTest, TheSystemMaximisesAndRestoresAWindow)
     GetWindowRect(h, &r);
     EXPECT_EQ(r, (RECT{-4, -4, 1028, 772}));
     ShowWindow(h, SW_RESTORE);
+
+    // The system's maximise and restore are carried out at once: the move
+    // the system reports with its restore (read before any message is
+    // handled) finds the window restored, and the display is not sent the
+    // maximised place again.
+    DisplayMaximized(h, true, &placed);
+    EXPECT_TRUE(IsZoomed(h));
+    const RECT back{100, 100, 500, 400};
+    DisplayMaximized(h, false, &back);
+    EXPECT_FALSE(IsZoomed(h));
+    DisplayMovedWindow(h, back);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, back);
+    EXPECT_EQ(display->Record(h)->screen, back);
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, back);
 
     HWND dialog = Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 250, 150);
     DisplayMaximized(dialog, true, &placed);
