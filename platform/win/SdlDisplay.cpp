@@ -58,6 +58,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <optional>
@@ -71,6 +74,24 @@
 #include "platform/win/WinInternal.h"
 
 namespace {
+
+// With MG_TRACE_DISPLAY in the environment, the window notices, the moves
+// and the maximised states asked for and followed go to standard error, one
+// line each ("trace <ms> ..."): what a window manager did, and when, is
+// otherwise lost by the time a desktop run shows it went wrong.
+void DTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void DTrace(const char* fmt, ...)
+{
+    static const bool on = std::getenv("MG_TRACE_DISPLAY") != nullptr;
+    if (!on)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::fprintf(stderr, "trace %llu ", static_cast<unsigned long long>(SDL_GetTicks64()));
+    std::vfprintf(stderr, fmt, ap);
+    std::fputc('\n', stderr);
+    va_end(ap);
+}
 
 BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
 {
@@ -263,6 +284,8 @@ public:
         if (w.minimized)
             return;  // the iconic place is the window system's; the display keeps the window's own
         const bool sized = win::Width(screen) != win::Width(w.screen) || win::Height(screen) != win::Height(w.screen);
+        DTrace("MoveTopLevel %p %ld,%ld %ldx%ld", (void*)hwnd, (long)screen.left, (long)screen.top,
+               (long)win::Width(screen), (long)win::Height(screen));
         w.screen = screen;
         w.requested.push_back(POINT{screen.left, screen.top});
         if (w.requested.size() > 16)
@@ -459,6 +482,7 @@ public:
         }
         w.askedMaximized = maximized;
         w.askedAt = SDL_GetTicks64();
+        DTrace("SetMaximized %p %d managed=%d", (void*)hwnd, maximized, w.visible && WindowManager());
         sdlx11::SetMaximized(w.window, maximized, w.visible && WindowManager());
     }
 
@@ -470,6 +494,8 @@ public:
             return;
         w.least = least;
         w.largest = largest;
+        DTrace("SetSizeLimits %p %ldx%ld %ldx%ld", (void*)hwnd, (long)least.cx, (long)least.cy, (long)largest.cx,
+               (long)largest.cy);
         ApplySizeLimits(w);
     }
 
@@ -559,6 +585,8 @@ public:
             case SDL_MOUSEBUTTONUP: {
                 MoveTo(e.button.windowID, e.button.which, e.button.x, e.button.y);
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                DTrace("button %d down=%d at %d,%d win %u", e.button.button, down, e.button.x, e.button.y,
+                       e.button.windowID);
                 if (e.button.which != kQueuedMouse && e.button.button < 32) {
                     if (down)
                         sdlButtons_ |= SDL_BUTTON(e.button.button);
@@ -604,6 +632,7 @@ public:
                 const HWND h = WindowOf(e.window.windowID);
                 if (h == nullptr)
                     break;
+                DTrace("winevent %d hwnd %p data %d,%d", e.window.event, (void*)h, e.window.data1, e.window.data2);
                 switch (e.window.event) {
                 case SDL_WINDOWEVENT_MOVED: Moved(h); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -951,6 +980,9 @@ private:
             return false;
         const bool now = sdlx11::IsMaximized(w.window);
         const bool changed = now != w.outsideMaximized;
+        DTrace("Follow %p now=%d outside=%d asked=%d askedAge=%llu maximized=%d", (void*)h, now, w.outsideMaximized,
+               w.askedMaximized ? int(*w.askedMaximized) : -1,
+               static_cast<unsigned long long>(SDL_GetTicks64() - w.askedAt), w.maximized);
         w.outsideMaximized = now;
         if (w.askedMaximized) {
             if (*w.askedMaximized != now && SDL_GetTicks64() - w.askedAt < 1000)
@@ -1212,6 +1244,7 @@ private:
             std::any_of(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return p.x == x && p.y == y; });
         if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))
             return;
+        DTrace("Moved %p %d,%d %dx%d ours=%d", (void*)h, x, y, width, height, ours);
         w.requested.clear();
         w.screen = RECT{x, y, x + width, y + height};
         if (FollowMaximized(h))
