@@ -353,6 +353,12 @@ struct TCommandServer::TState {
     int heldReplies = 0;
     std::uint64_t delaysEnded = 0;
     std::condition_variable delayEnded;
+    // Under the lock: the replies held so far leave.
+    void EndDelay()
+    {
+        ++delaysEnded;
+        delayEnded.notify_all();
+    }
     TFault fault = TFault::None;
     httplib::Server http;
     std::thread thread;
@@ -1208,8 +1214,7 @@ void TCommandServer::SetReplyDelay(std::chrono::milliseconds delay, const std::s
     state_->replyDelay = std::clamp(delay, std::chrono::milliseconds(0), kMaxReplyDelay);
     state_->delayedCommand = command;
     if (state_->replyDelay.count() == 0) {
-        ++state_->delaysEnded;
-        state_->delayEnded.notify_all();
+        state_->EndDelay();
     }
 }
 
@@ -1259,8 +1264,7 @@ void TCommandServer::Reset()
     state_->forcedCreate = 0;
     state_->replyDelay = std::chrono::milliseconds(0);
     state_->delayedCommand.clear();
-    ++state_->delaysEnded;
-    state_->delayEnded.notify_all();
+    state_->EndDelay();
     state_->fault = TFault::None;
     state_->db.Away = false;
 }
