@@ -4,15 +4,11 @@ if(DEFINED ENV{CCACHE_DISABLE})
 elseif(NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(MG_CCACHE ccache)
   if(MG_CCACHE)
-    # The test programs use precompiled headers, which ccache caches only
-    # when told to trust them. Paths are taken relative to the checkout, so
-    # that a second clone or worktree of the tree finds the first one's
-    # objects.
-    set(mg_ccache ${CMAKE_COMMAND} -E env
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${MG_CCACHE})
-    set(CMAKE_C_COMPILER_LAUNCHER ${mg_ccache})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${mg_ccache})
+    # ccache with paths relative to the checkout, and precompiled headers
+    # known by what they are made of (tools/ccache-launch), so that a second
+    # clone or worktree of the tree finds the first one's objects.
+    set(CMAKE_C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/ccache-launch)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/ccache-launch)
   endif()
 endif()
 
@@ -138,6 +134,11 @@ function(mg_test name)
     list(APPEND pch ${MG_SOURCE_ROOT}/${header})
   endforeach()
   target_precompile_headers(${name} PRIVATE ${pch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without the times of the files it was made from, the header can be
+    # taken from ccache by a fresh clone, whose files are all new.
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   if(NOT ARG_GROUP)
     set(ARG_GROUP 1000)
   endif()
