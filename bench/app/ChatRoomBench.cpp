@@ -16,6 +16,7 @@
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept.
+#include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"

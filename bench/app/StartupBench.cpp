@@ -13,6 +13,8 @@
 // CPU time, the time it slept (the progress window's two full-bar pauses of
 // 500 ms belong to every initialisation) and the wall time without them.
 // Needs the MG_TEST_DB_* variables of tools/test-server.
+#include "AppBenchPaths.h"
+#include "CommandServerPaths.h"
 #include "app/Deployment.h"
 #include "app/MainFormSrc.h"
 #include "app/Startup.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartBenchPaths.h"
 #include "chart/Chart.h"
 #include "chart/Series.h"
 #include "chart/TeeTools.h"

@@ -50,21 +50,10 @@
 // A program folder of that name under the temporary folder, with the theme
 // file, the sounds and the resources, made the program folder. A folder of the
 // same name left by an earlier run that was killed (process numbers come round
-// again) is cleared first, so the run starts from nothing of it.
-inline std::filesystem::path MakeProgramFolder(const std::string& name)
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "sounds");
-    std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
-    for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
-        std::filesystem::copy_file(entry.path(), folder / "sounds" / entry.path().filename());
-    std::filesystem::create_directories(folder / "resources");
-    for (const auto& entry : std::filesystem::directory_iterator(MG_RESOURCES_DIR))
-        std::filesystem::copy_file(entry.path(), folder / "resources" / entry.path().filename());
-    SetProgramFolder(folder.string() + "/");
-    return folder;
-}
+// again) is cleared first, so the run starts from nothing of it. (In
+// ProgramFixture.cpp: the one file of the program's tests that names the
+// checkout's paths, which differ from clone to clone.)
+std::filesystem::path MakeProgramFolder(const std::string& name);
 
 // The server data module's command endpoint and both connections on the
 // double and its private databases.

@@ -2,6 +2,7 @@
 // manual clock: the list pages of the four order tabs and the completed
 // tab's totals, the ticket download, the ticket notices and the
 // announcements in the chat rooms.
+#include "AppTestPaths.h"
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
 #include "app/Utils.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ChartTestPaths.h"
 #include "chart/Chart.h"
 #include "chart/Series.h"
 #include "chart/TeeTools.h"

@@ -81,6 +81,7 @@
 // When the steps are done the program is ended unless the last one closed
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
+#include "DriverPaths.h"
 #include "app/CommandRecord.h"
 #include "app/ParameterList.h"
 #include "app/Startup.h"

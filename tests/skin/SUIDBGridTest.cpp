@@ -206,7 +206,7 @@ TEST_F(SuiDBGridTest, HighlightedCellsKeepTheirTextReadableOnTheSkinnedFill)
     // As the administration windows have it: the program's theme, whole
     // rows selected, the grid focused, the default selected and focused
     // colours.
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     auto* grid = MakeGrid<TProbeGrid>();
     grid->SetFileTheme(theme);

@@ -344,7 +344,7 @@ TEST(TsuiThemeManager, CompListIsCopied)
 
 TEST(BrantorTheme, TheBuildWritesAPackThatLoads)
 {
-    const AnsiString path = MG_BRANTOR_SUI;
+    const AnsiString path = BrantorThemeFile();
     ASSERT_TRUE(IsSUIThemeFile(path));
     auto theme = std::unique_ptr<TsuiFileTheme>(New<TsuiFileTheme>(nullptr));
     theme->SetThemeFile(path);

@@ -48,7 +48,7 @@ TEST_F(SdlSkinForm, ShowsTheSkinnedControlsThemedFromTheProgramsPack)
     form->SetBorderStyle(bsSizeable);
     form->SetBounds(40, 40, 520, 400);
     auto* theme = New<TsuiFileTheme>(form);
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     form->SetColor(theme->GetColor(SUI_THEME::FormBackgroundColor));
 

@@ -37,7 +37,7 @@ TEST_F(SdlSkinForm, ShowsThePageAndTabControlsAndAMessageBoxThemedFromTheProgram
     form->SetBorderStyle(bsSizeable);
     form->SetBounds(40, 40, 460, 360);
     auto* theme = New<TsuiFileTheme>(form);
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     form->SetColor(theme->GetColor(SUI_THEME::FormBackgroundColor));
 

@@ -53,7 +53,7 @@ TEST_F(SdlSkinForm, ShowsTheSkinnedEditsListsAndGridThemedFromTheProgramsPack)
     form->SetBorderStyle(bsSizeable);
     form->SetBounds(40, 40, 560, 420);
     auto* theme = New<TsuiFileTheme>(form);
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     form->SetColor(theme->GetColor(SUI_THEME::FormBackgroundColor));
 

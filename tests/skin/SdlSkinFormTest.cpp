@@ -50,7 +50,7 @@ TEST_F(SdlSkinForm, ShowsTheFrameTitleBarAndMenuOfTheProgramsTheme)
     form->SetBounds(40, 40, 420, 260);
     form->SetCaption("Marrowgate");
     auto* theme = New<TsuiFileTheme>(form);
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     auto* menu = New<TsuiMainMenu>(form);
     for (const char* caption : {"&File", "&View", "&Help"}) {
@@ -116,7 +116,7 @@ TEST_F(SdlSkinForm, ShowsAnMDIParentWithTwoChildrenOneMaximised)
     main->SetCaption("Marrowgate");
     main->Show();
     auto* theme = New<TsuiFileTheme>(main);
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     auto* frame = new TsuiMDIForm(main);
     frame->SetFileTheme(theme);

@@ -91,7 +91,7 @@ TEST_F(SkinControlsStreamTest, AButtonPaintsFromTheProgramsThemePack)
 {
     auto* form = New<TForm>(Application);
     auto* theme = New<TsuiFileTheme>(form);
-    theme->SetThemeFile(MG_BRANTOR_SUI);
+    theme->SetThemeFile(BrantorThemeFile());
     ASSERT_TRUE(theme->CanUse());
     auto* button = New<TsuiButton>(form);
     button->SetParent(form);

@@ -1,5 +1,7 @@
 #include "tests/skin/SkinTest.h"
 
+#include "SkinTestPaths.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
@@ -230,4 +232,9 @@ TColor SkinControlTest::PixelOf(TControl* control, int x, int y)
     TBitmap target;
     PaintInto(control, target);
     return target.Canvas()->Pixels(x, y);
+}
+
+const char* BrantorThemeFile()
+{
+    return MG_BRANTOR_SUI;
 }

@@ -47,6 +47,10 @@ void MakeCoded(TBitmap& bitmap, int width, int height);
 // (the window's whole rectangle, as the SDL fixture takes it).
 [[nodiscard]] COLORREF ShotPixel(HDC shot, TCustomForm* window, TControl* control, int x, int y);
 
+// The program's theme pack, which the build writes beside the program (its path
+// differs from clone to clone, so only SkinTest.cpp names it).
+[[nodiscard]] const char* BrantorThemeFile();
+
 // The bytes of a file.
 [[nodiscard]] std::string ReadAll(const AnsiString& path);
 void WriteAll(const AnsiString& path, const std::string& bytes);

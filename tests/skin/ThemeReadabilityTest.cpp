@@ -42,7 +42,7 @@ protected:
         SkinControlTest::SetUp();
         form = New<TForm>(Application);
         pack = New<TsuiFileTheme>(form);
-        pack->SetThemeFile(MG_BRANTOR_SUI);
+        pack->SetThemeFile(BrantorThemeFile());
         ASSERT_TRUE(pack->CanUse());
     }
 

@@ -1,6 +1,6 @@
 // A private command-server double for one test: its own databases, made from
 // the test schema on the run's private MariaDB, and its own loopback port.
-// Tests that use it link mg_command_server.
+// Tests that use it link mg_command_server and compile CommandDouble.cpp.
 //
 //   MG_REQUIRE_TEST_SERVER(db);
 //   TPrivateCommandServer server(db);
@@ -17,6 +17,10 @@
 #include <optional>
 #include <string>
 
+// The test schema in this checkout (tests/support/CommandDouble.cpp, which
+// each program that uses the double compiles).
+std::string CommandServerSchemaFile();
+
 class TPrivateCommandServer {
 public:
     explicit TPrivateCommandServer(const TestServer& db, bool ping = true)
@@ -31,7 +35,7 @@ public:
         options.dbPassword = db.password;
         options.signalDb = prefix + "_signal";
         options.patchDb = prefix + "_patch";
-        options.schemaFile = MG_COMMAND_SERVER_SCHEMA;
+        options.schemaFile = CommandServerSchemaFile();
         options.dropDatabasesOnStop = true;
         options.ping = ping;
         signalDb_ = options.signalDb;

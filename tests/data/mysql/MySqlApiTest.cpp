@@ -1,5 +1,6 @@
 #include "data/mysql/MySqlApi.h"
 
+#include "MySqlTestPaths.h"
 #include "data/mysql/Myconsts.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
