@@ -314,16 +314,23 @@ std::optional<TFound> Find(const std::string& title)
     return std::nullopt;
 }
 
+// Asks every 25 ms at first, then less often, up to every 200 ms (or as
+// given, where what is asked must hold for a time): most waits
+// end within a few tries, and a long one (a window the program is slow to
+// paint, which the asking grabs from the X server again and again) then costs
+// the processor little that the program itself needs.
 template <typename Holds>
-bool WaitFor(double seconds, Holds holds)
+bool WaitFor(double seconds, Holds holds, int longestPause = 200)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int pause = 25;
     for (;;) {
         if (holds())
             return true;
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        pause = std::min(longestPause, pause + pause / 2);
     }
 }
 
@@ -612,16 +619,19 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
         const auto hold = std::chrono::milliseconds(argc > 7 ? std::atoi(argv[7]) : 200);
         std::optional<std::uint64_t> last;
         auto since = std::chrono::steady_clock::now();
-        const bool held = WaitFor(Seconds(argc, argv, 6, 30), [&] {
-            const auto digest = Digest(num(2), num(3), num(4), num(5));
-            const auto now = std::chrono::steady_clock::now();
-            if (!digest || digest != last) {
-                last = digest;
-                since = now;
-                return false;
-            }
-            return now - since >= hold;
-        });
+        const bool held = WaitFor(
+            Seconds(argc, argv, 6, 30),
+            [&] {
+                const auto digest = Digest(num(2), num(3), num(4), num(5));
+                const auto now = std::chrono::steady_clock::now();
+                if (!digest || digest != last) {
+                    last = digest;
+                    since = now;
+                    return false;
+                }
+                return now - since >= hold;
+            },
+            50);
         if (!held)
             return Fail("%s", "that part keeps changing");
         std::printf("%016llX\n", static_cast<unsigned long long>(*last));

@@ -5,4 +5,7 @@
 
 #include "CommandServerPaths.h"
 
-std::string CommandServerSchemaFile() { return MG_COMMAND_SERVER_SCHEMA; }
+std::string CommandServerSchemaFile()
+{
+    return MG_COMMAND_SERVER_SCHEMA;
+}
