@@ -8,6 +8,17 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MG_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define MG_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef MG_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <map>
 #include <memory>
 #include <tuple>
@@ -54,6 +65,15 @@ std::string FamilyOf(FcPattern* pattern)
 FcConfig* FontConfig()
 {
     static FcConfig* const config = [] {
+#ifdef MG_LEAK_CHECKED
+        // fontconfig loses two small blocks of its own while it parses the
+        // system's configuration files. The leak check leaves out what is
+        // allocated here rather than match those blocks against a
+        // suppression at every exit: matching a stack starts a symbolizer
+        // on the whole program, half a second for every test program that
+        // draws text.
+        __lsan::ScopedDisabler leaksOfFontconfig;
+#endif
         FcConfig* current = FcConfigGetCurrent();
         if (current) {
             FcConfigSetRescanInterval(current, 0);
