@@ -1247,6 +1247,12 @@ private:
         DTrace("Moved %p %d,%d %dx%d ours=%d", (void*)h, x, y, width, height, ours);
         w.requested.clear();
         w.screen = RECT{x, y, x + width, y + height};
+        // Without a window manager a window placed from outside and then
+        // maximised (both read here at once when the program was busy) is
+        // still where it was placed: the program takes that place first, so
+        // that a restore brings the window back there.
+        if (!ours && !w.maximized && !WindowManager())
+            DisplayMovedWindow(h, w.screen);
         if (FollowMaximized(h))
             return;
         DisplayMovedWindow(h, w.screen);
