@@ -565,8 +565,22 @@ public:
     {
         // A window procedure called from here (SDL's hit test, a notice) may
         // run a loop of its own; the events are taken by the outer pump.
-        if (pumping_)
+        const Uint64 now = SDL_GetTicks64();
+        if (pumping_) {
+            // Input waits for the outer pump to return: say so once if that
+            // takes long, as a desktop run would otherwise see a lost click.
+            if (!heldTraced_ && now - pumpStarted_ > 1000) {
+                DTrace("input held by a loop inside the pump for %llu ms",
+                       static_cast<unsigned long long>(now - pumpStarted_));
+                heldTraced_ = true;
+            }
             return;
+        }
+        if (lastPump_ != 0 && now - lastPump_ > 1000)
+            DTrace("pump after %llu ms", static_cast<unsigned long long>(now - lastPump_));
+        lastPump_ = now;
+        pumpStarted_ = now;
+        heldTraced_ = false;
         pumping_ = true;
         struct TDone {
             bool& flag;
@@ -1304,6 +1318,9 @@ private:
     std::vector<HWND> stack_;
     int wakeFd_;  // Wake's counter: written by any thread, read by the loop
     bool pumping_ = false;
+    Uint64 lastPump_ = 0;     // when the last outer pump began (the trace's gaps)
+    Uint64 pumpStarted_ = 0;  // when the pump running now began
+    bool heldTraced_ = false;
     bool wm_ = false;
     Uint64 wmCheckedAt_ = 0;
     Uint64 focusLostAt_ = 0;
