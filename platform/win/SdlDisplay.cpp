@@ -577,7 +577,7 @@ public:
             return;
         }
         if (lastPump_ != 0 && now - lastPump_ > 1000)
-            DTrace("pump after %llu ms", static_cast<unsigned long long>(now - lastPump_));
+            DTrace("pump after %llu ms busy", static_cast<unsigned long long>(now - lastPump_));
         lastPump_ = now;
         pumpStarted_ = now;
         heldTraced_ = false;
@@ -712,6 +712,9 @@ public:
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(focusSettlesAt_ - now));
         WaitForInput(milliseconds == INFINITE ? -1
                                               : static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
+        // Time spent waiting is not time the loop kept input waiting.
+        if (lastPump_ != 0)
+            lastPump_ = SDL_GetTicks64();
     }
 
     // Any thread. SDL's own wake-up (an event pushed from another thread)
@@ -1318,7 +1321,7 @@ private:
     std::vector<HWND> stack_;
     int wakeFd_;  // Wake's counter: written by any thread, read by the loop
     bool pumping_ = false;
-    Uint64 lastPump_ = 0;     // when the last outer pump began (the trace's gaps)
+    Uint64 lastPump_ = 0;     // when the last outer pump began or wait ended (the trace's gaps)
     Uint64 pumpStarted_ = 0;  // when the pump running now began
     bool heldTraced_ = false;
     bool wm_ = false;
