@@ -197,6 +197,9 @@ constexpr Uint64 kFocusGrace = 250;
 // SDL holds a change of the server's keyboard focus back this long before it
 // reports it (on a pump after that).
 constexpr Uint64 kFocusSettle = 250;
+// How often, at least, the pointer is read from the server while a button is
+// held or the mouse captured: a move SDL never sees wakes no wait.
+constexpr std::uint32_t kHeldPointerPoll = 30;
 
 class TSdlDisplay final : public TDisplay {
 public:
@@ -559,7 +562,11 @@ public:
             SDL_SetCursor(next);
     }
 
-    void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+    void CaptureMouse(bool on) override
+    {
+        captured_ = on;
+        SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    }
 
     void PumpEvents() override
     {
@@ -602,10 +609,17 @@ public:
                 DTrace("button %d down=%d at %d,%d win %u", e.button.button, down, e.button.x, e.button.y,
                        e.button.windowID);
                 if (e.button.which != kQueuedMouse && e.button.button < 32) {
-                    if (down)
-                        sdlButtons_ |= SDL_BUTTON(e.button.button);
-                    else
-                        sdlButtons_ &= ~SDL_BUTTON(e.button.button);
+                    const Uint32 bit = SDL_BUTTON(e.button.button);
+                    if (down) {
+                        sdlButtons_ |= bit;
+                        serverReleased_ &= ~bit;
+                    } else {
+                        sdlButtons_ &= ~bit;
+                        if ((serverReleased_ & bit) != 0) {
+                            serverReleased_ &= ~bit;
+                            break;  // let go already, as the server said (FollowHeldPointer)
+                        }
+                    }
                 }
                 if (const DWORD flags = ButtonFlags(e.button.button, down); flags != 0)
                     mouse_event(flags, 0, 0, 0, 0);
@@ -694,6 +708,7 @@ public:
         FollowFocus(focusChanged);
         if (trayBefore && !tray_.Present())
             GiveBackIconic();
+        FollowHeldPointer();
     }
 
     void Wait(std::uint32_t milliseconds) override
@@ -707,6 +722,8 @@ public:
         }
         if (focusLostAt_ != 0)  // the focus check must come back
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(kFocusGrace));
+        if (Holding())  // the pointer is read from the server on every pump
+            milliseconds = std::min<std::uint32_t>(milliseconds, kHeldPointerPoll);
         const Uint64 now = SDL_GetTicks64();
         if (focusSettlesAt_ > now)  // SDL reports a focus change only on a later pump
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(focusSettlesAt_ - now));
@@ -1211,10 +1228,57 @@ private:
             if (button == 0)
                 continue;
             if ((sdlButtons_ & SDL_BUTTON(button)) != 0) {
+                serverReleased_ &= ~SDL_BUTTON(button);
                 MoveTo(SDL_GetWindowID(w.window), 0, 0, 0);
                 mouse_event(ButtonFlags(static_cast<Uint8>(button), true), 0, 0, 0, 0);
             }
             return;
+        }
+    }
+
+    // Whether a button is held or the mouse captured: the pointer is then
+    // followed on the server as well (FollowHeldPointer).
+    bool Holding() const { return captured_ || (sdlButtons_ & ~serverReleased_) != 0; }
+
+    // SDL's X back end gives up this client's pointer grabs (XUngrabPointer)
+    // whenever it reads a crossing, a focus change or the map of the focused
+    // window: the grab the server makes for a held button and the one of a
+    // capture. Moves and the release over no window of ours then go to the
+    // root window and SDL never sees them, and a drag that left the window
+    // never ended (a size loop waited for a release that had long come).
+    // While a button is held or the mouse captured, and once SDL has taken
+    // every event the server sent, the pointer is read from the server: over
+    // no window of ours, a move SDL did not report is made, and a button the
+    // server has up is let go. SDL's own release of it, if it comes after
+    // all, is then dropped.
+    void FollowHeldPointer()
+    {
+        if (!Holding())
+            return;
+        std::vector<SDL_Window*> ours;
+        for (auto& [h, w] : windows_)
+            if (w.window != nullptr)
+                ours.push_back(w.window);
+        if (ours.empty() || sdlx11::Pending(ours.front()))
+            return;
+        int x = 0;
+        int y = 0;
+        unsigned buttons = 0;
+        bool overOurs = false;
+        if (!sdlx11::QueryPointer(ours.front(), ours, x, y, buttons, overOurs) || overOurs)
+            return;
+        if (!pointerKnown_ || x != pointer_.x || y != pointer_.y) {
+            pointer_ = POINT{x, y};
+            pointerKnown_ = true;
+            MoveTo(0, 0, 0, 0);
+        }
+        for (Uint8 button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_RIGHT; ++button) {
+            const Uint32 bit = SDL_BUTTON(button);
+            if ((sdlButtons_ & ~serverReleased_ & bit) == 0 || (buttons & bit) != 0)
+                continue;
+            DTrace("button %d up at %d,%d outside our windows, read from the server", button, x, y);
+            serverReleased_ |= bit;
+            mouse_event(ButtonFlags(button, false), 0, 0, 0, 0);
         }
     }
 
@@ -1330,7 +1394,9 @@ private:
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;
-    Uint32 sdlButtons_ = 0;  // the buttons SDL holds for pressed, as its events told
+    Uint32 sdlButtons_ = 0;      // the buttons SDL holds for pressed, as its events told
+    Uint32 serverReleased_ = 0;  // of those, the ones let go from the server's state
+    bool captured_ = false;      // the window system holds the mouse captured
     // What the event before the one taken was: a key event of SDL's own
     // comes after a focus change or another such key event, a user's key
     // after the server's key event.

@@ -459,6 +459,52 @@ int ConnectionFd(SDL_Window* any)
 #endif
 }
 
+bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x, int& y, unsigned& buttons,
+                  bool& overOurs)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX a;
+    if (!Of(any, a))
+        return false;
+    std::vector<::Window> mine;
+    for (SDL_Window* w : ours) {
+        TX o;
+        if (Of(w, o))
+            mine.push_back(o.window);
+    }
+    ::Window root = 0;
+    ::Window child = 0;
+    int wx = 0;
+    int wy = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(a.display, DefaultRootWindow(a.display), &root, &child, &x, &y, &wx, &wy, &mask) == False)
+        return false;
+    buttons = ((mask & Button1Mask) != 0 ? 1u : 0u) | ((mask & Button2Mask) != 0 ? 2u : 0u) |
+              ((mask & Button3Mask) != 0 ? 4u : 0u);
+    // Down from the root's child to the window under the pointer: with a
+    // window manager the root's child is a frame, and ours lies inside it.
+    overOurs = false;
+    for (int depth = 0; child != 0 && depth < 8 && !overOurs; ++depth) {
+        overOurs = std::find(mine.begin(), mine.end(), child) != mine.end();
+        const ::Window at = child;
+        int rx = 0;
+        int ry = 0;
+        unsigned m = 0;
+        if (XQueryPointer(a.display, at, &root, &child, &rx, &ry, &wx, &wy, &m) == False)
+            break;
+    }
+    return true;
+#else
+    (void)any;
+    (void)ours;
+    (void)x;
+    (void)y;
+    (void)buttons;
+    (void)overOurs;
+    return false;
+#endif
+}
+
 bool Pending(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

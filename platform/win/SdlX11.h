@@ -112,6 +112,12 @@ bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y);
 // not taken yet.
 [[nodiscard]] int ConnectionFd(SDL_Window* any);
 [[nodiscard]] bool Pending(SDL_Window* any);
+// Where the pointer is on the screen and which buttons are down (SDL's
+// button mask: 1 left, 2 middle, 3 right), as the server has them now, and
+// whether the pointer is over one of `ours` (a window of any depth under it,
+// a window manager's frame around one included). False when not on X.
+bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x, int& y, unsigned& buttons,
+                  bool& overOurs);
 // Whether a server event is a change of the keyboard focus (which SDL
 // reports only a moment later, on a later pump).
 [[nodiscard]] bool IsFocusEvent(const SDL_SysWMmsg* message);

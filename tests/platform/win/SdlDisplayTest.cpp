@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #if defined(MG_TEST_XTEST)
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/extensions/XTest.h>
 #endif
 
@@ -1285,6 +1287,83 @@ TEST(SdlDisplay, AClickAfterAWindowWentWithTheButtonDownIsNotLost)
     EXPECT_EQ(Clicks(), pressedAndReleased);
 
     DestroyWindow(under);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+namespace {
+
+// Presses and releases as above; a press captures the mouse, a release lets
+// it go, as a size grip or a scroll bar does.
+LRESULT CaptureOnPress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN)
+        SetCapture(hwnd);
+    if (message == WM_LBUTTONUP && GetCapture() == hwnd)
+        ReleaseCapture();
+    return RecordClicks(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// SDL gives up the program's pointer grabs when it reads a crossing or a
+// focus change. A drag that then leaves the window lets go over the root
+// window, where the server sends the release to no window of ours: the
+// captured window still gets it (a size loop waited for it for ever), and
+// the clicks after it are whole.
+TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    Clicks().clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CaptureOnPress;
+    wc.lpszClassName = "SdlCaptureDrag";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlCaptureDrag", "Dragged", WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr,
+                             0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(RunUntil([&] {
+        const ::Window w = WindowTitled(x, "Dragged");
+        XWindowAttributes a{};
+        return w != 0 && XGetWindowAttributes(x, w, &a) != 0 && a.map_state == IsViewable;
+    }));
+    const auto button = [&](bool down) {
+        XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
+        XSync(x, False);
+    };
+
+    XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+    button(true);
+    ASSERT_TRUE(RunUntil([&] { return !Clicks().empty() && GetCapture() == h; }));
+    // What SDL does on the program's connection as it reads an EnterNotify.
+    SDL_Window* sdl = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus();
+    ASSERT_NE(sdl, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(sdl, &info), SDL_TRUE);
+    XUngrabPointer(info.info.x11.display, CurrentTime);
+    XSync(info.info.x11.display, False);
+    XTestFakeMotionEvent(x, -1, 600, 400, CurrentTime);
+    XSync(x, False);
+    button(false);
+    EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
+    const std::vector<std::pair<HWND, UINT>> pressedAndReleased = {{h, WM_LBUTTONDOWN}, {h, WM_LBUTTONUP}};
+    EXPECT_EQ(Clicks(), pressedAndReleased);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // The next click on the window is whole, and only one.
+    Clicks().clear();
+    XTestFakeMotionEvent(x, -1, 120, 90, CurrentTime);
+    button(true);
+    button(false);
+    EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
+    RunUntil([] { return false; }, 10);
+    EXPECT_EQ(Clicks(), pressedAndReleased);
+
+    DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
 }
