@@ -276,6 +276,10 @@ public:
         SDL_ShowWindow(w.window);
         if (w.popup || !TakesActivation(hwnd))
             ReturnFocus();
+        // SDL has seen the window mapped: a lone pop-up takes the keyboard
+        // now, not a pump later, when a key pressed as it appeared would
+        // already have gone to no window of ours.
+        KeysToLonePopup(hwnd);
     }
 
     void MoveTopLevel(HWND hwnd, const RECT& screen) override
