@@ -1228,6 +1228,21 @@ LRESULT RecordClicks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return PaintRed(hwnd, message, wParam, lParam);
 }
 
+// Whether the server shows the window of that title.
+bool Viewable(::Display* x, const char* title)
+{
+    const ::Window w = WindowTitled(x, title);
+    XWindowAttributes a{};
+    return w != 0 && XGetWindowAttributes(x, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+// The first button pressed or let go where the pointer is, as a hand does.
+void FakeButton(::Display* x, bool down)
+{
+    XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
+    XSync(x, False);
+}
+
 }  // namespace
 
 // A double click that ends a dialog: on a busy machine the dialog is gone
@@ -1251,16 +1266,8 @@ TEST(SdlDisplay, AClickAfterAWindowWentWithTheButtonDownIsNotLost)
     ASSERT_NE(dialog, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
-    const auto viewable = [&](const char* title) {
-        const ::Window w = WindowTitled(x, title);
-        XWindowAttributes a{};
-        return w != 0 && XGetWindowAttributes(x, w, &a) != 0 && a.map_state == IsViewable;
-    };
-    ASSERT_TRUE(RunUntil([&] { return viewable("Under") && viewable("Going"); }));
-    const auto button = [&](bool down) {
-        XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
-        XSync(x, False);
-    };
+    ASSERT_TRUE(RunUntil([&] { return Viewable(x, "Under") && Viewable(x, "Going"); }));
+    const auto button = [&](bool down) { FakeButton(x, down); };
 
     XTestFakeMotionEvent(x, -1, 400, 100, CurrentTime);
     button(true);
@@ -1325,15 +1332,8 @@ TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
     ASSERT_NE(h, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
-    ASSERT_TRUE(RunUntil([&] {
-        const ::Window w = WindowTitled(x, "Dragged");
-        XWindowAttributes a{};
-        return w != 0 && XGetWindowAttributes(x, w, &a) != 0 && a.map_state == IsViewable;
-    }));
-    const auto button = [&](bool down) {
-        XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
-        XSync(x, False);
-    };
+    ASSERT_TRUE(RunUntil([&] { return Viewable(x, "Dragged"); }));
+    const auto button = [&](bool down) { FakeButton(x, down); };
 
     XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
     button(true);
