@@ -38,8 +38,13 @@ if(MG_WERROR)
 endif()
 if(MG_SANITIZE)
   # -O1 keeps sanitized builds and test runs quick; the sanitizers need no more.
+  # Line tables are all the debug information a sanitizer's report or a
+  # backtrace uses, and the stack frames ASan would keep for use after return
+  # (off unless ASAN_OPTIONS turns it on) are left out: each costs about a
+  # tenth of the compile.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -O1)
+                      -fno-omit-frame-pointer -O1 -gline-tables-only
+                      -fsanitize-address-use-after-return=never)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # Every test checks for leaks: a block of ours left at exit fails it. The
