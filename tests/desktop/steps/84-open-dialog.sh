@@ -32,9 +32,18 @@ click_in "Upload Patch" 361 86 # Browse
 x find "Open" 30 >/dev/null || fail "Browse shows no open dialog"
 x top "Open" || fail "the open dialog is not on top"
 
+# The dialog first lists the folder it starts in, whose rows could answer
+# the checks below before the typed path is even read: the typed folder is
+# listed once "Look in" has changed to it.
+geometry "Open"
+look_in=("$((g_x + 104))" "$((g_y + 35))" 300 13)
+x ink "${look_in[@]}" 20 >/dev/null || fail "the open dialog's \"Look in\" names no folder"
+started_in=$(x still "${look_in[@]}") || fail "the open dialog's \"Look in\" does not settle"
 x type "$patches"
 x key Return
-geometry "Open"
+x differs "${look_in[@]}" "$started_in" 20 >/dev/null ||
+  fail "Enter on the typed folder's path does not open it"
+x still $((g_x + 34)) $((g_y + $(row_y 0) - 7)) 150 $((17 * 4)) >/dev/null
 x ink $((g_x + 34)) $((g_y + $(row_y 2) - 7)) 150 14 20 >/dev/null ||
   fail "the open dialog does not list the typed folder's files"
 if x ink $((g_x + 34)) $((g_y + $(row_y 3) - 7)) 150 14 1 0 >/dev/null 2>&1; then
