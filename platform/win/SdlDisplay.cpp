@@ -431,7 +431,15 @@ public:
             w.shape = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(w.shape, region, nullptr, RGN_COPY);
         }
-        if (w.window != nullptr)
+        // A minimised window's region is made for its iconic size (a skinned
+        // form's frame, on its WM_SIZE), which the server never gives it: the
+        // window keeps the shape of its own size, as it keeps its place, and
+        // takes the region it has when it is presented again. Cut to a strip
+        // meanwhile, a click on it (before a restore that comes at once
+        // without a window manager, late on a busy machine) went through to
+        // the root window and was lost.
+        w.shapePending = w.minimized;
+        if (w.window != nullptr && !w.minimized)
             ApplyShape(w);
     }
 
@@ -511,6 +519,10 @@ public:
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || it->second.window == nullptr || it->second.minimized)
             return;
+        if (it->second.shapePending) {
+            it->second.shapePending = false;
+            ApplyShape(it->second);
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
         if (surface == nullptr)
             return;
@@ -574,7 +586,7 @@ public:
 
     void PumpEvents() override
     {
-        // A window procedure called from here (SDL's hit test, a notice) may
+        // A window procedure called from here (a notice) may
         // run a loop of its own; the events are taken by the outer pump.
         const Uint64 now = SDL_GetTicks64();
         if (pumping_) {
@@ -792,7 +804,8 @@ public:
 private:
     struct TWin {
         SDL_Window* window = nullptr;
-        HRGN shape = nullptr;  // the region it is cut to, window coordinates
+        HRGN shape = nullptr;       // the region it is cut to, window coordinates
+        bool shapePending = false;  // set while minimised, not on the server yet
         RECT screen{};
         bool visible = false;
         std::string title;

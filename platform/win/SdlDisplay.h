@@ -1,7 +1,7 @@
 // The SDL2 display: each visible top-level window is a borderless SDL window
-// showing the window's buffer, so skinned frames draw their own borders;
-// SDL's hit-test callback answers from WM_NCHITTEST (drag on the caption,
-// size on the edges); window regions shape the windows where the server can;
+// showing the window's buffer, so skinned frames draw their own borders
+// (the window system's own loops move and size them);
+// window regions shape the windows where the server can;
 // mouse, keyboard, text, focus and clipboard events become input and
 // notices. SDL stays inside SdlDisplay.cpp.
 #pragma once

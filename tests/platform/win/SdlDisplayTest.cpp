@@ -764,6 +764,66 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
 
 namespace {
 
+// Whether the window's shape on the server holds the point.
+bool InShape(::Display* x, ::Window w, int px, int py);
+
+// Paints red and cuts the window to a rounded rectangle of its size on every
+// WM_SIZE, as a skinned form does (for the iconic size too, when minimised).
+LRESULT PaintRedRounded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, r.right - r.left + 1, r.bottom - r.top + 1, 12, 12), TRUE);
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Minimised without a window manager, a shaped window stays whole until the
+// restore that comes at once: the region it makes for its iconic size does
+// not cut it on the server, where a click before the restore (late on a busy
+// machine) went through the cut-away part to the root window.
+TEST(SdlDisplay, WithoutAWindowManagerAMinimisedShapedWindowStaysWhole)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedRounded;
+    wc.lpszClassName = "SdlRoundedReachable";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlRoundedReachable", "Rounded", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 40, 30, 300,
+                             200, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        return (client = WindowTitled(x, "Rounded")) != 0 && InShape(x, client, 250, 150) && !InShape(x, client, 0, 0);
+    }));
+
+    // The restore is posted, not run: the iconic region is the window's now.
+    ShowWindow(h, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(h));
+    // Nothing to wait for but a shape that must not come: a while for it.
+    bool cut = false;
+    for (int i = 0; i < 25 && !cut; ++i) {
+        usleep(20000);
+        cut = !InShape(x, client, 250, 150);
+    }
+    EXPECT_FALSE(cut) << "the window was cut to its iconic region";
+
+    EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE; }));
+    EXPECT_TRUE(RunUntil([&] { return InShape(x, client, 250, 150) && !InShape(x, client, 299, 199); }));
+
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+namespace {
+
 // Paints red and asks for a least size of 200 x 150.
 LRESULT PaintRedAtLeast(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
