@@ -191,6 +191,10 @@ x maximized "$main" no || fail "restored by its button, the window stays maximis
 click_in "$main" -35 18
 x covers "$main" 20 || fail "maximise before a minimise does not cover the screen ($(x find "$main"))"
 x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised before a minimise are left black"
+# Painted whole, so placed for good: the window system's maximised place
+# comes first, then the skinned frame's own, and only then the paint.
+geometry "$main"
+maximised_at="$g_x $g_y $g_w $g_h"
 shot maximised-before-minimise "$main"
 click_in "$main" -54 20
 if [ "$WM" != none ]; then
@@ -204,8 +208,19 @@ sleep 1
 x covers "$main" 2 || fail "minimised when maximised, the window comes back and then is restored ($(x find "$main"))"
 x maximized "$main" yes || fail "back from a minimise, the maximised window is not maximised for the window manager"
 x unpainted "$main" 8 20 >/dev/null || fail "parts of the window back from a minimise are left black"
-geometry "$main"
-[ "$(grip_points settled)" = 0 ] || fail "back from a minimise maximised, the status bar shows a size grip"
+# The restore may still be on its way (late on a busy machine), and takes the
+# window through the window system's maximised place to the frame's own:
+# read again until the window is where it was maximised with no grip.
+back=""
+for _ in $(seq 1 40); do
+  geometry "$main"
+  if [ "$g_x $g_y $g_w $g_h" = "$maximised_at" ] && [ "$(grip_points settled)" = 0 ]; then
+    back=1
+    break
+  fi
+  sleep 0.5
+done
+[ -n "$back" ] || fail "back from a minimise maximised, the window is not where it was maximised ($g_x $g_y $g_w $g_h, not $maximised_at) or its status bar shows a size grip ($(grip_points) of 8 points)"
 shot maximised-after-minimise "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
 x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the restore button does not restore the window back from a minimise"
