@@ -1,5 +1,7 @@
 #include "chart/engine/TeeMarkup.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,7 +144,11 @@ void ApplyFontTag(TFont* font, const AnsiString& tag)
             font->SetName(WithoutQuotes(attribute.Value));
         } else if (attribute.Name == "SIZE") {
             if (!attribute.Value.empty() && (attribute.Value[0] == '+' || attribute.Value[0] == '-')) {
-                font->SetSize(font->Size() + StrToInt(attribute.Value));
+                // A step of any size stays a size: the sum is taken to the
+                // range an absolute size has.
+                const long long size = static_cast<long long>(font->Size()) + StrToInt(attribute.Value);
+                font->SetSize(static_cast<int>(
+                    std::clamp<long long>(size, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
             } else {
                 font->SetSize(StrToInt(attribute.Value));
             }

@@ -177,6 +177,20 @@ TEST_F(TeeMarkupTest, FontAttributesByNameWeightAndColourNames)
     EXPECT_EQ(canvas_.Font()->Color(), clBlack);
 }
 
+// Size steps that add up past the largest size a font tag can give stop at
+// it (the sum overflowed).
+TEST_F(TeeMarkupTest, FontSizeStepsPastTheLargestSizeStopThere)
+{
+    for (const char* text :
+         {"<FONT size=2147483647>x", "<FONT size=+777777774><FONT size=+777777774><FONT size=+777777774>x",
+          "<FONT size=-777777774><FONT size=-777777774><FONT size=-777777774>x"}) {
+        canvas_.Font()->SetSize(10);
+        HtmlTextOut(&canvas_, 0, 0, text);
+    }
+    ASSERT_EQ(canvas_.Runs.size(), 3u);
+    EXPECT_EQ(canvas_.Runs[1].Size, canvas_.Runs[0].Size);
+}
+
 TEST_F(TeeMarkupTest, ErrorsCarryTheirTexts)
 {
     struct TCase {
