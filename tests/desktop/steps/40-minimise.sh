@@ -34,5 +34,7 @@ else
   x activate "$n_id"
 fi
 x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the restored window is not where it was"
+# Mapped again before the program has painted it (late on a busy machine): waited for,
+# and its picture taken once it is.
+x unpainted "$main" 16 20 >/dev/null || fail "the restored window is not painted"
 shot restored "$main"
-x unpainted "$main" >/dev/null || fail "the restored window is not painted"

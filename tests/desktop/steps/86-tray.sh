@@ -36,8 +36,9 @@ minimise_to_tray() {
 }
 back_in_place() { # picture name, what brought it back
   x until "$main" "$t_x" "$t_y" "$t_w" "$t_h" || fail "$2 does not bring the main window back where it was"
+  # Mapped before the program has painted it (late on a busy machine).
+  x unpainted "$main" 16 20 >/dev/null || fail "the main window is not painted after $2"
   shot "$1" "$main"
-  x unpainted "$main" >/dev/null || fail "the main window is not painted after $2"
   [ "$WM" = none ] || x wmstate "$t_id" Normal || fail "the window is not in the normal state after $2"
 }
 
