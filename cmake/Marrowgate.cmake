@@ -72,6 +72,20 @@ endif()
 # Every include is written from the repository root: #include "platform/rtl/Variant.h".
 set(MG_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 
+# mg_precompile_standard_headers(<target> [<headers>...])
+# The standard headers most files include, and any <headers> given, parsed
+# once for the target instead of once a file: in the sanitized build the
+# standard headers alone are about a quarter of a library file's compile.
+function(mg_precompile_standard_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector> ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without the times of the files it was made from, the header can be
+    # taken from ccache by a fresh clone, whose files are all new.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
 # mg_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [EXCLUDE <files>...]
 #            [SOURCES <files>...])
 # One static library made of the .cpp files in the calling folder (not its
@@ -96,6 +110,10 @@ function(mg_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${MG_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    list(LENGTH sources count)
+    if(count GREATER 3)
+      mg_precompile_standard_headers(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${MG_SOURCE_ROOT})
@@ -156,18 +174,13 @@ function(mg_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mg_test_support GTest::gtest_main GTest::gmock)
   mg_test_code(${name})
-  set(pch <gtest/gtest.h> <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+  set(pch <gtest/gtest.h>)
   foreach(header ${ARG_PCH})
     # Included from the root as written, not by an absolute path, so the
     # generated header reads the same in every clone (ccache).
     list(APPEND pch "\"${header}\"")
   endforeach()
-  target_precompile_headers(${name} PRIVATE ${pch})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Without the times of the files it was made from, the header can be
-    # taken from ccache by a fresh clone, whose files are all new.
-    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-  endif()
+  mg_precompile_standard_headers(${name} ${pch})
   if(NOT ARG_GROUP)
     set(ARG_GROUP 1000)
   endif()
