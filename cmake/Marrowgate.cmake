@@ -110,8 +110,11 @@ function(mg_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${MG_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+    # Not for g++: g++ 12 at -O3 then reports overflows in std::string's
+    # copies inlined into our code that it does not see when the same
+    # headers are included by the file.
     list(LENGTH sources count)
-    if(count GREATER 3)
+    if(count GREATER 3 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       mg_precompile_standard_headers(${name})
     endif()
   else()
