@@ -536,8 +536,11 @@ void TControl::SetParent(TWinControl* parent)
 {
     if (parent == parent_)
         return;
-    if (parent == this)
-        throw EInvalidOperation("A control cannot have itself as its parent");
+    // Nor one of its own children at any depth: the tree would become a
+    // loop (a form stream can ask for it, by an inherited child's name).
+    for (const TControl* up = parent; up != nullptr; up = up->Parent())
+        if (up == this)
+            throw EInvalidOperation("A control cannot have itself as its parent");
     if (parent_ != nullptr)
         parent_->RemoveControl(this);
     if (parent != nullptr)

@@ -345,6 +345,27 @@ TEST_F(ControlsTest, HeldAnchorsKeepTheBoundsUntilReleased)
     EXPECT_EQ(bounds(), (std::vector<int>{10, 20, 160, 80}));
 }
 
+// A control is never put inside itself, at any depth: the parents would
+// make a loop, and a font change would go round it until the stack ran out.
+TEST_F(ControlsTest, AControlCannotBecomeTheChildOfItselfOrOfItsChildren)
+{
+    auto outer = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    auto* inner = New<TRecordingControl>(outer.get());
+    inner->SetParent(outer.get());
+    auto* leaf = New<TRecordingControl>(outer.get());
+    leaf->SetParent(inner);
+    for (TWinControl* below :
+         {static_cast<TWinControl*>(outer.get()), static_cast<TWinControl*>(inner), static_cast<TWinControl*>(leaf)}) {
+        EXPECT_THROW(outer->SetParent(below), EInvalidOperation);
+        EXPECT_EQ(outer->Parent(), nullptr);
+    }
+    EXPECT_THROW(inner->SetParent(leaf), EInvalidOperation);
+    EXPECT_EQ(inner->Parent(), outer.get());
+    EXPECT_EQ(leaf->Parent(), inner);
+    outer->Font()->SetSize(outer->Font()->Size() + 2);
+    EXPECT_EQ(leaf->Font()->Size(), outer->Font()->Size());
+}
+
 TEST_F(ControlsTest, ConstraintsClampEverySize)
 {
     auto c = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
