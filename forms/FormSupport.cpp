@@ -104,6 +104,17 @@ void RunStatement(TMyQuery* query, const AnsiString& sql, bool open)
         query->Execute();
 }
 
+void RollBackAfterError(TMyConnection* connection)
+{
+    // A link lost with the statement has ended the transaction on the
+    // server already.
+    try {
+        if (connection->InTransaction())
+            connection->Rollback();
+    } catch (...) {
+    }
+}
+
 bool ExecuteStatusChange(const AnsiString& sql)
 {
     serverDM->CheckConnection();
@@ -140,7 +151,12 @@ AnsiString TRowStamp::Read(TDataSet* row)
 
 AnsiString TRowStamp::Condition(int id, const AnsiString& stamp) const
 {
-    return CFormat(" where %s=%d and %s='%s'", key_, id, Sql(), SqlText(stamp));
+    return Condition(CFormat("%s=%d", key_, id), stamp);
+}
+
+AnsiString TRowStamp::Condition(const AnsiString& row, const AnsiString& stamp) const
+{
+    return CFormat(" where %s and %s='%s'", row, Sql(), SqlText(stamp));
 }
 
 std::vector<AnsiString> TRowStamp::AssignedColumns(const AnsiString& update)
@@ -185,6 +201,12 @@ std::vector<AnsiString> TRowStamp::AssignedColumns(const AnsiString& update)
 
 void TRowStamp::Update(TMyQuery* query, const AnsiString& update, int id, THeldSave& save, const AnsiString& then) const
 {
+    Update(query, update, CFormat("%s=%d", key_, id), save, then);
+}
+
+void TRowStamp::Update(TMyQuery* query, const AnsiString& update, const AnsiString& row, THeldSave& save,
+                       const AnsiString& then) const
+{
     save.written.clear();
     if (save.expected.empty()) {
         save.outcome = TStampedSave::NotLoaded;
@@ -199,13 +221,17 @@ void TRowStamp::Update(TMyQuery* query, const AnsiString& update, int id, THeldS
                "FormSupport");
     }
     TMyConnection* connection = query->Connection();
-    connection->StartTransaction();
+    // Within the caller's transaction, the caller ends it.
+    const bool own = !connection->InTransaction();
+    if (own)
+        connection->StartTransaction();
     try {
-        RunStatement(query, update + Condition(id, save.expected), false);
+        RunStatement(query, update + Condition(row, save.expected), false);
         // The client asks for found rows: a row that already held every
         // value counts as matched.
         if (query->RowsAffected() == 0) {
-            connection->Rollback();
+            if (own)
+                connection->Rollback();
             save.outcome = TStampedSave::Changed;
             return;
         }
@@ -213,21 +239,44 @@ void TRowStamp::Update(TMyQuery* query, const AnsiString& update, int id, THeldS
             RunStatement(query, then, false);
         // The row is locked until the commit: what is read is what this save
         // wrote.
-        RunStatement(query, CFormat("select %s as row_stamp from %s where %s=%d", Sql(), table_, key_, id), true);
+        RunStatement(query, CFormat("select %s as row_stamp from %s where %s", Sql(), table_, row), true);
         save.written = Read(query);
         query->Close();
-        connection->Commit();
+        if (own)
+            connection->Commit();
     } catch (...) {
-        // The statement's own error is the one reported; a link lost with it
-        // has ended the transaction on the server already.
-        try {
-            if (connection->InTransaction())
-                connection->Rollback();
-        } catch (...) {
-        }
+        if (own)
+            RollBackAfterError(connection);
         throw;
     }
     save.outcome = TStampedSave::Saved;
+}
+
+void TRowStamp::Follow(TMyQuery* query, const AnsiString& statement, int id, AnsiString& expected) const
+{
+    if (expected.empty()) {
+        RunStatement(query, statement, false);
+        return;
+    }
+    const AnsiString read = CFormat("select %s as row_stamp from %s where %s=%d", Sql(), table_, key_, id);
+    TMyConnection* connection = query->Connection();
+    connection->StartTransaction();
+    try {
+        // The row's lock holds off every other save of it (theirs are
+        // updates of the row) until this one is read and written.
+        RunStatement(query, read + " for update", true);
+        const AnsiString before = Read(query);
+        RunStatement(query, statement, false);
+        RunStatement(query, read, true);
+        const AnsiString after = Read(query);
+        query->Close();
+        connection->Commit();
+        if (before == expected)
+            expected = after;
+    } catch (...) {
+        RollBackAfterError(connection);
+        throw;
+    }
 }
 
 AnsiString TRowStamp::Refusal(const AnsiString& subject, const AnsiString& noun, const AnsiString& detail)

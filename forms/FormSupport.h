@@ -12,6 +12,7 @@
 #include <vector>
 
 class TDataSet;
+class TMyConnection;
 class TMyQuery;
 class TsuiFileTheme;
 
@@ -52,6 +53,9 @@ void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<
 
 // Closes the query, sets the statement, then opens it (`open`) or executes it.
 void RunStatement(TMyQuery* query, const AnsiString& sql, bool open);
+// Ends the transaction of `connection` after a statement in it raised
+// (the statement's error is the one to report, so this one raises nothing).
+void RollBackAfterError(TMyConnection* connection);
 // A change of a row's status: the server data module's connection check,
 // then the statement on its scratch query. False when the server refused it.
 [[nodiscard]] bool ExecuteStatusChange(const AnsiString& sql);
@@ -89,6 +93,10 @@ struct THeldSave {
 // (Update), so the update writes only a row that no one has changed since:
 // the check and the write are one statement, and no other save can come
 // between them. One stamp a table, defined once in its editor.
+//
+// A row is named by its key (`id`, the key column's number) or, in a table
+// keyed otherwise, by its own condition (`row`, "resource_name=\"x\" and
+// user_id=-1").
 class TRowStamp {
 public:
     // `unchecked`: columns an update may set that the stamp leaves out
@@ -112,11 +120,30 @@ public:
     // `save.written`. A window that loaded no row (an empty expected stamp)
     // saves nothing. An update setting a column that neither the stamp nor
     // `unchecked` names is a build fault (the two lists drifted apart).
+    //
+    // Run while the query's connection is in a transaction already, the
+    // update is part of it: the caller commits it, or rolls it back after a
+    // refusal (Changed) or an error, so that several rows are saved together
+    // or not at all.
     void Update(TMyQuery* query, const AnsiString& update, int id, THeldSave& save,
+                const AnsiString& then = AnsiString()) const;
+    void Update(TMyQuery* query, const AnsiString& update, const AnsiString& row, THeldSave& save,
                 const AnsiString& then = AnsiString()) const;
     // The condition an update held to `stamp` ends in: the row's key and
     // the stamp.
     [[nodiscard]] AnsiString Condition(int id, const AnsiString& stamp) const;
+    [[nodiscard]] AnsiString Condition(const AnsiString& row, const AnsiString& stamp) const;
+
+    // Runs `statement`, a write of the window's own to a value the stamp
+    // covers beyond the row's columns (a user's subscriptions), and has the
+    // window's `expected` stamp follow it: the stamp is read under the
+    // row's lock before and after the statement, in one transaction with
+    // it. When the row was as the window expected, it now expects the row
+    // as this statement left it, so the window's later save does not take
+    // its own write for someone else's; when someone else had changed the
+    // row, `expected` stays, and that save is still refused. A window that
+    // expects no stamp (it loaded none) runs the statement alone.
+    void Follow(TMyQuery* query, const AnsiString& statement, int id, AnsiString& expected) const;
 
     // What a window says of a refused save of `subject` ("Ticket 12", "The
     // account jsmith"; `detail` adds when and by whom where the row tells):

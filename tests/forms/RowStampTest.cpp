@@ -50,6 +50,9 @@ TEST(TRowStamp, TheExpressionQuotesEveryColumnAndTakesExpressionsAsTheyAre)
     EXPECT_EQ(stamp.Condition(7, "ab'c"),
               " where id=7 and md5(concat_ws(',', quote(a), quote(b), quote((select max(x) from u where "
               "u.id=t.id))))='ab\\'c'");
+    // A row of a table keyed otherwise is named by its own condition.
+    EXPECT_EQ(TRowStamp("t", "id", {"a"}).Condition("name=\"x\" and owner=-1", "0f"),
+              " where name=\"x\" and owner=-1 and md5(concat_ws(',', quote(a)))='0f'");
 }
 
 // The stamp and its update's SET list drift apart: a column added to the
@@ -60,6 +63,7 @@ TEST(TRowStamp, AnUpdateOfAColumnTheStampLeavesOutOrOfNoLoadedRowSendsNothing)
     const TRowStamp stamp("t", "id", {"a", "b"}, {"last_update"});
     THeldSave save{"0123"};
     EXPECT_THROW(stamp.Update(nullptr, "update t set a=1, c=2", 1, save), EAssertionFailed);
+    EXPECT_THROW(stamp.Update(nullptr, "update t set c=2", "name=\"x\"", save), EAssertionFailed);
     THeldSave nothing;
     stamp.Update(nullptr, "update t set a=1, last_update=now()", 1, nothing);
     EXPECT_EQ(nothing.outcome, TStampedSave::NotLoaded);
