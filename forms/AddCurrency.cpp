@@ -43,9 +43,10 @@ void TAddCurrencyForm::Publish(TPublisher<TAddCurrencyForm>& p)
     p.Method<&TAddCurrencyForm::FormShow>("FormShow");
 }
 
-void TAddCurrencyForm::ShowForUser(int id)
+void TAddCurrencyForm::ShowForUser(int id, TWrite write)
 {
     userId_ = id;
+    write_ = std::move(write);
     RunStatement(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
     bool candidates = false;
     if (!miscQuery->IsEmpty()) {
@@ -84,11 +85,14 @@ void TAddCurrencyForm::okButtonClick(TObject*)
         SetModalResult(mrCancel);
         return;
     }
-    RunStatement(miscQuery,
-                 CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, status=1, "
-                         "transaction_id=-1, creation_date=now()",
-                         userId_, currQuery->FieldByName("currency_pair_id")->AsString()),
-                 false);
+    const AnsiString insert =
+        CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, status=1, "
+                "transaction_id=-1, creation_date=now()",
+                userId_, currQuery->FieldByName("currency_pair_id")->AsString());
+    if (write_)
+        write_(miscQuery, insert);
+    else
+        RunStatement(miscQuery, insert, false);
     SetModalResult(mrOk);
     miscQuery->Close();
     currQuery->Close();

@@ -4,6 +4,8 @@
 
 #include "platform/vcl/Form.h"
 
+#include <functional>
+
 class TDataSource;
 class TMyQuery;
 class TsuiButton;
@@ -16,9 +18,14 @@ class TAddCurrencyForm : public TForm {
     explicit TAddCurrencyForm(TComponent* owner);
     static void Publish(TPublisher<TAddCurrencyForm>& p);
 
+    // How Add runs its insert on the picker's query; by default as it is.
+    // The user editor runs it so that its own write of the user's
+    // subscriptions is not taken for someone else's.
+    using TWrite = std::function<void(TMyQuery* query, const AnsiString& insert)>;
+
     // Fills the candidates and shows the picker modally, or says that the
     // user has every pair.
-    void ShowForUser(int id);
+    void ShowForUser(int id, TWrite write = TWrite());
     // Add: the selected pair subscribed, modal result 1.
     void okButtonClick(TObject* sender);
     // Cancel: modal result 2.
@@ -35,6 +42,7 @@ class TAddCurrencyForm : public TForm {
 
 private:
     int userId_ = 0;
+    TWrite write_;
 };
 
 // The application's instance.

@@ -115,6 +115,8 @@ void TAddUserForm::ClearForm()
     shownExpiry_ = 0;
     mt4_enabledCB->SetItemIndex(0);
     mg_enabledCB->SetItemIndex(1);
+    // Create mode holds its save to nothing.
+    loadedStamp_.clear();
 }
 
 void TAddUserForm::AddUser()
@@ -158,7 +160,6 @@ bool TAddUserForm::LoadUser(int id, const AnsiString& caption)
                  true);
     serverDM->CheckConnection();
     TMyQuery* user = serverDM->miscQuery;
-    loadedStamp_.clear();
     RunStatement(user, CFormat("select *, %s from user_tbl where user_id=%d", UserStamp().Column(), id), true);
     if (user->RecordCount() != 1) {
         ShowMessage("User record not found!");
@@ -371,9 +372,15 @@ void TAddUserForm::closeButtonClick(TObject*)
 
 // --- Subscriptions ---------------------------------------------------------------------
 
+// A pair added or deleted may be the first listed, whose expiry the stamp
+// covers: the editor's expected stamp follows its own write (see
+// TRowStamp::Follow), so Update takes it for no one else's.
+
 void TAddUserForm::suiButton1Click(TObject*)
 {
-    AddCurrencyForm->ShowForUser(userId_);
+    AddCurrencyForm->ShowForUser(userId_, [this](TMyQuery* query, const AnsiString& insert) {
+        UserStamp().Follow(query, insert, userId_, loadedStamp_);
+    });
     currQuery->Refresh();
 }
 
@@ -381,10 +388,10 @@ void TAddUserForm::suiButton3Click(TObject*)
 {
     if (!currQuery->Active() || currQuery->IsEmpty())
         return;
-    RunStatement(serverDM->miscQuery,
-                 "delete from subscribed_service_tbl where subscribed_service_id=" +
-                     currQuery->FieldByName("subscribed_service_id")->AsString(),
-                 false);
+    UserStamp().Follow(serverDM->miscQuery,
+                       "delete from subscribed_service_tbl where subscribed_service_id=" +
+                           currQuery->FieldByName("subscribed_service_id")->AsString(),
+                       userId_, loadedStamp_);
     currQuery->Refresh();
 }
 

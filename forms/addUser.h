@@ -94,8 +94,9 @@ private:
     // Create mode's placeholder row is on the server and not yet made the
     // new user by Create.
     bool placeholder_ = false;
-    // The stamp of the user row the editor loaded (see TRowStamp); Update
-    // writes only while the row still has it.
+    // The stamp of the user row the editor loaded (see TRowStamp), moved on
+    // by the editor's own Add and Delete Currency; Update writes only while
+    // the row still has it.
     AnsiString loadedStamp_;
     // The stored expiry the picker was given (0 when none was listed).
     TDateTime shownExpiry_ = 0;

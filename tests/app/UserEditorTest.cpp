@@ -380,6 +380,88 @@ TEST_F(UserEditorTest, AnUpdateOfAUserWhoseExpiryChangedSinceItWasLoadedIsRefuse
                              "Account Updated|User account successfully updated"}));
 }
 
+// The editor's own Add and Delete Currency may change the expiry its
+// stamp covers (that of the first listed pair): its Update after them saves
+// the typing at the first press. Another connection's move of the expiry,
+// before or after them, still refuses the Update, which writes nothing and
+// shows the user as the server holds it; a second Update then saves.
+TEST_F(UserEditorTest, AnUpdateAfterTheEditorsOwnPairChangesSavesAndAnothersChangeIsRefused)
+{
+    struct Case {
+        const char* name;
+        // A second pair (a later expiry) besides the fixture's one.
+        bool twoPairs;
+        // In order: D and d Delete Currency of the first and last listed
+        // pair, A Add Currency, O another connection moves the expiries.
+        const char* steps;
+        bool saved;
+        // The user's active pairs afterwards.
+        int pairs;
+    };
+    const Case cases[] = {
+        {"delete the only pair", false, "D", true, 0},
+        {"delete the first of two pairs whose expiries differ", true, "D", true, 1},
+        {"delete the last of two pairs", true, "d", true, 1},
+        {"add a pair", false, "A", true, 2},
+        {"delete the only pair, then add one", false, "DA", true, 1},
+        {"delete both pairs, then add one", true, "DDA", true, 1},
+        {"another moves the expiry, then delete the first pair", true, "OD", false, 1},
+        {"delete the first pair, then another moves the expiry", true, "DO", false, 1},
+        {"another moves the expiry, then add a pair", false, "OA", false, 2},
+        {"add a pair, then another moves the expiry", false, "AO", false, 2},
+    };
+    TAddUserForm& editor = *AddUserForm;
+    PickFirst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("update user_tbl set surname='Member' where user_id=2");
+        Sql("delete from subscribed_service_tbl where user_id=2");
+        Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=1, status=1, "
+            "expiry_date='2028-01-02 10:14:24'");
+        if (c.twoPairs)
+            Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=1, "
+                "expiry_date='2029-05-06 07:08:09'");
+        dialogs->Clear();
+        OnModal[AddUserForm] = [&] {
+            for (const char step : std::string(c.steps)) {
+                if (step == 'D' || step == 'd') {
+                    if (step == 'D')
+                        editor.currQuery->First();
+                    else
+                        editor.currQuery->Last();
+                    editor.suiButton3->Click();
+                } else if (step == 'A') {
+                    editor.suiButton1->Click();
+                } else {
+                    OtherClientSql("update subscribed_service_tbl set expiry_date='2031-02-03 04:05:06' "
+                                   "where user_id=2");
+                }
+            }
+            editor.surnameEdit->SetText("Renamed");
+            editor.okButton->Click();
+            if (c.saved)
+                return;
+            EXPECT_TRUE(editor.Visible());
+            EXPECT_EQ(Rows("select surname from user_tbl where user_id=2"), std::vector<std::string>{"Member"});
+            EXPECT_EQ(editor.surnameEdit->Text(), "Member");
+            editor.surnameEdit->SetText("Renamed");
+            editor.okButton->Click();
+        };
+        editor.EditUser(2);
+        EXPECT_EQ(editor.ModalResult(), mrOk);
+        EXPECT_EQ(Rows("select surname from user_tbl where user_id=2"), std::vector<std::string>{"Renamed"});
+        EXPECT_EQ(Rows("select count(*) from subscribed_service_tbl where user_id=2 and status=1"),
+                  std::vector<std::string>{std::to_string(c.pairs)});
+        std::vector<std::string> said;
+        if (!c.saved)
+            said.push_back("Marrowgate|The account testmember was changed on the server after this window loaded "
+                           "it, so your changes were not saved.\n\nThe window now shows the account as it is on "
+                           "the server: make your change again if it still applies.");
+        said.push_back("Account Updated|User account successfully updated");
+        EXPECT_EQ(Dialogs(), said);
+    }
+}
+
 TEST_F(UserEditorTest, UpdatingAUserWithoutSubscriptionsWritesOnlyTheUserRow)
 {
     TServerStatementLog log;
