@@ -162,11 +162,12 @@ TserverDM::~TserverDM()
 
 // --- 2. Service-wide settings ----------------------------------------------------------------
 
-AnsiString TserverDM::GetServerResource(const AnsiString& name)
+AnsiString TserverDM::GetServerResource(const AnsiString& name, const AnsiString& columns)
 {
     miscQuery->Close();
     miscQuery->SQL()->SetText(
-        CFormat("select resource_value from resource_tbl where user_id=-1 and resource_name=\"%s\"", EscapeText(name)));
+        CFormat("select resource_value%s from resource_tbl where user_id=-1 and resource_name=\"%s\"",
+                columns.empty() ? AnsiString() : ", " + columns, EscapeText(name)));
     miscQuery->Open();
     if (miscQuery->RecordCount() == 0)
         return "(undefined)";
@@ -175,25 +176,36 @@ AnsiString TserverDM::GetServerResource(const AnsiString& name)
     return UnescapeStoredText(miscQuery->FieldByName("resource_value")->AsString());
 }
 
+AnsiString TserverDM::ServerResourceRow(const AnsiString& name)
+{
+    return CFormat("resource_name=\"%s\" and user_id=-1", EscapeText(name));
+}
+
+AnsiString TserverDM::ServerResourceUpdate(const AnsiString& value)
+{
+    return CFormat("update resource_tbl set resource_value=\"%s\", creation_date=now()", EscapeText(value));
+}
+
+AnsiString TserverDM::ServerResourceInsert(const AnsiString& name, const AnsiString& value)
+{
+    return CFormat("insert into resource_tbl set user_id=-1, resource_name=\"%s\", resource_value=\"%s\", "
+                   "creation_date=now()",
+                   EscapeText(name), EscapeText(value));
+}
+
 bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& value)
 {
-    const AnsiString escapedName = EscapeText(name);
-    const AnsiString escapedValue = EscapeText(value);
     // Written by the name itself, not by what a read of it returned: a
     // stored "(undefined)" read as no row made every later save insert a
     // further row, and members were greeted from the oldest.
     miscQuery->Close();
-    miscQuery->SQL()->SetText(CFormat("update resource_tbl set resource_value=\"%s\", creation_date=now() "
-                                      "where resource_name=\"%s\" and user_id=-1",
-                                      escapedValue, escapedName));
+    miscQuery->SQL()->SetText(ServerResourceUpdate(value) + " where " + ServerResourceRow(name));
     miscQuery->Execute();
     // Matched, changed or not: the link asks for found rows.
     if (miscQuery->RowsAffected() > 0)
         return true;
     miscQuery->Close();
-    miscQuery->SQL()->SetText(CFormat("insert into resource_tbl set user_id=-1, resource_name=\"%s\", "
-                                      "resource_value=\"%s\", creation_date=now()",
-                                      escapedName, escapedValue));
+    miscQuery->SQL()->SetText(ServerResourceInsert(name, value));
     miscQuery->Execute();
     return true;
 }

@@ -120,13 +120,21 @@ class TserverDM : public TDataModule {
     // Service-wide settings: rows of resource_tbl with user_id -1. Names and
     // values go through EscapeText, so quotes, apostrophes, ampersands and
     // line breaks survive; errors of the statements reach the caller.
-    // The value, or "(undefined)" when no row has the name.
-    [[nodiscard]] AnsiString GetServerResource(const AnsiString& name);
+    // The value, or "(undefined)" when no row has the name. `columns`, when
+    // given, adds to the select list ("creation_date"); the row stays open
+    // in miscQuery for the caller to read them.
+    [[nodiscard]] AnsiString GetServerResource(const AnsiString& name, const AnsiString& columns = AnsiString());
     // Writes the setting by its name: updates every row of the name (value
     // and creation_date), and inserts one only when no row has the name, so
     // the name keeps one row and a value that reads "(undefined)" is stored
     // like any other. Always true.
     bool SetServerResource(const AnsiString& name, const AnsiString& value);
+    // The pieces of SetServerResource's statements, for a writer that adds
+    // to their condition: the row's condition by its name, the update of
+    // its value without a condition, and the insert of a row.
+    [[nodiscard]] static AnsiString ServerResourceRow(const AnsiString& name);
+    [[nodiscard]] static AnsiString ServerResourceUpdate(const AnsiString& value);
+    [[nodiscard]] static AnsiString ServerResourceInsert(const AnsiString& name, const AnsiString& value);
 
     // A window's own query on one of the module's connections, with the
     // module's command time-out and its first statement; owned by `owner`.

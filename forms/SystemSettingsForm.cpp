@@ -6,6 +6,7 @@
 #include "app/Utils.h"
 #include "app/local_DM.h"
 #include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
 #include "forms/FormSupport.h"
 #include "platform/classes/Reader.h"
 #include "platform/rtl/Format.h"
@@ -18,6 +19,8 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIPageControl.h"
+
+#include <vector>
 
 TSystemSettingsForm* SystemSettingsForm = nullptr;
 
@@ -60,6 +63,15 @@ AnsiString SessionFields()
     return CFormat("username=%s&session_id=%s", MainForm->username, MainForm->sessionId);
 }
 
+// A service-wide setting's row, by its name: its value, as Save writes it.
+// (creation_date moves with every write, the same value again included.)
+// The rows are named by their condition (TserverDM::ServerResourceRow).
+const TRowStamp& SettingStamp()
+{
+    static const TRowStamp stamp("resource_tbl", "resource_id", {"resource_value"}, {"creation_date"});
+    return stamp;
+}
+
 }  // namespace
 
 void TSystemSettingsForm::FormShow(TObject*)
@@ -68,20 +80,121 @@ void TSystemSettingsForm::FormShow(TObject*)
     // out of the showing: the window does not open, so it never offers
     // values it did not load (a suspended trading status and "(undefined)")
     // for a Save, and the error box names what failed.
-    const AnsiString status = serverDM->GetServerResource("trading_status");
-    const AnsiString greeting = serverDM->GetServerResource("greeting_message");
+    LoadSettings();
     PageControl->SetActivePage(TradingTab);
+}
+
+void TSystemSettingsForm::LoadSettings()
+{
+    // Each value is read with its row's stamp, in one statement.
+    const auto read = [](const char* name, TLoadedSetting& loaded) {
+        const AnsiString value = serverDM->GetServerResource(name, "creation_date, " + SettingStamp().Column());
+        loaded.stamp = TRowStamp::Read(serverDM->miscQuery);
+        loaded.storedAt =
+            loaded.stamp.empty() ? AnsiString() : serverDM->miscQuery->FieldByName("creation_date")->AsString();
+        return value;
+    };
+    TLoadedSetting status;
+    TLoadedSetting greeting;
+    const AnsiString statusText = read("trading_status", status);
+    const AnsiString greetingText = read("greeting_message", greeting);
+    serverDM->miscQuery->Close();
     int index = 0;
-    if (!TryStrToInt(status, index) || index < 0 || index >= tradingStatusCB->Items()->Count())
+    if (!TryStrToInt(statusText, index) || index < 0 || index >= tradingStatusCB->Items()->Count())
         index = 0;
     tradingStatusCB->SetItemIndex(index);
-    greetingMemo->SetText(greeting);
+    greetingMemo->SetText(greetingText);
+    // What Save would write of the settings as shown: a status that was no
+    // usable index and shows as suspended is not rewritten unless changed.
+    status.shown = CFormat("%d", tradingStatusCB->ItemIndex());
+    greeting.shown = greetingMemo->Text();
+    status_ = status;
+    greeting_ = greeting;
+}
+
+bool TSystemSettingsForm::SaveSettings()
+{
+    struct TSetting {
+        const char* name;
+        // As a refusal names it.
+        const char* noun;
+        AnsiString value;
+        TLoadedSetting& loaded;
+        THeldSave save;
+    };
+    TSetting settings[] = {
+        {"trading_status", "trading status", CFormat("%d", tradingStatusCB->ItemIndex()), status_,
+         THeldSave(status_.stamp)},
+        {"greeting_message", "greeting message", greetingMemo->Text(), greeting_, THeldSave(greeting_.stamp)},
+    };
+    TMyQuery* query = serverDM->miscQuery;
+    TMyConnection* connection = query->Connection();
+    std::vector<const TSetting*> refused;
+    // Both settings are written together or not at all.
+    connection->StartTransaction();
+    try {
+        for (TSetting& setting : settings) {
+            const bool changed = setting.value != setting.loaded.shown;
+            const AnsiString row = TserverDM::ServerResourceRow(setting.name);
+            if (!setting.loaded.stamp.empty()) {
+                if (!changed)
+                    continue;
+                SettingStamp().Update(query, TserverDM::ServerResourceUpdate(setting.value), row, setting.save);
+                if (setting.save.outcome == TStampedSave::Changed)
+                    refused.push_back(&setting);
+                continue;
+            }
+            // The setting had no row when the window loaded it: it gets one
+            // now, unless someone has stored it since. The read locks the
+            // name, so no one can until this save ends.
+            const AnsiString stamp = "select " + SettingStamp().Column() + " from resource_tbl where " + row;
+            RunStatement(query, stamp + " for update", true);
+            if (!query->IsEmpty()) {
+                if (changed)
+                    refused.push_back(&setting);
+                continue;
+            }
+            RunStatement(query, TserverDM::ServerResourceInsert(setting.name, setting.value), false);
+            RunStatement(query, stamp, true);
+            setting.save.written = TRowStamp::Read(query);
+            setting.save.outcome = TStampedSave::Saved;
+        }
+        query->Close();
+        if (refused.empty())
+            connection->Commit();
+        else
+            connection->Rollback();
+    } catch (...) {
+        RollBackAfterError(connection);
+        throw;
+    }
+    if (refused.empty()) {
+        // A later Save of this window (after a failed post) holds to what
+        // this one wrote.
+        for (TSetting& setting : settings)
+            if (setting.save.outcome == TStampedSave::Saved)
+                setting.loaded = {setting.value, setting.save.written, setting.loaded.storedAt};
+        return true;
+    }
+    LoadSettings();
+    const auto when = [](const TSetting& setting) {
+        return setting.loaded.storedAt.empty() ? AnsiString() : " (at " + setting.loaded.storedAt + ")";
+    };
+    const AnsiString subject = AnsiString("The ") + refused[0]->noun;
+    AnsiString noun = refused[0]->noun;
+    AnsiString detail = when(*refused[0]);
+    if (refused.size() > 1) {
+        detail += AnsiString(", and so was the ") + refused[1]->noun + when(*refused[1]);
+        noun += AnsiString(" and the ") + refused[1]->noun;
+    }
+    ShowMessage(TRowStamp::Refusal(subject, noun, detail));
+    return false;
 }
 
 void TSystemSettingsForm::suiButton1Click(TObject*)
 {
-    serverDM->SetServerResource("trading_status", CFormat("%d", tradingStatusCB->ItemIndex()));
-    serverDM->SetServerResource("greeting_message", greetingMemo->Text());
+    if (!SaveSettings())
+        return;
     Application->ProcessMessages();
     // The settings are stored; unless the server passes them on, no member
     // hears of them, and the window stays open for another Apply.

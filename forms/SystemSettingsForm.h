@@ -35,7 +35,12 @@ class TSystemSettingsForm : public TForm {
     // usable number) and the stored greeting as it stands. A failed read
     // raises, and the window does not open.
     void FormShow(TObject* sender);
-    // Save: both settings written, set-system-settings posted, result OK.
+    // Save: the settings this window changed written, each only while its
+    // row is as the window loaded it; set-system-settings posted, result OK.
+    // A setting the window left alone is not written, so another
+    // administrator's change of it stays. A setting changed here and by
+    // someone else since the window loaded it writes nothing at all: the
+    // window says so and shows the settings as they are on the server.
     void suiButton1Click(TObject* sender);
     // Cancel: the result Cancel; nothing is written.
     void suiButton2Click(TObject* sender);
@@ -62,6 +67,27 @@ class TSystemSettingsForm : public TForm {
     TPanel* bottomPanel = nullptr;
     TsuiButton* suiButton1 = nullptr;
     TsuiButton* suiButton2 = nullptr;
+
+private:
+    // A setting as the window loaded it.
+    struct TLoadedSetting {
+        // The text Save writes of what the window showed.
+        AnsiString shown;
+        // The stamp of its row (see TRowStamp); empty when it had none.
+        AnsiString stamp;
+        // When its row was written last, as the row tells.
+        AnsiString storedAt;
+    };
+
+    // Reads both settings with their rows' stamps into the controls; a
+    // failed read raises.
+    void LoadSettings();
+    // The writes of Save in one transaction; false when a setting was
+    // refused (nothing written, the window reloaded and the refusal said).
+    bool SaveSettings();
+
+    TLoadedSetting status_;
+    TLoadedSetting greeting_;
 };
 
 // The application's instance.

@@ -66,6 +66,28 @@ protected:
         return rows;
     }
 
+    // The server's md5 of a text.
+    static std::string Md5(const std::string& text)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText(CFormat("select md5('%s') as digest", SqlText(text)));
+        query.Open();
+        return query.FieldByName("digest")->AsString();
+    }
+
+    // When the service-wide setting's row was written last, as the server
+    // gives it.
+    static std::string StoredAt(const char* name)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText(
+            CFormat("select creation_date from resource_tbl where user_id=-1 and resource_name='%s'", name));
+        query.Open();
+        return query.FieldByName("creation_date")->AsString();
+    }
+
     // The request bodies since the set-up's login.
     std::vector<std::string> NewBodies() { return BodiesSince(firstRequest); }
 
@@ -163,6 +185,168 @@ TEST_F(SystemSettingsFormTest, EachSettingKeepsOneRowThroughSaves)
     EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=Markets open at 8", "trading_status=1"}));
 }
 
+// Another administrator saves settings while this window is open. A
+// setting this window leaves alone keeps the other's value; one it changes
+// that the other changed too refuses the whole Save: nothing is written,
+// the window says when the other's value was stored and shows the server's
+// values, and a second Save over them writes.
+TEST_F(SystemSettingsFormTest, ASaveKeepsOrRefusesWhatAnotherAdministratorSavedMeanwhile)
+{
+    enum class Refused { Nothing, Greeting, Both };
+    struct Case {
+        const char* name;
+        // The settings had no rows when the window opened.
+        bool unstored;
+        // What the other administrator stores meanwhile (nullptr: nothing).
+        const char* otherStatus;
+        const char* otherGreeting;
+        // What this window then sets (-1, nullptr: left alone).
+        int status;
+        const char* greeting;
+        Refused refused;
+        // The rows after the first Save.
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"status only",
+         false,
+         nullptr,
+         "From the other",
+         0,
+         nullptr,
+         Refused::Nothing,
+         {"greeting_message=From the other", "trading_status=0"}},
+        {"nothing changed",
+         false,
+         "0",
+         "From the other",
+         -1,
+         nullptr,
+         Refused::Nothing,
+         {"greeting_message=From the other", "trading_status=0"}},
+        {"the same greeting stored again",
+         false,
+         nullptr,
+         "Welcome to the test service.",
+         -1,
+         "Mine",
+         Refused::Nothing,
+         {"greeting_message=Mine", "trading_status=1"}},
+        {"greeting over the other's",
+         false,
+         nullptr,
+         "From the other",
+         -1,
+         "Mine",
+         Refused::Greeting,
+         {"greeting_message=From the other", "trading_status=1"}},
+        {"status and greeting over the other's greeting",
+         false,
+         nullptr,
+         "From the other",
+         0,
+         "Mine",
+         Refused::Greeting,
+         {"greeting_message=From the other", "trading_status=1"}},
+        {"both over both",
+         false,
+         "0",
+         "From the other",
+         0,
+         "Mine",
+         Refused::Both,
+         {"greeting_message=From the other", "trading_status=0"}},
+        {"unstored, status only",
+         true,
+         nullptr,
+         "From the other",
+         1,
+         nullptr,
+         Refused::Nothing,
+         {"greeting_message=From the other", "trading_status=1"}},
+        {"unstored, greeting over the other's",
+         true,
+         nullptr,
+         "From the other",
+         -1,
+         "Mine",
+         Refused::Greeting,
+         {"greeting_message=From the other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("delete from resource_tbl where user_id=-1");
+        if (!c.unstored) {
+            serverDM->SetServerResource("trading_status", "1");
+            serverDM->SetServerResource("greeting_message", "Welcome to the test service.");
+        }
+        dialogs->Clear();
+        std::vector<std::string> shown;
+        std::string statusAt;
+        std::string greetingAt;
+        ShowWith([&] {
+            // Stored at a time of their own, which the refusal names.
+            const auto store = [&](const char* name, const char* value) {
+                OtherClientSql(c.unstored ? CFormat("insert into resource_tbl set user_id=-1, resource_name='%s', "
+                                                    "resource_value='%s', creation_date='2026-01-02 03:04:05'",
+                                                    name, value)
+                                          : CFormat("update resource_tbl set resource_value='%s', creation_date="
+                                                    "'2026-01-02 03:04:05' where user_id=-1 and resource_name='%s'",
+                                                    value, name));
+            };
+            if (c.otherStatus != nullptr)
+                store("trading_status", c.otherStatus);
+            if (c.otherGreeting != nullptr)
+                store("greeting_message", c.otherGreeting);
+            const auto edit = [&] {
+                if (c.status >= 0)
+                    SystemSettingsForm->tradingStatusCB->SetItemIndex(c.status);
+                if (c.greeting != nullptr)
+                    SystemSettingsForm->greetingMemo->SetText(c.greeting);
+            };
+            edit();
+            SystemSettingsForm->suiButton1->Click();
+            if (c.refused == Refused::Nothing)
+                return;
+            EXPECT_TRUE(SystemSettingsForm->Visible());
+            EXPECT_EQ(Rows(), c.rows);
+            shown = {IntToStr(SystemSettingsForm->tradingStatusCB->ItemIndex()),
+                     SystemSettingsForm->greetingMemo->Text()};
+            statusAt = " (at " + StoredAt("trading_status") + ")";
+            greetingAt = " (at " + StoredAt("greeting_message") + ")";
+            // The window's values are the server's now: the same change
+            // again saves.
+            edit();
+            SystemSettingsForm->suiButton1->Click();
+        });
+        EXPECT_EQ(SystemSettingsForm->ModalResult(), mrOk);
+        if (c.refused == Refused::Nothing) {
+            EXPECT_EQ(Rows(), c.rows);
+            EXPECT_TRUE(dialogs->Requests().empty());
+            continue;
+        }
+        EXPECT_NE(greetingAt.find("03:04:05"), std::string::npos) << greetingAt;
+        const std::string message =
+            c.refused == Refused::Greeting
+                ? "The greeting message was changed on the server after this window loaded it" + greetingAt +
+                      ", so your changes were not saved.\n\nThe window now shows the greeting message as it is on "
+                      "the server: make your change again if it still applies."
+                : "The trading status was changed on the server after this window loaded it" + statusAt +
+                      ", and so was the greeting message" + greetingAt +
+                      ", so your changes were not saved.\n\nThe window now shows the trading status and the "
+                      "greeting message as it is on the server: make your change again if it still applies.";
+        ASSERT_EQ(dialogs->Requests().size(), 1u);
+        EXPECT_EQ(dialogs->Requests()[0].text, message);
+        EXPECT_EQ(shown, (std::vector<std::string>{c.otherStatus != nullptr ? c.otherStatus
+                                                   : c.unstored             ? "0"
+                                                                            : "1",
+                                                   "From the other"}));
+        const std::string status = c.status >= 0 ? std::to_string(c.status) : shown[0];
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=" + std::string(c.greeting),
+                                                    "trading_status=" + status}));
+    }
+}
+
 TEST_F(SystemSettingsFormTest, CancelWritesNothing)
 {
     const std::vector<std::string> before = Rows();
@@ -209,13 +393,21 @@ TEST_F(SystemSettingsFormTest, SaveRoundTripsAnAwkwardGreetingIntoTheLocalCopy)
     for (; !log.Eof(); log.Next())
         statements.push_back(log.FieldByName("argument")->AsString());
     const std::string escaped = "Fish [^] chips, \\\"quoted\\\" and it\\'s C:\\\\dir\\\\file\\nsecond line\\n";
+    // Each value is read with its row's stamp, and each update holds to it;
+    // the stamp of the row as the update left it is read before the commit.
+    const std::string stamp = "md5(concat_ws(',', quote(resource_value)))";
+    const auto row = [](const char* name) { return "resource_name=\"" + std::string(name) + "\" and user_id=-1"; };
     const std::vector<std::string> expected = {
-        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"trading_status\"",
-        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"greeting_message\"",
-        "update resource_tbl set resource_value=\"0\", creation_date=now() where resource_name=\"trading_status\" "
-        "and user_id=-1",
-        "update resource_tbl set resource_value=\"" + escaped +
-            "\", creation_date=now() where resource_name=\"greeting_message\" and user_id=-1",
+        "select resource_value, creation_date, " + stamp +
+            " as row_stamp from resource_tbl where user_id=-1 and resource_name=\"trading_status\"",
+        "select resource_value, creation_date, " + stamp +
+            " as row_stamp from resource_tbl where user_id=-1 and resource_name=\"greeting_message\"",
+        "update resource_tbl set resource_value=\"0\", creation_date=now() where " + row("trading_status") + " and " +
+            stamp + "='" + Md5("'1'") + "'",
+        "select " + stamp + " as row_stamp from resource_tbl where " + row("trading_status"),
+        "update resource_tbl set resource_value=\"" + escaped + "\", creation_date=now() where " +
+            row("greeting_message") + " and " + stamp + "='" + Md5("'Welcome to the test service.'") + "'",
+        "select " + stamp + " as row_stamp from resource_tbl where " + row("greeting_message"),
     };
     EXPECT_EQ(statements, expected);
     EXPECT_EQ(NewBodies(),
