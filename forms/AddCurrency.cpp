@@ -46,7 +46,6 @@ void TAddCurrencyForm::Publish(TPublisher<TAddCurrencyForm>& p)
 void TAddCurrencyForm::ShowForUser(int id, TWrite write)
 {
     userId_ = id;
-    write_ = std::move(write);
     RunStatement(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
     bool candidates = false;
     if (!miscQuery->IsEmpty()) {
@@ -75,7 +74,9 @@ void TAddCurrencyForm::ShowForUser(int id, TWrite write)
         ShowMessage("This user has all currency pairs currently assigned.");
         return;
     }
+    write_ = std::move(write);
     ShowModal();
+    write_ = TWrite();
 }
 
 void TAddCurrencyForm::okButtonClick(TObject*)
