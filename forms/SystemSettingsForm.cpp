@@ -147,15 +147,15 @@ bool TSystemSettingsForm::SaveSettings()
             // The setting had no row when the window loaded it: it gets one
             // now, unless someone has stored it since. The read locks the
             // name, so no one can until this save ends.
-            const AnsiString stamp = "select " + SettingStamp().Column() + " from resource_tbl where " + row;
-            RunStatement(query, stamp + " for update", true);
+            const AnsiString readStamp = "select " + SettingStamp().Column() + " from resource_tbl where " + row;
+            RunStatement(query, readStamp + " for update", true);
             if (!query->IsEmpty()) {
                 if (changed)
                     refused.push_back(&setting);
                 continue;
             }
             RunStatement(query, TserverDM::ServerResourceInsert(setting.name, setting.value), false);
-            RunStatement(query, stamp, true);
+            RunStatement(query, readStamp, true);
             setting.save.written = TRowStamp::Read(query);
             setting.save.outcome = TStampedSave::Saved;
         }

@@ -347,6 +347,30 @@ TEST_F(SystemSettingsFormTest, ASaveKeepsOrRefusesWhatAnotherAdministratorSavedM
     }
 }
 
+// Save stored the settings but could not tell the members: the window
+// stays open, and its next Save holds to what the first one wrote, so the
+// window's own write refuses nothing.
+TEST_F(SystemSettingsFormTest, ASaveAfterAFailedPostHoldsToWhatTheWindowWrote)
+{
+    ShowWith([&] {
+        SystemSettingsForm->greetingMemo->SetText("First");
+        Server().SetFault(TCommandServer::TFault::ErrorStatus);
+        SystemSettingsForm->suiButton1->Click();
+        Server().SetFault(TCommandServer::TFault::None);
+        EXPECT_EQ(SystemSettingsForm->ModalResult(), mrNone);
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=First", "trading_status=1"}));
+        SystemSettingsForm->greetingMemo->SetText("Second");
+        SystemSettingsForm->tradingStatusCB->SetItemIndex(0);
+        SystemSettingsForm->suiButton1->Click();
+    });
+    EXPECT_EQ(SystemSettingsForm->ModalResult(), mrOk);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=Second", "trading_status=0"}));
+    ASSERT_EQ(dialogs->Requests().size(), 1u);
+    EXPECT_EQ(dialogs->Requests()[0].text,
+              "The settings were stored, but the members were not told: the server cannot be reached.  Please apply "
+              "them again when the connection is back.");
+}
+
 TEST_F(SystemSettingsFormTest, CancelWritesNothing)
 {
     const std::vector<std::string> before = Rows();
