@@ -293,8 +293,15 @@ public:
         const bool sized = win::Width(screen) != win::Width(w.screen) || win::Height(screen) != win::Height(w.screen);
         DTrace("MoveTopLevel %p %ld,%ld %ldx%ld", (void*)hwnd, (long)screen.left, (long)screen.top,
                (long)win::Width(screen), (long)win::Height(screen));
+        // The places the server may show the window at until this request
+        // is carried out: where it was (with nothing of ours on its way),
+        // what was asked for before, and this.
+        const POINT before{w.screen.left, w.screen.top};
+        const POINT asked{screen.left, screen.top};
+        if (w.requested.empty() && !SamePoint(before, asked))
+            w.requested.push_back(before);
         w.screen = screen;
-        w.requested.push_back(POINT{screen.left, screen.top});
+        w.requested.push_back(asked);
         if (w.requested.size() > 16)
             w.requested.pop_front();
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
@@ -302,6 +309,13 @@ public:
             SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
             w.presentAll = true;
         }
+        // SDL waits a moment for the move to be carried out: mostly it is.
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        if (sdlx11::ScreenRect(w.window, x, y, width, height))
+            PassRequests(w, POINT{x, y});
     }
 
     void HideTopLevel(HWND hwnd) override
@@ -708,6 +722,9 @@ public:
             case SDL_SYSWMEVENT:
                 if (tray_.Handle(e.syswm.msg))
                     break;
+                for (auto& [h, w] : windows_)
+                    if (w.window != nullptr && sdlx11::IsConfigureOf(e.syswm.msg, w.window))
+                        w.configured = true;
                 if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y)) {
                     pointerKnown_ = true;
                     PressSdlDrops(e.syswm.msg);
@@ -721,6 +738,7 @@ public:
             default: break;
             }
         }
+        FollowConfigured();
         FollowFocus(focusChanged);
         if (trayBefore && !tray_.Present())
             GiveBackIconic();
@@ -810,12 +828,16 @@ private:
         bool visible = false;
         std::string title;
         BYTE opacity = 255;
-        std::deque<POINT> requested;  // positions we asked for, whose move events come back later
-        bool popup = false;           // a menu or drop-down list: no window manager's, never active
-        bool minimized = false;       // as the window system has it
-        bool presentAll = false;      // a new surface: the next present shows the whole buffer
-        bool sizeable = false;        // the user may size it (WS_THICKFRAME)
-        SIZE least{};                 // its size limits as the window system told them
+        // The places the window may be shown at until the requests of ours
+        // on their way are carried out, in the order asked (the first: where
+        // it was before them).
+        std::deque<POINT> requested;
+        bool configured = false;  // the server configured it since the last pump's end
+        bool popup = false;       // a menu or drop-down list: no window manager's, never active
+        bool minimized = false;   // as the window system has it
+        bool presentAll = false;  // a new surface: the next present shows the whole buffer
+        bool sizeable = false;    // the user may size it (WS_THICKFRAME)
+        SIZE least{};             // its size limits as the window system told them
         SIZE largest{};
         bool maximized = false;         // as the window system has it
         bool outsideMaximized = false;  // as _NET_WM_STATE had it when last looked at
@@ -1338,8 +1360,9 @@ private:
             SDL_GetWindowPosition(w.window, &x, &y);
             SDL_GetWindowSize(w.window, &width, &height);
         }
-        const bool ours =
-            std::any_of(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return p.x == x && p.y == y; });
+        // A place of ours on its way is no move from outside: following it
+        // would undo the requests made after it.
+        const bool ours = PassRequests(w, POINT{x, y}) || SamePoint(POINT{x, y}, POINT{w.screen.left, w.screen.top});
         if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))
             return;
         DTrace("Moved %p %d,%d %dx%d ours=%d", (void*)h, x, y, width, height, ours);
@@ -1354,6 +1377,68 @@ private:
         if (FollowMaximized(h))
             return;
         DisplayMovedWindow(h, w.screen);
+    }
+
+    static bool SamePoint(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+
+    // The server shows the window at `place`: the requests of ours made
+    // before the one asking for it are carried out, and no answer to them
+    // can show the window elsewhere any more (the server carries them out
+    // in order, and its place is read from it, not from the events); once
+    // the window is at the last place asked for, nothing of ours is on its
+    // way. A place asked for long ago, and passed since, is a move from
+    // outside when the window is put there again (a dialog moved aside,
+    // hidden, centred and shown again, and moved to the same place: the
+    // window system kept it where it had shown it, and its clicks went to
+    // the window below). True when the place is one of ours on its way.
+    static bool PassRequests(TWin& w, const POINT& place)
+    {
+        auto it =
+            std::find_if(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return SamePoint(p, place); });
+        if (it == w.requested.end())
+            return false;
+        if (std::next(it) == w.requested.end())
+            w.requested.clear();
+        else
+            w.requested.erase(w.requested.begin(), it);
+        return true;
+    }
+
+    // SDL reports a move only to a place other than the one it keeps for the
+    // window, which it also takes from what it sees while it waits for a
+    // request of ours to be carried out (a place the window manager chose
+    // instead of the one asked for, or an outside move made meanwhile): a
+    // place the window system never learned. Once the events are taken, the
+    // place of each window with requests of ours on their way, or that the
+    // server said it configured, is read from the server: it passes the
+    // requests carried out, and a place that is none of ours is followed
+    // (sizes stay SDL's to report, as a size asked for may come after the
+    // place).
+    void FollowConfigured()
+    {
+        std::vector<HWND> check;
+        for (auto& [h, w] : windows_)
+            if (w.window != nullptr && (w.configured || !w.requested.empty()))
+                check.push_back(h);
+        for (HWND h : check) {
+            auto it = windows_.find(h);
+            if (it == windows_.end())
+                continue;
+            TWin& w = it->second;
+            const bool configured = w.configured;
+            w.configured = false;
+            int x = 0;
+            int y = 0;
+            int width = 0;
+            int height = 0;
+            if (w.minimized || !w.visible || !sdlx11::ScreenRect(w.window, x, y, width, height))
+                continue;
+            const POINT at{x, y};
+            if (PassRequests(w, at) || SamePoint(at, POINT{w.screen.left, w.screen.top}) || !configured)
+                continue;
+            DTrace("configured %p at %d,%d unreported", (void*)h, x, y);
+            Moved(h);
+        }
     }
 
     void Key(const SDL_KeyboardEvent& key)

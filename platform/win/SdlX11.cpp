@@ -448,6 +448,20 @@ bool IsKeyEvent(const SDL_SysWMmsg* message)
 #endif
 }
 
+bool IsConfigureOf(const SDL_SysWMmsg* message, SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != ConfigureNotify)
+        return false;
+    TX x;
+    return Of(window, x) && message->msg.x11.event.xconfigure.window == x.window;
+#else
+    (void)message;
+    (void)window;
+    return false;
+#endif
+}
+
 int ConnectionFd(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -124,5 +124,9 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // Whether a server event is a key pressed or let go (SDL reports it right
 // after, as a key event of its own).
 [[nodiscard]] bool IsKeyEvent(const SDL_SysWMmsg* message);
+// Whether a server event tells that the window was configured (moved,
+// sized or restacked: a ConfigureNotify the server made, or one a window
+// manager sent), whatever SDL makes of it.
+[[nodiscard]] bool IsConfigureOf(const SDL_SysWMmsg* message, SDL_Window* window);
 
 }  // namespace sdlx11

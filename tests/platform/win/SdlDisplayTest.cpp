@@ -174,10 +174,13 @@ private:
 // restores on request (_NET_WM_STATE) over the screen less a 40-pixel panel
 // at the bottom, keeps a maximised window there whatever it asks for
 // itself, and writes the state to the window's _NET_WM_STATE: after it has
-// placed the window, or (`stateFirst`, as openbox does) before.
+// placed the window, or (`stateFirst`, as openbox does) before. A window
+// asked to be placed goes there, but not above `panel` (a panel along the
+// top of the screen that it keeps windows clear of).
 class TTestWindowManager {
 public:
-    explicit TTestWindowManager(bool stateFirst = false) : x_(OpenX()), stateFirst_(stateFirst)
+    explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
+        : x_(OpenX()), stateFirst_(stateFirst), panel_(panel)
     {
         const ::Window root = DefaultRootWindow(x_);
         check_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
@@ -244,7 +247,7 @@ private:
                 }
                 XWindowChanges c{};
                 c.x = e.xconfigurerequest.x;
-                c.y = e.xconfigurerequest.y;
+                c.y = std::max(e.xconfigurerequest.y, panel_);
                 c.width = e.xconfigurerequest.width;
                 c.height = e.xconfigurerequest.height;
                 c.border_width = e.xconfigurerequest.border_width;
@@ -314,6 +317,7 @@ private:
 
     ::Display* x_;
     bool stateFirst_ = false;
+    int panel_ = 0;
     ::Window check_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -622,6 +626,149 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     WinShutdown();
     XDestroyWindow(wm, frame);
     XCloseDisplay(wm);
+}
+
+namespace {
+
+// Where the server has the window (its top-left corner on the screen), and
+// whether it is shown.
+struct TServerPlace {
+    int x = -1;
+    int y = -1;
+    bool viewable = false;
+    bool operator==(const TServerPlace&) const = default;
+};
+TServerPlace ServerPlace(::Display* x, ::Window w)
+{
+    TServerPlace p;
+    XWindowAttributes a{};
+    ::Window child = 0;
+    if (w != 0 && XGetWindowAttributes(x, w, &a) != 0) {
+        XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &p.x, &p.y, &child);
+        p.viewable = a.map_state == IsViewable;
+    }
+    return p;
+}
+
+}  // namespace
+
+// A window moved from outside, hidden, placed elsewhere by the program and
+// shown again (a dialog's second showing), then moved from outside to the
+// same place as before, is where the server has it: its clicks find it
+// there. The program had asked for that place itself once (following the
+// first move), and a move to a place it had asked for was taken for the
+// late answer to that request, however long ago it was made; the window
+// system kept the window where it had shown it. With and without a window
+// manager (which the outside's moves then go through).
+TEST(SdlDisplay, AWindowShownAgainFollowsAMoveToAPlaceItHadBefore)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        std::optional<TTestWindowManager> wm;
+        if (managed)
+            wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRed;
+        wc.lpszClassName = "SdlShownAgain";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlShownAgain", "Shown again", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 30, 160, 90,
+                                 nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            return (client = WindowTitled(x, "Shown again")) != 0 &&
+                   ServerPlace(x, client) == TServerPlace{40, 30, true};
+        }));
+        const auto believed = [&] {
+            RECT r{};
+            GetWindowRect(h, &r);
+            return TServerPlace{r.left, r.top, IsWindowVisible(h) != FALSE};
+        };
+        // The outside moves it (a user through the window manager, a tool):
+        // the window system follows, and asks for that place itself.
+        const auto moveFromOutside = [&](int left, int top) {
+            XMoveWindow(x, client, left, top);
+            XSync(x, False);
+        };
+        const TServerPlace aside{300, 200, true};
+        moveFromOutside(300, 200);
+        EXPECT_TRUE(RunUntil([&] { return believed() == aside && ServerPlace(x, client) == aside; }));
+
+        for (int showing = 2; showing <= 3; ++showing) {
+            SCOPED_TRACE("showing " + std::to_string(showing));
+            // Hidden, placed by the program (centred again, as a dialog is)
+            // and shown again.
+            ShowWindow(h, SW_HIDE);
+            EXPECT_TRUE(RunUntil([&] { return !ServerPlace(x, client).viewable; }));
+            SetWindowPos(h, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ShowWindow(h, SW_SHOWNA);
+            EXPECT_TRUE(RunUntil([&] {
+                return ServerPlace(x, client) == TServerPlace{40, 30, true};
+            })) << ServerPlace(x, client).x
+                << "," << ServerPlace(x, client).y;
+            // The same move as the first: the window system has the window
+            // where the server does.
+            moveFromOutside(300, 200);
+            EXPECT_TRUE(RunUntil([&] { return believed() == aside; }))
+                << believed().x << "," << believed().y << " while the server has it at " << ServerPlace(x, client).x
+                << "," << ServerPlace(x, client).y;
+            EXPECT_EQ(ServerPlace(x, client), aside);
+            EXPECT_EQ(WindowFromPoint(POINT{310, 210}), h);
+        }
+
+        // Gone before the window, as in the tests above: its requests about
+        // a destroyed window would end the process.
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
+
+// A window manager that places a window elsewhere than the program asked
+// (below a panel it keeps windows clear of) is followed: SDL, which took the
+// new place for its own while it waited for its request to be carried out,
+// reports no move of the window to it.
+TEST(SdlDisplay, AWindowPlacedElsewhereThanAskedByTheWindowManagerIsFollowed)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace(false, 40);
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlBelowPanel";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlBelowPanel", "Below the panel", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 50, 160, 90,
+                             nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] { return (client = WindowTitled(x, "Below the panel")) != 0 && ServerPlace(x, client).viewable; }));
+    for (const POINT& asked : {POINT{200, 10}, POINT{120, 0}}) {
+        SCOPED_TRACE(std::to_string(asked.x) + "," + std::to_string(asked.y));
+        SetWindowPos(h, nullptr, asked.x, asked.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const TServerPlace placed{asked.x, 40, true};
+        EXPECT_TRUE(RunUntil([&] { return ServerPlace(x, client) == placed; }));
+        EXPECT_TRUE(RunUntil([&] {
+            RECT r{};
+            GetWindowRect(h, &r);
+            return r.left == placed.x && r.top == placed.y;
+        }));
+        EXPECT_EQ(WindowFromPoint(POINT{placed.x + 10, placed.y + 85}), h);
+    }
+    wm.reset();
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
 }
 
 // A shaped window (the skinned forms' rounded frames) that changes its size
