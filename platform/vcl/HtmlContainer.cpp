@@ -535,6 +535,11 @@ int THtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr
     return size.cx;
 }
 
+int THtmlContainer::pt_to_px(int pt) const
+{
+    return SaturatedInt(static_cast<long long>(pt) * 96 / 72);
+}
+
 void THtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
                                litehtml::web_color color, const litehtml::position& pos)
 {

@@ -195,7 +195,10 @@ public:
     void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
                    litehtml::web_color color, const litehtml::position& pos) override;
 
-    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    // At 96 pixels an inch. The engine hands over the points of any length
+    // a page names (huge ones reach the integers' ends), so the pixels are
+    // worked out wide and held as a box's edges are (SaturatedInt).
+    int pt_to_px(int pt) const override;
     int get_default_font_size() const override { return defaultSize_; }
     const litehtml::tchar_t* get_default_font_name() const override { return defaultFace_.c_str(); }
 

@@ -133,15 +133,45 @@ AnsiString FirstFamily(std::string_view families, const AnsiString& fallback)
 
 namespace {
 
-// A width the page names, in whole pixels. A page may name any size at all
-// (7.8e28px), infinity or NaN: nothing below 0, NaN as 0, and no more than
-// any screen or page could hold, so the integer arithmetic after it holds.
-int WholePixels(float width)
+// The most pixels a column's width is taken for: more than any screen or
+// page could hold, and little enough that the integer arithmetic after it
+// holds.
+constexpr double MostPixels = 1 << 24;
+
+// A length's size in pixels, at the view's 96 pixels an inch and the font
+// size of the element that names it. The engine turns em, rem and the
+// absolute units into pixels as it reads a style, so a column's width mostly
+// comes in pixels; the units it keeps it lays out as that many pixels, and
+// so are they taken here. Worked out wide: NaN stays NaN and a size past
+// the integers stays past them.
+double LengthInPixels(const litehtml::css_length& length, int fontSize)
 {
-    constexpr float most = 1 << 24;
-    if (!(width > 0))
-        return 0;
-    return width >= most ? static_cast<int>(most) : static_cast<int>(width);
+    const double value = length.val();
+    switch (length.units()) {
+    case litehtml::css_units_em: return value * fontSize;
+    case litehtml::css_units_in: return value * 96;
+    case litehtml::css_units_cm: return value * 96 / 2.54;
+    case litehtml::css_units_mm: return value * 96 / 25.4;
+    case litehtml::css_units_pt: return value * 96 / 72;
+    default: return value;
+    }
+}
+
+// A column's width as the page names it, in its own unit and with its
+// fraction, while its size in pixels is one a page could hold. A page may
+// name any size at all (7.8e28px), infinity or NaN: below 0 and NaN become
+// 0 pixels, past MostPixels MostPixels, so that the integer arithmetic after
+// it holds. A percentage is the table's to work out and stays as it is.
+litehtml::css_length HeldWidth(const litehtml::css_length& width, int fontSize)
+{
+    if (width.is_predefined() || width.units() == litehtml::css_units_percentage)
+        return width;
+    const double pixels = LengthInPixels(width, fontSize);
+    if (pixels >= 0 && pixels <= MostPixels)
+        return width;
+    litehtml::css_length held;
+    held.set_value(static_cast<float>(pixels > MostPixels ? MostPixels : 0), litehtml::css_units_px);
+    return held;
 }
 
 // The widths of columns that want `wanted` pixels but must share `budget`:
@@ -149,16 +179,16 @@ int WholePixels(float width)
 // `least`. Columns held at their least are settled first and the others
 // share what is left; the widest open column takes the pixels rounding
 // leaves over.
-std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<int>& least, int budget)
+std::vector<int> ShareWidth(const std::vector<double>& wanted, const std::vector<int>& least, int budget)
 {
     const std::size_t count = wanted.size();
     std::vector<int> widths(count, 0);
     std::vector<bool> open(count, true);
     for (;;) {
-        std::int64_t total = 0;
+        double total = 0;
         for (std::size_t i = 0; i < count; ++i)
             total += open[i] ? wanted[i] : 0;
-        const std::int64_t available = std::max(budget, 0);
+        const int available = std::max(budget, 0);
         auto share = [&](std::size_t i) { return total > 0 ? static_cast<int>(wanted[i] * available / total) : 0; };
         bool settled = false;
         for (std::size_t i = 0; i < count; ++i) {
@@ -171,7 +201,7 @@ std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<in
         }
         if (settled)
             continue;
-        std::int64_t given = 0;
+        int given = 0;
         std::size_t widest = count;
         for (std::size_t i = 0; i < count; ++i) {
             if (!open[i])
@@ -182,7 +212,7 @@ std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<in
                 widest = i;
         }
         if (widest < count)
-            widths[widest] += static_cast<int>(available - given);
+            widths[widest] += available - given;
         return widths;
     }
 }
@@ -214,12 +244,8 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
     // The engine gives each column (and its cells) the width the page
     // names when it builds the grid, before the first layout.
     if (declared_.empty())
-        for (int c = 0; c < columns; ++c) {
-            litehtml::css_length width = m_grid->column(c).css_width;
-            if (!width.is_predefined() && width.units() != litehtml::css_units_percentage)
-                width.set_value(static_cast<float>(WholePixels(width.val())), width.units());
-            declared_.push_back(width);
-        }
+        for (int c = 0; c < columns; ++c)
+            declared_.push_back(HeldWidth(m_grid->column(c).css_width, ColumnFontSize(c)));
     SetColumnWidths(declared_);
     const int natural = litehtml::el_table::render(x, y, max_width, second_pass);
     // Worked out wide: a page may give a table, its margins or its columns
@@ -239,8 +265,8 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
         columnsWidth += m_grid->column(c).width;
     wide budget = limit - (m_pos.width - columnsWidth);
     std::vector<int> fixed;
-    std::vector<int> wanted;
-    std::int64_t wantedTotal = 0;
+    std::vector<double> wanted;
+    double wantedTotal = 0;
     for (int c = 0; c < columns; ++c) {
         const litehtml::css_length& width = declared_[static_cast<std::size_t>(c)];
         if (width.is_predefined() || width.units() == litehtml::css_units_percentage) {
@@ -248,7 +274,7 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
             continue;
         }
         fixed.push_back(c);
-        wanted.push_back(WholePixels(width.val()));
+        wanted.push_back(LengthInPixels(width, ColumnFontSize(c)));
         wantedTotal += wanted.back();
     }
     if (fixed.empty() || wantedTotal <= budget)
@@ -301,6 +327,20 @@ int TTableElement::TrimRounding(int x, int y, int maxWidth, bool secondPass, int
                                                      litehtml::css_units_px);
     SetColumnWidths(fixed);
     return litehtml::el_table::render(x, y, maxWidth, secondPass);
+}
+
+int TTableElement::ColumnFontSize(int column)
+{
+    const litehtml::css_length& width = m_grid->column(column).css_width;
+    for (int r = 0; r < m_grid->rows_count(); ++r) {
+        const litehtml::table_cell* cell = m_grid->cell(column, r);
+        if (cell == nullptr || !cell->el)
+            continue;
+        const litehtml::css_length named = cell->el->get_css_width();
+        if (!named.is_predefined() && named.units() == width.units() && named.val() == width.val())
+            return cell->el->get_font_size();
+    }
+    return get_font_size();
 }
 
 void TTableElement::PadCells(const litehtml::element::ptr& row, const std::string& style)

@@ -70,6 +70,10 @@ private:
     // cannot fit stays as it is (`natural`).
     int TrimRounding(int x, int y, int maxWidth, bool secondPass, int natural, int excess);
 
+    // The font size of the cell that gives a column its width (an em is
+    // that cell's), or the table's.
+    int ColumnFontSize(int column);
+
     static void PadCells(const litehtml::element::ptr& row, const std::string& style);
 
     // As the engine's grid does: each column's width, and its cells', in

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +141,68 @@ TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirConten
         auto view = View(c.body);
         EXPECT_EQ(view->ContentWidth(), c.contentWidth);
         EXPECT_EQ(TPainting(*view).Characters(0), c.characters);
+    }
+}
+
+TEST(HtmlViewTable, LengthsAreLaidOutAsTheirUnitsSayAndHeldWithinWhatAPageCouldHold)
+{
+    // At 96 pixels an inch and the page's 13-pixel font. The engine lays out
+    // whole pixels: an em's half pixel rounds up, a pixel's fraction goes,
+    // and a centimetre or millimetre is counted in whole points (2.5cm is
+    // 70pt, 93 pixels).
+    struct Case {
+        const char* style;
+        int pixels;                   // the column's width beside one without (and a block's, when valid)
+        std::optional<int> squeezed;  // its share of a table of 100 beside a column that wants 100
+        bool valid;
+    };
+    const Case cases[] = {
+        {"width: 19px", 19, 15, true},
+        {"width: 19.5px", 19, 16, true},  // the fraction counts in the share: 100 * 19.5 / 119.5
+        {"width: 1.5em", 20, 16, true},
+        {"font-size: 26px; width: 1.5em", 39, 28, true},  // the cell's own font
+        {"width: 10em", 130, 57, true},                   // 56.5, and the widest takes the pixel left
+        {"width: 0.5in", 48, 32, true},
+        {"width: 1.5in", 144, 60, true},
+        {"width: 2.5cm", 93, 48, true},
+        {"width: 25mm", 93, 48, true},
+        {"width: 12pt", 16, 13, true},
+        {"width: 50%", 150, std::nullopt, true},
+        // Past what a page could hold: held at the most pixels, so the
+        // other column keeps only its content's width.
+        {"width: 77777777777777777777777777777px", 294, 94, false},
+        // The engine turns a size past the integers in these units into one
+        // below 0 itself; below 0, NaN and infinity are taken as no width.
+        {"width: 99999999999em", Char, 0, false},
+        {"width: 99999999999999999999999cm", Char, 0, false},
+        {"width: 99999999999999999999999%", Char, std::nullopt, false},
+        {"width: -3em", Char, 0, false},
+        {"width: nanpx", Char, 0, false},
+        {"width: infpx", Char, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const std::string style = c.style;
+        auto alone = View("<table cellspacing=0><tr><td style='" + style + "'>A</td><td>B</td></tr></table>");
+        const std::vector<int> characters = TPainting(*alone).Characters(0);
+        ASSERT_EQ(characters.size(), 2U);
+        EXPECT_EQ(characters[1], c.pixels);
+        EXPECT_EQ(alone->ContentWidth(), 300);
+
+        auto squeezed = View("<table width=100 cellspacing=0><tr><td style='" + style +
+                             "'></td><td style='width: 100px'>B</td></tr></table>");
+        if (c.squeezed)
+            EXPECT_EQ(TPainting(*squeezed).Characters(0), std::vector<int>{*c.squeezed});
+        EXPECT_EQ(squeezed->ContentWidth(), 300);
+
+        auto block = View("<div style='height: 3px; background: black; " + style + "'></div>");
+        TPainting painting(*block);
+        int width = 0;
+        while (width < 300 && painting.Pixel(width, 1) == RGB(0, 0, 0))
+            ++width;
+        if (c.valid)
+            EXPECT_EQ(width, c.pixels);
+        EXPECT_EQ(block->ContentWidth(), 300);
     }
 }
 
