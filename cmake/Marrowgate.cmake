@@ -47,10 +47,10 @@ if(MG_SANITIZE)
                       -fsanitize-address-use-after-return=never)
   add_link_options(-fsanitize=address,undefined)
 endif()
-# Every test checks for leaks: a block of ours left at exit fails it. The
-# libraries' own lasting blocks (fontconfig, SDL, the X libraries) are
-# suppressed in one file, and the report of what was suppressed stays off
-# stderr, where the end-to-end scripts look for trouble. Whole programs
+# Every test checks for leaks: a block of ours left at exit fails it, though a
+# library allocated it. The libraries' own lasting blocks are suppressed in
+# one file (tests/lsan.supp), and the report of what was suppressed stays
+# off stderr, where the end-to-end scripts look for trouble. Whole programs
 # (e2e, Xvfb) get the same sanitizer options as tools/test exports.
 set(MG_LSAN_OPTIONS "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 set(MG_LEAK_CHECK_ENVIRONMENT
