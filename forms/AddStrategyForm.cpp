@@ -158,16 +158,20 @@ void TAddStrategyForm::addButtonClick(TObject*)
     if (!ValidateStrategy())
         return;
     // Name, description and path go through the server's escaping, so they
-    // are stored exactly as typed (a path's backslashes included).
-    miscQuery->Close();
-    miscQuery->SQL()->SetText(CFormat("insert into strategy_tbl set name=\"%s\", description=\"%s\", type=%d, "
-                                      "status=%d, isBeta=%d, creator_user_id=%ld, mt4_enabled=%d, "
-                                      "creation_date=now(), isAutomated=%d, datafeed_file=\"%s\"",
-                                      SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
-                                      statusCB->ItemIndex(), betaCB->ItemIndex(), StrToIntDef(MainForm->userId, -1),
-                                      mt4CB->ItemIndex(), automatedCB->Checked() ? 1 : 0,
-                                      SqlText(datafeedEdit->Text())));
-    miscQuery->Execute();
+    // are stored exactly as typed (a path's backslashes included). The
+    // database away or refusing: the window says so and stays as filled in.
+    const bool added = SaveOrSay({"The strategy " + nameEdit->Text(), "added"}, [this] {
+        RunStatement(miscQuery,
+                     CFormat("insert into strategy_tbl set name=\"%s\", description=\"%s\", type=%d, status=%d, "
+                             "isBeta=%d, creator_user_id=%ld, mt4_enabled=%d, creation_date=now(), isAutomated=%d, "
+                             "datafeed_file=\"%s\"",
+                             SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
+                             statusCB->ItemIndex(), betaCB->ItemIndex(), StrToIntDef(MainForm->userId, -1),
+                             mt4CB->ItemIndex(), automatedCB->Checked() ? 1 : 0, SqlText(datafeedEdit->Text())),
+                     false);
+    });
+    if (!added)
+        return;
     ShowMessage("Record Added");
     SetModalResult(mrOk);
 }
@@ -177,13 +181,17 @@ void TAddStrategyForm::updateButtonClick(TObject*)
     if (!ValidateStrategy())
         return;
     THeldSave save{loadedStamp_};
-    StrategyStamp().Update(miscQuery,
-                           CFormat("update strategy_tbl set name=\"%s\", description=\"%s\", type=%d, status=%d, "
-                                   "isBeta=%d, mt4_enabled=%d, isAutomated=%d, datafeed_file=\"%s\"",
-                                   SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
-                                   statusCB->ItemIndex(), betaCB->ItemIndex(), mt4CB->ItemIndex(),
-                                   automatedCB->Checked() ? 1 : 0, SqlText(datafeedEdit->Text())),
-                           strategyId, save);
+    const bool ran = SaveOrSay({"The strategy " + nameEdit->Text(), "updated"}, [&] {
+        StrategyStamp().Update(miscQuery,
+                               CFormat("update strategy_tbl set name=\"%s\", description=\"%s\", type=%d, "
+                                       "status=%d, isBeta=%d, mt4_enabled=%d, isAutomated=%d, datafeed_file=\"%s\"",
+                                       SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
+                                       statusCB->ItemIndex(), betaCB->ItemIndex(), mt4CB->ItemIndex(),
+                                       automatedCB->Checked() ? 1 : 0, SqlText(datafeedEdit->Text())),
+                               strategyId, save);
+    });
+    if (!ran)
+        return;
     if (save.outcome == TStampedSave::NotLoaded) {
         ShowMessage(TRowStamp::NothingLoaded("The strategy " + nameEdit->Text()));
         return;

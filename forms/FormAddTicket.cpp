@@ -940,10 +940,18 @@ void TAddTicketForm::okButtonClick(TObject*)
     if (okButton->Caption() == "Add Ticket") {
         LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1235", "Manually adding a new ticket.", 0);
         BroadcastFailed = false;
-        if (!AddTicket(strategyId, SelectedText(strategyCB), Now(), SelectedText(currencyCB), dateDT->DateTime(),
-                       timeDT->DateTime(), entryDateDT->DateTime(), entryTimeDT->DateTime(), stateCB->ItemIndex(),
-                       SelectedText(typeCB), entryEdit->Text(), targetEdit->Text(), target2Edit->Text(),
-                       target3Edit->Text(), slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked())) {
+        // The database away or refusing: the window says so and stays as
+        // filled in, for another press.
+        bool added = false;
+        if (!SaveOrSay({"The ticket", "added"}, [&] {
+                added = AddTicket(strategyId, SelectedText(strategyCB), Now(), SelectedText(currencyCB),
+                                  dateDT->DateTime(), timeDT->DateTime(), entryDateDT->DateTime(),
+                                  entryTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB),
+                                  entryEdit->Text(), targetEdit->Text(), target2Edit->Text(), target3Edit->Text(),
+                                  slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked());
+            }))
+            return;
+        if (!added) {
             ShowMessage("The ticket could not be added - the event log tells why.");
             return;
         }
@@ -976,12 +984,16 @@ void TAddTicketForm::okButtonClick(TObject*)
         // stamp travels with this save alone: an automated strategy's update
         // run while this one waits is held to nothing.
         THeldSave save{loadedStamp_};
-        const bool updated =
-            UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(), timeDT->DateTime(),
-                         entryDateDT->DateTime(), entryTimeDT->DateTime(), exitDateDT->DateTime(),
-                         exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB), entryEdit->Text(),
-                         exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(), target3Edit->Text(),
-                         slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked(), &save);
+        bool updated = false;
+        if (!SaveOrSay({CFormat("Ticket %d", ticketId), "updated"}, [&] {
+                updated = UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(),
+                                       timeDT->DateTime(), entryDateDT->DateTime(), entryTimeDT->DateTime(),
+                                       exitDateDT->DateTime(), exitTimeDT->DateTime(), stateCB->ItemIndex(),
+                                       SelectedText(typeCB), entryEdit->Text(), exitPriceEdit->Text(),
+                                       targetEdit->Text(), target2Edit->Text(), target3Edit->Text(), slEdit->Text(),
+                                       targetCount, -1, -1, -1, liveTradeCB->Checked(), &save);
+            }))
+            return;
         if (save.outcome == TStampedSave::Changed) {
             OfferServerTicket();
             return;

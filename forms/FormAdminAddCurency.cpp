@@ -229,27 +229,38 @@ void TAdminAddCurrencyForm::okButtonClick(TObject*)
         // blanks is that pair.
         currencyEdit->SetText(Trim(currencyEdit->Text()));
         const AnsiString name = SqlText(currencyEdit->Text());
-        RunStatement(miscQuery,
-                     "select * from currency_pair_tbl where name like \"" + name + "\" or " + NameKeySql("name") + "=" +
-                         NameKeySql("\"" + name + "\""),
-                     true);
-        if (!miscQuery->IsEmpty()) {
+        // The database away or refusing: the window says so and stays as
+        // filled in, for another press.
+        bool exists = false;
+        if (!SaveOrSay({"The currency pair " + currencyEdit->Text(), "created"}, [&] {
+                RunStatement(miscQuery,
+                             "select * from currency_pair_tbl where name like \"" + name + "\" or " +
+                                 NameKeySql("name") + "=" + NameKeySql("\"" + name + "\""),
+                             true);
+                exists = !miscQuery->IsEmpty();
+                if (!exists)
+                    RunStatement(miscQuery,
+                                 CFormat("insert into currency_pair_tbl set name=\"%s\", active=%d, %s, "
+                                         "creation_date=now(), last_update=now(), %s",
+                                         name, statusCB->ItemIndex(), values(), targets()),
+                                 false);
+            }))
+            return;
+        if (exists) {
             ShowMessage("The currency pair that you are attempting to create\nalready exists.  Please change the name "
                         "and try again or\nselect the currency pair from the currency administration\ncontrol panel.");
             return;
         }
-        RunStatement(miscQuery,
-                     CFormat("insert into currency_pair_tbl set name=\"%s\", active=%d, %s, creation_date=now(), "
-                             "last_update=now(), %s",
-                             name, statusCB->ItemIndex(), values(), targets()),
-                     false);
         ShowMessage("Currency Pair successfully created.");
     } else if (mode == "Update") {
         THeldSave save{loadedStamp_};
-        PairStamp().Update(miscQuery,
-                           CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s",
-                                   statusCB->ItemIndex(), values(), targets()),
-                           pairId_, save);
+        if (!SaveOrSay({"The currency pair " + currencyEdit->Text(), "updated"}, [&] {
+                PairStamp().Update(miscQuery,
+                                   CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s",
+                                           statusCB->ItemIndex(), values(), targets()),
+                                   pairId_, save);
+            }))
+            return;
         if (save.outcome == TStampedSave::NotLoaded) {
             ShowMessage(TRowStamp::NothingLoaded("The currency pair " + currencyEdit->Text()));
             return;

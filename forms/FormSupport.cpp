@@ -5,6 +5,7 @@
 
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
+#include "data/mysql/MySqlException.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
@@ -15,6 +16,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
 
@@ -102,6 +104,13 @@ void RunStatement(TMyQuery* query, const AnsiString& sql, bool open)
         query->Open();
     else
         query->Execute();
+}
+
+void StartSaveTransaction(TMyConnection* connection)
+{
+    if (!connection->Connected())
+        connection->Connect();
+    connection->StartTransaction();
 }
 
 void RollBackAfterError(TMyConnection* connection)
@@ -224,7 +233,7 @@ void TRowStamp::Update(TMyQuery* query, const AnsiString& update, const AnsiStri
     // Within the caller's transaction, the caller ends it.
     const bool own = !connection->InTransaction();
     if (own)
-        connection->StartTransaction();
+        StartSaveTransaction(connection);
     try {
         RunStatement(query, update + Condition(row, save.expected), false);
         // The client asks for found rows: a row that already held every
@@ -260,7 +269,7 @@ void TRowStamp::Follow(TMyQuery* query, const AnsiString& statement, int id, Ans
     }
     const AnsiString read = CFormat("select %s as row_stamp from %s where %s=%d", Sql(), table_, key_, id);
     TMyConnection* connection = query->Connection();
-    connection->StartTransaction();
+    StartSaveTransaction(connection);
     try {
         // The row's lock holds off every other save of it (theirs are
         // updates of the row) until this one is read and written.
@@ -290,6 +299,82 @@ AnsiString TRowStamp::NothingLoaded(const AnsiString& subject)
 {
     return subject + " could not be read from the server when this window opened, so there is nothing to save: "
                      "close the window and open it again.";
+}
+
+AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
+{
+    const char* const was = name.plural ? "were" : "was";
+    AnsiString text;
+    switch (failure) {
+    case TSaveFailure::Unreachable:
+        text = CFormat("%s %s not %s: the database server cannot be reached.  What you entered is still in this "
+                       "window: please try again when the connection is back.",
+                       name.subject, was, name.done);
+        break;
+    case TSaveFailure::Lost:
+        text = CFormat("%s may not have been %s: the connection to the database server was lost while saving.  What "
+                       "you entered is still in this window: once the connection is back, see whether the change "
+                       "was made before you try again.",
+                       name.subject, name.done);
+        break;
+    case TSaveFailure::Refused:
+        text = CFormat("%s %s not %s: the database server refused the change.  What you entered is still in this "
+                       "window.",
+                       name.subject, was, name.done);
+        break;
+    }
+    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+}
+
+namespace {
+
+// A MySQL error number as it bears on a save: the client's own numbers for
+// a link that could not be made, and for one lost on the way; any other
+// number is the server's refusal.
+TSaveFailure SaveFailureOf(int code)
+{
+    switch (code) {
+    // "Not connected": no link at all.
+    case 0:
+    case 2002:  // the local socket
+    case CR_CONN_HOST_ERROR:
+    case CR_SOCKET_CREATE_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_SERVER_GONE_ERROR: return TSaveFailure::Unreachable;
+    default: return code >= CR_MIN_ERROR && code < 3000 ? TSaveFailure::Lost : TSaveFailure::Refused;
+    }
+}
+
+}  // namespace
+
+bool SayFailedSave(const TSaveName& name)
+{
+    TSaveFailure failure = TSaveFailure::Refused;
+    AnsiString detail;
+    try {
+        throw;
+    } catch (const SocketException& e) {
+        // The transport's own: a connection it could not make.
+        failure = TSaveFailure::Unreachable;
+        detail = e.Message();
+    } catch (const EDAError& e) {
+        failure = SaveFailureOf(e.ErrorCode());
+        detail = e.Message();
+    } catch (const EMySqlException& e) {
+        failure = SaveFailureOf(e.ErrorCode());
+        detail = e.Message();
+    } catch (...) {
+        return false;
+    }
+    // A lost link is made again at once (the server data module's error
+    // handler). When that failed, the server is down: the link was lost to
+    // an outage, on a statement that reached no server, and nothing was
+    // saved. With the link back, the server was there, and a statement that
+    // went out may have run before the link died.
+    if (failure == TSaveFailure::Lost && serverDM != nullptr && !serverDM->MyConnection->Connected())
+        failure = TSaveFailure::Unreachable;
+    ShowMessage(FailedSaveText(name, failure, detail));
+    return true;
 }
 
 TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,

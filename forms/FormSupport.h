@@ -53,6 +53,10 @@ void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<
 
 // Closes the query, sets the statement, then opens it (`open`) or executes it.
 void RunStatement(TMyQuery* query, const AnsiString& sql, bool open);
+// Starts a transaction of `connection`, connecting it first: a link lost
+// earlier leaves the connection closed, where a transaction cannot start
+// (a statement alone would connect). Unreachable, the connect says why.
+void StartSaveTransaction(TMyConnection* connection);
 // Ends the transaction of `connection` after a statement in it raised
 // (the statement's error is the one to report, so this one raises nothing).
 void RollBackAfterError(TMyConnection* connection);
@@ -162,6 +166,58 @@ private:
     std::vector<AnsiString> columns_;
     std::vector<AnsiString> unchecked_;
 };
+
+// --- A save the database did not take ----------------------------------------------
+
+// What a save is called in a window's messages: `subject` as a sentence
+// begins ("The ticket", "The strategy Trend Rider"), `done` the verb the
+// save does ("added", "updated", "saved") and whether the subject is plural
+// ("The settings were not saved").
+struct TSaveName {
+    AnsiString subject;
+    AnsiString done;
+    bool plural = false;
+};
+
+// How a database error bears on a save that it stopped.
+enum class TSaveFailure {
+    // No link could be made, or the link was lost and cannot be made again
+    // (the server is down): nothing was saved.
+    Unreachable,
+    // The link was lost while the save ran and made again: the server was
+    // there, so the save may or may not have been made.
+    Lost,
+    // The server refused a statement: it was not made.
+    Refused,
+};
+
+// What the window says: what became of the save, why, in words a user
+// understands, that what was entered is kept, and, as a last line, the
+// error's own text for the administrator.
+[[nodiscard]] AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail);
+
+// Called in a catch block: when the exception in hand is the database's
+// (its link, its server), shows FailedSaveText for it and answers true;
+// otherwise answers false and shows nothing.
+bool SayFailedSave(const TSaveName& name);
+
+// Runs `save`, a window's writes on the signal database. When an error of
+// the database link or server stops it, the window says what became of the
+// save and why (SayFailedSave) and false is answered: the window stays
+// open with everything as typed, so that another press saves once the
+// database is back. Any other failure leaves as before.
+template <class F>
+bool SaveOrSay(const TSaveName& name, F&& save)
+{
+    try {
+        save();
+        return true;
+    } catch (const Exception&) {
+        if (!SayFailedSave(name))
+            throw;
+        return false;
+    }
+}
 
 // --- Dialogs ---------------------------------------------------------------------------
 

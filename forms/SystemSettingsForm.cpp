@@ -131,7 +131,7 @@ bool TSystemSettingsForm::SaveSettings()
     TMyConnection* connection = query->Connection();
     std::vector<const TSetting*> refused;
     // Both settings are written together or not at all.
-    connection->StartTransaction();
+    StartSaveTransaction(connection);
     try {
         for (TSetting& setting : settings) {
             const bool changed = setting.value != setting.loaded.shown;
@@ -193,7 +193,10 @@ bool TSystemSettingsForm::SaveSettings()
 
 void TSystemSettingsForm::suiButton1Click(TObject*)
 {
-    if (!SaveSettings())
+    // The database away or refusing: the window says so and stays as set,
+    // for another press.
+    bool saved = false;
+    if (!SaveOrSay({"The settings", "saved", true}, [&] { saved = SaveSettings(); }) || !saved)
         return;
     Application->ProcessMessages();
     // The settings are stored; unless the server passes them on, no member

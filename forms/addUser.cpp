@@ -289,43 +289,15 @@ void TAddUserForm::okButtonClick(TObject*)
 {
     const AnsiString mode = okButton->Caption();
     const bool creating = mode == "Create";
-    if (creating && ValidateInput() == -1)
-        return;
     if (creating || mode == "Update") {
-        if (!creating)
-            serverDM->CheckConnection();
-        AnsiString sql = "update user_tbl set ";
-        if (creating)
-            sql += Assignment("username", usernameEdit->Text());
-        sql += Assignment("password", passwordEdit->Text()) + Assignment("forename", forenameEdit->Text()) +
-               Assignment("surname", surnameEdit->Text()) + Assignment("email", emailEdit->Text()) +
-               Assignment("account_status", IntToStr(statusEdit->ItemIndex())) +
-               Assignment("user_type", IntToStr(typeEdit->ItemIndex())) +
-               Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
-               Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) + "last_update=now()";
-        const AnsiString subscriptions = ListedSubscriptions();
-        const AnsiString expiry = subscriptions.empty() ? AnsiString()
-                                                        : "update subscribed_service_tbl set status=1, expiry_date='" +
-                                                              ExpiryText() + "' where " + subscriptions;
-        if (creating) {
-            RunStatement(serverDM->miscQuery, sql + CFormat(" where user_id=%d", userId_), false);
-            serverDM->CheckConnection();
-            if (!expiry.empty())
-                RunStatement(serverDM->miscQuery, expiry, false);
-        } else {
-            // The user's row and the expiry of its subscriptions are written
-            // together, or not at all.
-            THeldSave save{loadedStamp_};
-            UserStamp().Update(serverDM->miscQuery, sql, userId_, save, expiry);
-            if (save.outcome == TStampedSave::NotLoaded) {
-                ShowMessage(TRowStamp::NothingLoaded("The account " + usernameEdit->Text()));
-                return;
-            }
-            if (save.outcome == TStampedSave::Changed) {
-                OfferServerUser();
-                return;
-            }
-        }
+        // The database away or refusing: the window says so and stays as
+        // filled in, for another press.
+        bool saved = false;
+        if (!SaveOrSay({creating ? AnsiString("The new account") : "The account " + usernameEdit->Text(),
+                        creating ? "created" : "updated"},
+                       [&] { saved = SaveUser(creating); }) ||
+            !saved)
+            return;
         if (creating)
             ShowMessageDialog(messageDialog, suiInformation, "Account Created", "User account successfully created");
         else
@@ -335,6 +307,51 @@ void TAddUserForm::okButtonClick(TObject*)
     placeholder_ = false;
     SetModalResult(mrOk);
     currQuery->Close();
+}
+
+bool TAddUserForm::SaveUser(bool creating)
+{
+    // A lost database link closes every query on it: the listed
+    // subscriptions are read again before they are counted and written.
+    if (!currQuery->Active())
+        currQuery->Open();
+    if (creating && ValidateInput() == -1)
+        return false;
+    if (!creating)
+        serverDM->CheckConnection();
+    AnsiString sql = "update user_tbl set ";
+    if (creating)
+        sql += Assignment("username", usernameEdit->Text());
+    sql += Assignment("password", passwordEdit->Text()) + Assignment("forename", forenameEdit->Text()) +
+           Assignment("surname", surnameEdit->Text()) + Assignment("email", emailEdit->Text()) +
+           Assignment("account_status", IntToStr(statusEdit->ItemIndex())) +
+           Assignment("user_type", IntToStr(typeEdit->ItemIndex())) +
+           Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
+           Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) + "last_update=now()";
+    const AnsiString subscriptions = ListedSubscriptions();
+    const AnsiString expiry = subscriptions.empty() ? AnsiString()
+                                                    : "update subscribed_service_tbl set status=1, expiry_date='" +
+                                                          ExpiryText() + "' where " + subscriptions;
+    if (creating) {
+        RunStatement(serverDM->miscQuery, sql + CFormat(" where user_id=%d", userId_), false);
+        serverDM->CheckConnection();
+        if (!expiry.empty())
+            RunStatement(serverDM->miscQuery, expiry, false);
+        return true;
+    }
+    // The user's row and the expiry of its subscriptions are written
+    // together, or not at all.
+    THeldSave save{loadedStamp_};
+    UserStamp().Update(serverDM->miscQuery, sql, userId_, save, expiry);
+    if (save.outcome == TStampedSave::NotLoaded) {
+        ShowMessage(TRowStamp::NothingLoaded("The account " + usernameEdit->Text()));
+        return false;
+    }
+    if (save.outcome == TStampedSave::Changed) {
+        OfferServerUser();
+        return false;
+    }
+    return true;
 }
 
 void TAddUserForm::OfferServerUser()

@@ -84,6 +84,9 @@ private:
     // The expiry text of the picker's date, without leading zeros: at the
     // stored time while the date is the one loaded, else at noon.
     [[nodiscard]] AnsiString ExpiryText() const;
+    // Create and Update's writes; false when the save stopped short with a
+    // message of its own (input refused, the row changed or not loaded).
+    bool SaveUser(bool creating);
     // Deletes the placeholder user of create mode, once.
     void RemovePlaceholder();
     // After a refused Update (the user changed on the server since the

@@ -552,3 +552,226 @@ TEST_F(FailedPostWindowsTest, AWindowThatCannotReachTheDatabaseSaysWhy)
     gone.reset();
     EXPECT_EQ(checksums(), before);
 }
+
+// An editor's save while the database cannot be reached: the editor itself
+// says that its save was not made and why, stays open with every value as
+// typed, and has written nothing; once the database is back the same press
+// saves, once. The second press finds the link the failure closed.
+TEST_F(FailedPostWindowsTest, AnEditorsSaveTheDatabaseDidNotTakeIsSaidByTheEditorAndMadeOnceByTheNextPress)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    LocalSql("delete from strategy_tbl");
+    LocalStrategy(1, "Trend Rider", 1, 0);
+    TAddTicketForm& ticket = *AddTicketForm;
+    ASSERT_TRUE(ticket.AddTicket(1, "Trend Rider", Now(), "EUR / USD", Now() + 1, Now(), Now(), Now(), 0,
+                                 "BUY LIMIT ORDER", "1.25", "1.2550", "1.26", "1.2650", "1.2470", 3, -1, -1, -1, true));
+    const std::string ticketId =
+        ServerRows(serverDM->MyConnection, "select max(ticket_id) as id from ticket_tbl", {"id"}).at(0);
+    TAddStrategyForm& strategy = *AddStrategyForm;
+    TAddUserForm& user = *AddUserForm;
+    TAdminAddCurrencyForm& pair = *AdminAddCurrencyForm;
+    TSystemSettingsForm& settings = *SystemSettingsForm;
+    // What the server holds of the change, read on a link of its own.
+    const auto stored = [this](const AnsiString& sql) {
+        TMyConnection other(nullptr);
+        other.SetServer(Db().host);
+        other.SetPort(Db().port);
+        other.SetUsername(Db().user);
+        other.SetPassword(Db().password);
+        other.SetDatabase(Double().SignalDb());
+        other.SetLoginPrompt(false);
+        return ServerRows(&other, sql, {"v"});
+    };
+    const std::string unreachable = "the database server cannot be reached.  What you entered is still in this "
+                                    "window: please try again when the connection is back.\n\nDetails: Can't "
+                                    "connect to MySQL server on '" +
+                                    Db().host + "' (111)";
+    struct Case {
+        const char* name;
+        TCustomForm* form;
+        std::function<void()> open;
+        std::function<void()> fill;
+        TsuiButton* save;
+        // What the window shows of the change.
+        std::function<std::string()> shown;
+        const char* typed;
+        // The server's values the change writes ("v"): before and after.
+        AnsiString written;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        std::string notSaved;
+        std::vector<std::string> saved;
+    };
+    const Case cases[] = {
+        {"Add Ticket",
+         &ticket,
+         [&] { ticket.ShowAddTicket(); },
+         [&] {
+             ticket.stateCB->SetItemIndex(1);
+             ticket.stateCBChange(nullptr);
+             ticket.entryEdit->SetText("1.3100");
+             ticket.entryEditExit(ticket.entryEdit);
+             ticket.slPipsEdit->SetText("20");
+         },
+         ticket.okButton,
+         [&] { return std::string(ticket.entryEdit->Text() + " " + ticket.slEdit->Text()); },
+         "1.3100 1.3080",
+         "select count(*) as v from ticket_tbl where entry_price='1.3100'",
+         {"0"},
+         {"1"},
+         "The ticket was not added: ",
+         {"Ticket Successfully Added"}},
+        {"Update Ticket",
+         &ticket,
+         [&] { ticket.ShowUpdateTicket(std::stoi(ticketId)); },
+         [&] { ticket.slPipsEdit->SetText("40"); },
+         ticket.okButton,
+         [&] { return std::string(ticket.slEdit->Text()); },
+         "1.2460",
+         "select stop_loss_price as v from ticket_tbl where ticket_id=" + ticketId,
+         {"1.2470"},
+         {"1.2460"},
+         "Ticket " + ticketId + " was not updated: ",
+         {"Ticket Successfully Update"}},
+        {"strategy Add",
+         &strategy,
+         [&] { strategy.ShowAddStrategy(); },
+         [&] {
+             strategy.nameEdit->SetText("Night Owl");
+             strategy.descriptionMemo->SetText("Trades the quiet hours.");
+         },
+         strategy.addButton,
+         [&] { return std::string(strategy.nameEdit->Text() + " " + strategy.descriptionMemo->Text()); },
+         "Night Owl Trades the quiet hours.",
+         "select count(*) as v from strategy_tbl where name='Night Owl' and description='Trades the quiet hours.'",
+         {"0"},
+         {"1"},
+         "The strategy Night Owl was not added: ",
+         {"Record Added"}},
+        {"strategy Update",
+         &strategy,
+         [&] { strategy.ShowStrategy(1, 1); },
+         [&] { strategy.descriptionMemo->SetText("Rides the trend, now with a wider stop."); },
+         strategy.updateButton,
+         [&] { return std::string(strategy.descriptionMemo->Text()); },
+         "Rides the trend, now with a wider stop.",
+         "select description as v from strategy_tbl where strategy_id=1",
+         {"Test strategy, live signals."},
+         {"Rides the trend, now with a wider stop."},
+         "The strategy Trend Rider was not updated: ",
+         {"Record Updated"}},
+        {"user Update",
+         &user,
+         [&] { user.EditUser(2); },
+         [&] { user.surnameEdit->SetText("Outage"); },
+         user.okButton,
+         [&] { return std::string(user.surnameEdit->Text()); },
+         "Outage",
+         "select surname as v from user_tbl where user_id=2",
+         {"Member"},
+         {"Outage"},
+         "The account testmember was not updated: ",
+         {"User account successfully updated"}},
+        {"currency pair Add",
+         &pair,
+         [&] { pair.AddCurrencyPair(); },
+         [&] { pair.currencyEdit->SetText("EUR / CHF"); },
+         pair.okButton,
+         [&] { return std::string(pair.currencyEdit->Text()); },
+         "EUR / CHF",
+         "select count(*) as v from currency_pair_tbl where name='EUR / CHF'",
+         {"0"},
+         {"1"},
+         "The currency pair EUR / CHF was not created: ",
+         {"Currency Pair successfully created."}},
+        {"currency pair Update",
+         &pair,
+         [&] { pair.EditCurrencyPair(2); },
+         [&] { pair.costEdit->SetText("12.5"); },
+         pair.okButton,
+         [&] { return std::string(pair.costEdit->Text()); },
+         "12.5",
+         "select cost as v from currency_pair_tbl where currency_pair_id=2",
+         {"10"},
+         {"12.5"},
+         "The currency pair GBP / USD was not updated: ",
+         {"Currency Pair successfully update."}},
+        {"System Settings",
+         &settings,
+         [&] { settings.ShowModal(); },
+         [&] { settings.greetingMemo->SetText("Back after the maintenance."); },
+         settings.suiButton1,
+         [&] { return std::string(settings.greetingMemo->Text()); },
+         "Back after the maintenance.",
+         "select resource_value as v from resource_tbl where user_id=-1 and resource_name='greeting_message'",
+         {"Welcome to the test service."},
+         {"Back after the maintenance."},
+         "The settings were not saved: ",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(stored(c.written), c.before);
+        std::vector<std::string> failed;
+        bool open = false;
+        std::string kept;
+        std::vector<std::string> meanwhile;
+        OnModal[c.form] = [&] {
+            c.fill();
+            {
+                TDatabaseGone gone;
+                dialogs->Clear();
+                c.save->Click();
+                failed = DialogTexts();
+                open = c.form->ModalResult() == mrNone && c.form->Visible();
+                kept = c.shown();
+            }
+            meanwhile = stored(c.written);
+            dialogs->Clear();
+            c.save->Click();
+        };
+        c.open();
+        EXPECT_EQ(failed, std::vector<std::string>{c.notSaved + unreachable});
+        EXPECT_TRUE(open);
+        EXPECT_EQ(kept, c.typed);
+        EXPECT_EQ(meanwhile, c.before);
+        EXPECT_EQ(DialogTexts(), c.saved);
+        EXPECT_EQ(c.form->ModalResult(), mrOk);
+        EXPECT_EQ(stored(c.written), c.after);
+    }
+}
+
+// A save the server refuses (a name longer than its column) is said by the
+// editor with the server's own words, the window keeps it as typed, and
+// the name made to fit is added once.
+TEST_F(FailedPostWindowsTest, ASaveTheServerRefusesIsSaidByTheEditorWithTheServersWords)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    TAddStrategyForm& strategy = *AddStrategyForm;
+    const std::string name(300, 'N');
+    std::vector<std::string> failed;
+    std::string kept;
+    OnModal[AddStrategyForm] = [&] {
+        strategy.nameEdit->SetText(name);
+        dialogs->Clear();
+        strategy.addButton->Click();
+        failed = DialogTexts();
+        kept = strategy.nameEdit->Text();
+        strategy.nameEdit->SetText(name.substr(0, 255));
+        dialogs->Clear();
+        strategy.addButton->Click();
+    };
+    strategy.ShowAddStrategy();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].substr(0, failed[0].find("\n\n")),
+              "The strategy " + name +
+                  " was not added: the database server refused the change.  What you entered is still in this window.");
+    EXPECT_EQ(failed[0].substr(failed[0].find("\n\n")), "\n\nDetails: Data too long for column 'name' at row 1");
+    EXPECT_EQ(kept, name);
+    EXPECT_EQ(DialogTexts(), std::vector<std::string>{"Record Added"});
+    EXPECT_EQ(ServerRows(serverDM->MyConnection,
+                         "select count(*) as n from strategy_tbl where name='" + name.substr(0, 255) + "'", {"n"}),
+              std::vector<std::string>{"1"});
+}
