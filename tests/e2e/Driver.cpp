@@ -42,6 +42,8 @@
 //   dialog=T                wait until a dialog whose text holds T was shown
 //                           after the one the last dialog step found
 //   no-dialogs              fail when a dialog was shown that no dialog step took
+//   next-dialog=T           wait for the next dialog no dialog step took, and
+//                           fail unless its text holds T
 //   sound=NAME              wait until a sound whose file name ends in NAME played
 //   no-sound=NAME           fail when such a sound played
 //   sounds=NAME=N           wait until such a sound played N times; fail
@@ -676,6 +678,17 @@ private:
             if (!requests.empty())
                 waitingFor_ = std::string(requests.back().caption) + ": " + std::string(requests.back().text);
             return Outcome::Waiting;
+        }
+        if (verb == "next-dialog") {
+            const auto& requests = dialogs_.Requests();
+            if (requests.size() <= dialogsSeen_)
+                return Outcome::Waiting;
+            const TDialogRequest& next = requests[dialogsSeen_];
+            if (std::string(next.text).find(argument) == std::string::npos)
+                throw EStepFailed("the next dialog was not the one wanted: " + std::string(next.caption) + ": " +
+                                  std::string(next.text));
+            ++dialogsSeen_;
+            return Outcome::Done;
         }
         if (verb == "no-dialogs") {
             const auto& requests = dialogs_.Requests();
