@@ -5,10 +5,12 @@
 #include "data/mysql/MyAccess.h"
 #include "forms/FormSupport.h"
 #include "platform/classes/Reader.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIDBCtrls.h"
@@ -75,25 +77,47 @@ void TAddCurrencyForm::ShowForUser(int id, TWrite write)
         return;
     }
     write_ = std::move(write);
+    failedPair_.clear();
     ShowModal();
     write_ = TWrite();
 }
 
 void TAddCurrencyForm::okButtonClick(TObject*)
 {
-    // Nothing to add without a selected candidate.
-    if (!currQuery->Active() || currQuery->IsEmpty()) {
+    const AnsiString failedPair = failedPair_;
+    failedPair_.clear();
+    // Nothing to add without a selected candidate (nor a pair an Add that
+    // failed had chosen).
+    if ((!currQuery->Active() || currQuery->IsEmpty()) && failedPair.empty()) {
         SetModalResult(mrCancel);
         return;
     }
-    const AnsiString insert =
-        CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, status=1, "
-                "transaction_id=-1, creation_date=now()",
-                userId_, currQuery->FieldByName("currency_pair_id")->AsString());
-    if (write_)
-        write_(miscQuery, insert);
-    else
-        RunStatement(miscQuery, insert, false);
+    AnsiString pair = failedPair;
+    bool chosen = true;
+    // The database away or refusing: the picker says so and stays open.
+    const bool added = SaveOrSay({"The currency pair", "added to the account"}, [&] {
+        if (!currQuery->Active()) {
+            currQuery->Open();
+            // Gone from the candidates since: the list is shown to choose again.
+            chosen = currQuery->Locate("currency_pair_id", Variant(failedPair), TLocateOptions{});
+            if (!chosen)
+                return;
+        }
+        pair = currQuery->FieldByName("currency_pair_id")->AsString();
+        const AnsiString insert = CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, "
+                                          "status=1, transaction_id=-1, creation_date=now()",
+                                          userId_, pair);
+        if (write_)
+            write_(miscQuery, insert);
+        else
+            RunStatement(miscQuery, insert, false);
+    });
+    if (!added) {
+        failedPair_ = pair;
+        return;
+    }
+    if (!chosen)
+        return;
     SetModalResult(mrOk);
     miscQuery->Close();
     currQuery->Close();

@@ -43,6 +43,9 @@ class TAddCurrencyForm : public TForm {
 private:
     int userId_ = 0;
     TWrite write_;
+    // The pair an Add the database did not take had chosen: its failure
+    // closed the candidates, which the next Add reads again at that pair.
+    AnsiString failedPair_;
 };
 
 // The application's instance.

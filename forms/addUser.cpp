@@ -398,18 +398,37 @@ void TAddUserForm::suiButton1Click(TObject*)
     AddCurrencyForm->ShowForUser(userId_, [this](TMyQuery* query, const AnsiString& insert) {
         UserStamp().Follow(query, insert, userId_, loadedStamp_);
     });
-    currQuery->Refresh();
+    ShowSubscriptions();
 }
 
 void TAddUserForm::suiButton3Click(TObject*)
 {
-    if (!currQuery->Active() || currQuery->IsEmpty())
+    // A lost database link closed the list: it is shown again, to choose
+    // from, rather than deleting a row nobody saw.
+    if (!currQuery->Active()) {
+        ShowSubscriptions();
         return;
-    UserStamp().Follow(serverDM->miscQuery,
-                       "delete from subscribed_service_tbl where subscribed_service_id=" +
-                           currQuery->FieldByName("subscribed_service_id")->AsString(),
-                       userId_, loadedStamp_);
-    currQuery->Refresh();
+    }
+    if (currQuery->IsEmpty())
+        return;
+    const AnsiString id = currQuery->FieldByName("subscribed_service_id")->AsString();
+    // The database away or refusing: the window says so and stays as typed.
+    static_cast<void>(SaveOrSay({"The currency pair", "removed from the account"}, [&] {
+        UserStamp().Follow(serverDM->miscQuery, "delete from subscribed_service_tbl where subscribed_service_id=" + id,
+                           userId_, loadedStamp_);
+        currQuery->Refresh();
+    }));
+}
+
+void TAddUserForm::ShowSubscriptions()
+{
+    // The database away: the editor's own box says so; the window stays.
+    static_cast<void>(SaveOrSay({"The list of currency pairs", "read again"}, [this] {
+        if (currQuery->Active())
+            currQuery->Refresh();
+        else
+            currQuery->Open();
+    }));
 }
 
 void TAddUserForm::FormShow(TObject*)

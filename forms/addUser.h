@@ -87,6 +87,9 @@ private:
     // Create and Update's writes; false when the save stopped short with a
     // message of its own (input refused, the row changed or not loaded).
     bool SaveUser(bool creating);
+    // The listed subscriptions read again (opened again when a lost
+    // database link closed them).
+    void ShowSubscriptions();
     // Deletes the placeholder user of create mode, once.
     void RemovePlaceholder();
     // After a refused Update (the user changed on the server since the

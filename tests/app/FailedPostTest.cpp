@@ -10,6 +10,7 @@
 #include "app/newUser.h"
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
+#include "forms/AddCurrency.h"
 #include "forms/AddStrategyForm.h"
 #include "forms/BroadcastEmailForm.h"
 #include "forms/FormAddTicket.h"
@@ -22,8 +23,10 @@
 #include "forms/SystemSettingsForm.h"
 #include "forms/VersionManagerForm.h"
 #include "forms/addUser.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Variant.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
@@ -774,4 +777,82 @@ TEST_F(FailedPostWindowsTest, ASaveTheServerRefusesIsSaidByTheEditorWithTheServe
     EXPECT_EQ(ServerRows(serverDM->MyConnection,
                          "select count(*) as n from strategy_tbl where name='" + name.substr(0, 255) + "'", {"n"}),
               std::vector<std::string>{"1"});
+}
+
+// The user editor's Add and Delete Currency write at once. While another
+// administrator's transaction holds the account's row, each times out: the
+// picker and the editor say the change was not made, with the server's
+// words, and stay open; once the row is free the same choice is made once.
+TEST_F(FailedPostWindowsTest, TheUserEditorsCurrencyChangesTheServerRefusedAreSaidAndMadeOnceLater)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    TAddUserForm& user = *AddUserForm;
+    TAddCurrencyForm& picker = *AddCurrencyForm;
+    TMyConnection other(nullptr);
+    other.SetServer(Db().host);
+    other.SetPort(Db().port);
+    other.SetUsername(Db().user);
+    other.SetPassword(Db().password);
+    other.SetDatabase(Double().SignalDb());
+    other.SetLoginPrompt(false);
+    // The account's row held by another transaction; the program's link
+    // waits a second for it.
+    const auto hold = [&] {
+        Sql("set session innodb_lock_wait_timeout=1");
+        other.Connect();
+        other.StartTransaction();
+        other.ExecSQL("select * from user_tbl where user_id=2 for update", {});
+    };
+    const auto pairs = [] {
+        return ServerRows(serverDM->MyConnection,
+                          "select currency_pair_id from subscribed_service_tbl where user_id=2 order by "
+                          "currency_pair_id",
+                          {"currency_pair_id"});
+    };
+    const std::string refused = " the database server refused the change.  What you entered is still in this "
+                                "window.\n\nDetails: Lock wait timeout exceeded; try restarting transaction";
+    std::vector<std::string> seen;
+    const auto note = [&](const char* what, bool open) {
+        seen.push_back(std::string(what) + (open ? " open" : " closed"));
+        for (const std::string& text : DialogTexts())
+            seen.push_back(text);
+        dialogs->Clear();
+    };
+    OnModal[AddCurrencyForm] = [&] {
+        ASSERT_TRUE(picker.currQuery->Locate("currency_pair_id", Variant(std::string("3")), TLocateOptions{}));
+        hold();
+        dialogs->Clear();
+        picker.okButton->Click();
+        other.Rollback();
+        note("picker", picker.ModalResult() == mrNone && picker.Visible());
+        picker.okButton->Click();
+        note("picker", picker.ModalResult() == mrNone && picker.Visible());
+    };
+    std::vector<std::string> between;
+    OnModal[AddUserForm] = [&] {
+        user.suiButton1->Click();
+        between = pairs();
+        ASSERT_TRUE(user.currQuery->Active());
+        ASSERT_TRUE(user.currQuery->Locate("currency_pair_id", Variant(std::string("1")), TLocateOptions{}));
+        hold();
+        dialogs->Clear();
+        user.suiButton3->Click();
+        other.Rollback();
+        note("editor", user.ModalResult() == mrNone && user.Visible());
+        // The list the failure closed is shown again first, to choose from.
+        if (!user.currQuery->Active())
+            user.suiButton3->Click();
+        ASSERT_TRUE(user.currQuery->Locate("currency_pair_id", Variant(std::string("1")), TLocateOptions{}));
+        user.suiButton3->Click();
+        note("editor", user.ModalResult() == mrNone && user.Visible());
+        user.cancelButton->Click();
+    };
+    user.EditUser(2);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "picker open", "The currency pair was not added to the account:" + refused, "picker closed",
+                  "editor open", "The currency pair was not removed from the account:" + refused, "editor open"}));
+    EXPECT_EQ(between, (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(pairs(), std::vector<std::string>{"3"});
 }
