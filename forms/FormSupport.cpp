@@ -367,10 +367,11 @@ bool SayFailedSave(const TSaveName& name)
         return false;
     }
     // A lost link is made again at once (the server data module's error
-    // handler). When that failed, the server is down: the link was lost to
-    // an outage, on a statement that reached no server, and nothing was
-    // saved. With the link back, the server was there, and a statement that
-    // went out may have run before the link died.
+    // handler). When that failed, the server is down, and the link is taken
+    // as lost to the outage before the statement could run: nothing was
+    // saved (a server that died in the middle of a write is not told apart).
+    // With the link back, the server was there, and a statement that went
+    // out may have run before the link died.
     if (failure == TSaveFailure::Lost && serverDM != nullptr && !serverDM->MyConnection->Connected())
         failure = TSaveFailure::Unreachable;
     ShowMessage(FailedSaveText(name, failure, detail));
