@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -186,6 +187,29 @@ bool TPipeCalls::WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t
         return false;
     }
     done = static_cast<std::uint32_t>(sent);
+    return true;
+}
+
+bool TPipeCalls::PeekNamedPipe(TPipeHandle handle, std::uint32_t& available)
+{
+    available = 0;
+    std::uint8_t byte = 0;
+    ssize_t received;
+    do {
+        received = ::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true;
+        SetLastError(static_cast<unsigned>(errno));
+        return false;
+    }
+    if (received == 0) {
+        SetLastError(EPIPE);
+        return false;
+    }
+    int waiting = 0;
+    available = ::ioctl(handle, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::uint32_t>(waiting) : 1u;
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
     // of the stream (the peer closed the pipe).
     virtual bool ReadFile(TPipeHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done);
     virtual bool WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
+    // Looks without waiting and without taking anything: the bytes waiting
+    // go to `available` (0 when none). False when the peer has closed the
+    // pipe and nothing is left (EPIPE, as ReadFile reports the end) or the
+    // call failed.
+    virtual bool PeekNamedPipe(TPipeHandle handle, std::uint32_t& available);
     virtual bool CloseHandle(TPipeHandle handle);
 };
 

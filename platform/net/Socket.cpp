@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -130,6 +131,28 @@ int SocketSend(TSocket socket, const void* buffer, int count)
     if (sent < 0)
         return Failed();
     return static_cast<int>(sent);
+}
+
+int SocketPeek(TSocket socket)
+{
+    std::uint8_t byte = 0;
+    ssize_t received;
+    do {
+        received = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (received < 0 && errno == EINTR);
+    if (received == 0)
+        return 0;
+    if (received < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            lastSocketError = WSAEWOULDBLOCK;
+            return SOCKET_ERROR;
+        }
+        return Failed();
+    }
+    int waiting = 0;
+    if (::ioctl(socket, FIONREAD, &waiting) != 0 || waiting < 1)
+        waiting = 1;
+    return waiting;
 }
 
 int SocketSetReceiveTimeout(TSocket socket, std::uint64_t milliseconds)

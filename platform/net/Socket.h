@@ -38,6 +38,12 @@ int SocketConnect(TSocket socket, std::uint32_t address, std::uint16_t port);
 // SOCKET_ERROR on failure or receive time-out.
 int SocketRecv(TSocket socket, void* buffer, int count);
 int SocketSend(TSocket socket, const void* buffer, int count);
+// Looks at the receive queue without waiting and without taking anything:
+// the number of bytes waiting (at least 1), 0 when the peer has closed the
+// connection and nothing is left to read, or SOCKET_ERROR, with
+// WSAEWOULDBLOCK when nothing waits yet and otherwise the reason the
+// connection failed (reset by the peer, say).
+int SocketPeek(TSocket socket);
 
 // Receive time-out in milliseconds (0 waits for ever): 0 or SOCKET_ERROR.
 int SocketSetReceiveTimeout(TSocket socket, std::uint64_t milliseconds);

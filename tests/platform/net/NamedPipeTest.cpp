@@ -174,3 +174,30 @@ TEST(NamedPipe, ClosingAnInvalidHandleFails)
     EXPECT_FALSE(PipeCalls().CloseHandle(INVALID_PIPE_HANDLE));
     EXPECT_EQ(GetLastError(), static_cast<unsigned>(EBADF));
 }
+
+TEST(NamedPipe, APeekSeesWaitingBytesAndTheEndWithoutTakingOrWaiting)
+{
+    PipeFolderScope folder;
+    UnixListener server(folder.Socket("MySQL"));
+    TPipeCalls& calls = PipeCalls();
+    const TPipeHandle handle = calls.CreateFile("\\\\.\\pipe\\MySQL");
+    ASSERT_NE(handle, INVALID_PIPE_HANDLE);
+    const int peer = server.Accept();
+    ASSERT_GE(peer, 0);
+    std::uint32_t available = 9;
+    EXPECT_TRUE(calls.PeekNamedPipe(handle, available));
+    EXPECT_EQ(available, 0u);
+    ASSERT_EQ(::write(peer, "abc", 3), 3);
+    // A Unix socket has the bytes queued when the write returns.
+    EXPECT_TRUE(calls.PeekNamedPipe(handle, available));
+    EXPECT_EQ(available, 3u);
+    char in[4] = {};
+    std::uint32_t done = 0;
+    ASSERT_TRUE(calls.ReadFile(handle, in, sizeof in, done));
+    EXPECT_EQ(std::string(in, done), "abc");
+    ::close(peer);
+    EXPECT_FALSE(calls.PeekNamedPipe(handle, available));
+    EXPECT_EQ(GetLastError(), static_cast<unsigned>(EPIPE));
+    EXPECT_EQ(available, 0u);
+    EXPECT_TRUE(calls.CloseHandle(handle));
+}

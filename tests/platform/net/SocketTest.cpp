@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <string>
 
 namespace {
@@ -142,4 +143,44 @@ TEST(Socket, CallsOnAnInvalidSocketFail)
     EXPECT_EQ(WSAGetLastError(), EBADF);
     EXPECT_EQ(SocketSend(INVALID_SOCKET, buffer, 1), SOCKET_ERROR);
     EXPECT_EQ(SocketSetReceiveTimeout(INVALID_SOCKET, 1000), SOCKET_ERROR);
+}
+
+namespace {
+
+// Waits (with a bound that only a hang reaches) until the socket has
+// something to say: bytes, the end of the stream or a reset.
+bool Readable(int socket)
+{
+    pollfd waiting{socket, POLLIN, 0};
+    return ::poll(&waiting, 1, 20000) == 1;
+}
+
+}  // namespace
+
+TEST(Socket, APeekSeesWaitingBytesTheEndAndAResetWithoutTakingOrWaiting)
+{
+    Connection c;
+    EXPECT_EQ(SocketPeek(c.client), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ASSERT_EQ(::send(c.server, "abc", 3, 0), 3);
+    ASSERT_TRUE(Readable(c.client));
+    EXPECT_EQ(SocketPeek(c.client), 3);
+    char in[4] = {};
+    EXPECT_EQ(SocketRecv(c.client, in, sizeof in), 3);
+    EXPECT_EQ(std::string(in, 3), "abc");
+    EXPECT_EQ(SocketPeek(c.client), SOCKET_ERROR);
+    ::close(c.server);
+    c.server = -1;
+    ASSERT_TRUE(Readable(c.client));
+    EXPECT_EQ(SocketPeek(c.client), 0);
+
+    // A peer that resets the connection (closing with a zero linger time).
+    Connection reset;
+    const linger abort{1, 0};
+    ASSERT_EQ(::setsockopt(reset.server, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    ::close(reset.server);
+    reset.server = -1;
+    ASSERT_TRUE(Readable(reset.client));
+    EXPECT_EQ(SocketPeek(reset.client), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), ECONNRESET);
 }
