@@ -292,6 +292,16 @@ void TMySQLConnection::Connect(const AnsiString&)
         Check(api_->mysql_real_connect(mysql_, host.c_str(), username_.c_str(), password_.c_str(), database_.c_str(),
                                        static_cast<uint32_t>(port_), nullptr, flags));
         connected_ = true;
+        if (dynamic_cast<TMySQLAPIDirect*>(api_)) {
+            // A link the server closed while it sat idle is made anew before
+            // the next statement goes out, where the engine's error handling
+            // would make it anew after the loss (a connection component's,
+            // outside a transaction), so that statement goes out once, on
+            // the new link, and reports nothing.
+            static_cast<TMySqlSession*>(mysql_)->MayReopenLink = [this] {
+                return static_cast<bool>(OnError) && !inTransaction_;
+            };
+        }
         serverVer_ = api_->mysql_get_server_info(mysql_);
         const size_t dot = serverVer_.find('.');
         if (dot != AnsiString::npos)

@@ -169,6 +169,9 @@ int TMySQLAPIDirect::mysql_real_query(PMYSQL mysql, const char* query, std::uint
 {
     TMySqlSession& session = SessionOf(mysql);
     ClearError(session);
+    // A link the server closed is made anew before the shared buffer is
+    // taken, so that no other connection waits on the login.
+    session.ReopenIfClosed();
     try {
         {
             std::lock_guard guard(lock_);

@@ -79,6 +79,15 @@ void TMySqlNet::SetVio(std::unique_ptr<TMySqlVio> vio)
         previous->Close();
 }
 
+bool TMySqlNet::PeerClosed()
+{
+    if (!vio_)
+        return false;
+    if (compressedInput_.Length() > compressedInput_.Position())
+        return true;
+    return vio_->PeerClosed();
+}
+
 void TMySqlNet::Close()
 {
     buffer_.Close();

@@ -102,6 +102,10 @@ public:
     // Closes and frees the previous transport, then owns `vio`.
     void SetVio(std::unique_ptr<TMySqlVio> vio);
     [[nodiscard]] TMySqlVio* Vio() const { return vio_.get(); }
+    // Between commands: whether the server has ended the link, as far as can
+    // be seen without waiting (the transport's look, or inflated bytes left
+    // unread, which no command expects). False without a transport.
+    [[nodiscard]] bool PeerClosed();
     // Empties both buffers; closes and frees the transport.
     void Close();
 

@@ -55,6 +55,8 @@ void TMySqlSession::Connect(const AnsiString& host, const AnsiString& user, cons
     const AnsiString useDatabase = database.empty() ? Database : database;
     int usePort = port == 0 ? Port : port;
     ServerStatus = SERVER_STATUS_AUTOCOMMIT;
+    pipeName_ = pipeName;
+    charsetStatement_.clear();
 
     switch (Protocol) {
     case MYSQL_PROTOCOL_DEFAULT:
@@ -340,6 +342,8 @@ void TMySqlSession::SimpleCommand(TServerCommand command, const std::uint8_t* da
 {
     if (!Net->Vio())
         return;
+    if (command != scQuit)
+        ReopenIfClosed();
     Net->Vio()->SetTimeout(CommandTimeout);
     WriteCommand(command);
     if (command == scQuery)
@@ -349,6 +353,78 @@ void TMySqlSession::SimpleCommand(TServerCommand command, const std::uint8_t* da
     Net->Send();
     if (!noReply)
         Net->Receive();
+}
+
+bool TMySqlSession::MayReopen() const
+{
+    if (!MayReopenLink || Closed || Status != msReady || PreparedStatements > 0)
+        return false;
+    if ((ServerStatus & SERVER_STATUS_IN_TRANS) != 0 || (ServerStatus & SERVER_STATUS_AUTOCOMMIT) == 0)
+        return false;
+    // The statement that named the character set is sent again on its own;
+    // one that may have done more than that is not.
+    if (charsetStatement_.find(';') != std::string::npos)
+        return false;
+    return MayReopenLink();
+}
+
+bool TMySqlSession::ReopenIfClosed()
+{
+    if (!Net->Vio() || !MayReopen() || !Net->PeerClosed())
+        return false;
+    TMySqlSession fresh;
+    fresh.Protocol = Protocol;
+    fresh.ConnectTimeoutSeconds = ConnectTimeoutSeconds;
+    fresh.CommandTimeout = CommandTimeout;
+    fresh.AllowOldPasswords = AllowOldPasswords;
+    switch (Protocol) {
+    case MYSQL_PROTOCOL_DEFAULT:
+    case MYSQL_PROTOCOL_TCP:
+    case MYSQL_PROTOCOL_PIPE: break;
+    default:
+        // A transport the session does not make itself must make its like.
+        std::unique_ptr<TMySqlVio> vio = Net->Vio()->Another();
+        if (!vio)
+            return false;
+        fresh.Net->SetVio(std::move(vio));
+        break;
+    }
+    try {
+        fresh.Connect(Host, User, Password, Database, Port, pipeName_, ClientFlags);
+        // A server that takes no database at login has it chosen now.
+        if (!Database.empty() && fresh.Database != Database)
+            fresh.SelectDb(Database);
+        if (!charsetStatement_.empty())
+            fresh.Query(charsetStatement_);
+    } catch (const EMySqlException&) {
+        // The server refused the login or the statement: the command goes
+        // out on the old link and reports the loss there, as it always has.
+        return false;
+    } catch (const SocketException&) {
+        // No server to be reached (stopped, or not started yet): the same.
+        return false;
+    }
+    AdoptLink(fresh);
+    return true;
+}
+
+void TMySqlSession::AdoptLink(TMySqlSession& fresh)
+{
+    // The old link goes with `fresh`, whose net closes it.
+    std::swap(Net, fresh.Net);
+    Closed = false;
+    Status = msReady;
+    ServerVersion = fresh.ServerVersion;
+    HostInfo = fresh.HostInfo;
+    ThreadId = fresh.ThreadId;
+    Scramble = fresh.Scramble;
+    fullScramble_ = fresh.fullScramble_;
+    ServerCapabilities = fresh.ServerCapabilities;
+    ServerStatus = fresh.ServerStatus;
+    ServerCharset = fresh.ServerCharset;
+    Charset = fresh.Charset;
+    CharsetKnown = fresh.CharsetKnown;
+    ClientFlags = fresh.ClientFlags;
 }
 
 void TMySqlSession::Close()
@@ -420,9 +496,11 @@ void TMySqlSession::ReadQueryResult()
             if (charset == "default") {
                 Charset = CharsetOfCollation(ServerCharset);
                 CharsetKnown = (ServerCapabilities & CLIENT_PROTOCOL_41) == 0;
+                charsetStatement_.clear();
             } else if (!charset.empty()) {
                 Charset = charset;
                 CharsetKnown = true;
+                charsetStatement_ = lastQuery_;
             }
             return;
         }

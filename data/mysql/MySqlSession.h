@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TMySqlResultSet;
@@ -146,6 +147,26 @@ public:
     // Drains unread rows so that the next command can be sent.
     void FreeQuery();
 
+    // --- A link the server closed while it sat idle ------------------------------------
+    // Before a command goes out: when the server has ended this link (as a
+    // restarted or stopping server, or a KILL, ends every idle link; seen by
+    // `Net->PeerClosed`, no round trip) and the link may be made anew, logs
+    // in again on a new link with this session's settings, replays the SET
+    // statement that named the character set, and answers true: the command
+    // then goes out once, on the new link, and nothing of it went out on
+    // the old one. Otherwise, or when the new link cannot be made, changes
+    // nothing and answers false: the command goes out as it always has, and
+    // the dead link is reported when its reply is read (2013). Never raises
+    // what the new login raised. Every command but quit asks this first.
+    bool ReopenIfClosed();
+    // Asked before a link is made anew; unset, it never is. The session adds
+    // its own conditions: no rows pending, no transaction open and autocommit
+    // on (as the server's status says), and no statement prepared on the
+    // link, all of which a new link would lose without a word.
+    std::function<bool()> MayReopenLink;
+    // Statements prepared on this link (`TMySqlStmt` counts them).
+    int PreparedStatements = 0;
+
     // --- Password helpers (class operations) ----------------------------------------
     static std::array<std::int64_t, 2> hashPassword(std::span<const std::uint8_t> bytes);
     static void randominit(TRandState& state, std::int64_t seed1, std::int64_t seed2);
@@ -205,11 +226,20 @@ private:
     void ReadLoginStatus();
     void WriteLoginReply(const AnsiString& user, const AnsiString& password, const AnsiString& database);
     void SendLocalFile(const AnsiString& fileName);
+    [[nodiscard]] bool MayReopen() const;
+    // Takes the link of `fresh`, just logged in, and gives it this one's.
+    void AdoptLink(TMySqlSession& fresh);
 
     bool fullScramble_ = false;
     // The statement last sent, so that a LOCAL INFILE request can be checked
     // against the file it names.
     std::string lastQuery_;
+    // The pipe name the session connected with, for a link made anew.
+    AnsiString pipeName_;
+    // The statement that named the link's character set (SET NAMES and its
+    // kin), replayed on a link made anew; empty when none did, or after
+    // SET NAMES DEFAULT.
+    std::string charsetStatement_;
 };
 
 // The file names a statement gives after INFILE (unquoted), in order.

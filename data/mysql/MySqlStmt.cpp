@@ -63,6 +63,8 @@ void TMySqlStmt::Prepare(const std::uint8_t* query, int length)
         }
         result_ = std::make_unique<TMySqlResultSet>(Session, Fields, ColumnCount, nullptr);
     }
+    if (!Prepared)
+        ++Session->PreparedStatements;
     Prepared = true;
 }
 
@@ -194,6 +196,7 @@ void TMySqlStmt::Close()
         Session->Net->Send();
         StatementId = 0;
         Prepared = false;
+        --Session->PreparedStatements;
     }
     ParamCount = 0;
     ColumnCount = 0;

@@ -36,6 +36,18 @@ public:
     // place, as `Read` would hand them out; nullptr when every read goes to
     // the transport. It lives as long as the transport.
     [[nodiscard]] virtual TMySqlReadAhead* ReadAhead() { return nullptr; }
+    // Looks, without waiting, whether the other side has ended the link:
+    // the end of the stream, a failed link, or bytes waiting (read ahead or
+    // not), which between two commands can only be what a server sends as
+    // it ends a link, the error packet of a killed connection or of a
+    // shutdown. Asked only when no byte is due. False when nothing says so,
+    // and always for a transport that cannot look (the default), which then
+    // goes on as before.
+    [[nodiscard]] virtual bool PeerClosed() { return false; }
+    // A transport of the same kind to the same place, not connected, for a
+    // link made anew; nullptr (the default) when the session makes its own
+    // from its settings, as it does for TCP and pipes.
+    [[nodiscard]] virtual std::unique_ptr<TMySqlVio> Another() const { return nullptr; }
 
     // Reads until `count` bytes arrived or a transfer gives none; answers the
     // total. A transfer giving none while bytes are missing costs one 10 ms

@@ -27,6 +27,8 @@ public:
     void Close() override;
     [[nodiscard]] bool IsOpen() const override { return Handle != INVALID_PIPE_HANDLE; }
     [[nodiscard]] TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
+    // A peek at the pipe; a closed handle answers false.
+    [[nodiscard]] bool PeerClosed() override;
 
     // "\\" + host + "\pipe\" + name, as Connect opens it.
     [[nodiscard]] AnsiString PipePath() const;

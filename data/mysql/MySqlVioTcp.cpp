@@ -48,6 +48,15 @@ int TMySqlVioTcp::Write(const std::uint8_t* bytes, int offset, int count)
     return TMySqlVio::Write(bytes, offset, count);
 }
 
+bool TMySqlVioTcp::PeerClosed()
+{
+    if (Socket == INVALID_SOCKET)
+        return false;
+    if (readAhead_.Buffered() > 0)
+        return true;
+    return SocketPeek(Socket) != SOCKET_ERROR || WSAGetLastError() != WSAEWOULDBLOCK;
+}
+
 void TMySqlVioTcp::Connect()
 {
     Assert(Socket == INVALID_SOCKET, "Connect called on an open socket; Close it first", "MySqlVioTcp");

@@ -5,11 +5,15 @@
 
 #include "data/mysql/MyAccess.h"
 #include "data/mysql/MyClasses.h"
+#include "platform/rtl/Format.h"
 #include "tests/support/TestServer.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +89,32 @@ inline Variant Value(TMySQLConnection& connection, const AnsiString& sql)
 {
     const auto rows = Rows(connection, sql);
     return rows.empty() || rows[0].empty() ? Variant() : rows[0][0];
+}
+
+// Calls `done` until it answers true; false when it still has not after
+// twenty seconds, which only a hang takes.
+inline bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Ends link `id` from `killer`, as a restarted server ends every idle link,
+// and waits until the server has let it go: by then the link's end has
+// reached its client's socket.
+inline void KillLink(TMySQLConnection& killer, int64_t id)
+{
+    killer.ExecStatement("KILL " + IntToStr(id));
+    EXPECT_TRUE(WaitUntil([&] {
+        return VarToStr(Value(killer,
+                              "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + IntToStr(id))) == "0";
+    })) << "link "
+        << id << " outlived its KILL";
 }
 
 // A database of its own, created on a connection of its own and dropped at

@@ -11,9 +11,15 @@
 #include "platform/rtl/StringList.h"
 #include "tests/data/mysql/DriverTestSupport.h"
 
+#include "MySqlTestPaths.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace drivertest;
 
@@ -132,24 +138,135 @@ TEST(TMyConnection, TransactionsThroughTheComponent)
     EXPECT_EQ(Query(*connection, "SELECT COUNT(*) FROM t"), "0");
 }
 
-TEST(TMyConnection, LostLinkIsFatalAndTheNextUseReconnects)
+// A link that dies after its statement went out is reported lost, and the
+// statement is not sent again: the server ran it at most once (the killed
+// wait for the lock ends, and the server may still write the row), where an
+// insert sent again would have waited for the lock and written a second
+// row. The next statement runs on a new link.
+TEST(TMyConnection, ALinkKilledWhileAWriteRunsIsReportedAndTheWriteIsNotSentAgain)
 {
     MG_REQUIRE_TEST_SERVER(s);
-    auto connection = NewMyConnection(s);
-    connection->Connect();
-    const int32_t before = connection->GetThreadId();
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE t (v INT)", {});
+    const AnsiString lock = UniqueName("mg_lock");
+    auto holder = NewConnection(s);
+    holder->Connect("");
+    ASSERT_EQ(VarToStr(Value(*holder, "SELECT GET_LOCK('" + lock + "', 0)")), "1");
     auto killer = NewConnection(s);
     killer->Connect("");
-    killer->ExecStatement("KILL " + IntToStr(before));
+    const int32_t victim = connection->GetThreadId();
+    std::thread kill([&] {
+        // The insert waits for the lock: it has gone out.
+        EXPECT_TRUE(WaitUntil([&] {
+            return VarToStr(Value(*killer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " +
+                                               IntToStr(victim) + " AND STATE = 'User lock'")) == "1";
+        }));
+        killer->ExecStatement("KILL " + IntToStr(victim));
+    });
     try {
-        connection->ExecSQL("SELECT 1", {});
-        FAIL() << "a killed link answered";
+        connection->ExecSQL("INSERT INTO t SELECT GET_LOCK('" + lock + "', 60)", {});
+        ADD_FAILURE() << "a killed link answered";
     } catch (const EMyError& e) {
-        EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 2006) << e.ErrorCode();
+        // Lost (2013), or the server's own word for it (1927).
+        EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 1927) << e.ErrorCode() << " " << e.what();
     }
-    connection->ExecSQL("SELECT 1", {});
+    kill.join();
+    holder->ExecStatement("DO RELEASE_LOCK('" + lock + "')");
+    const auto count = [&] {
+        return Value(*killer, "SELECT COUNT(*) FROM " + AnsiString(db.Name()) + ".t").AsInteger();
+    };
+    const int afterLoss = count();
+    EXPECT_LE(afterLoss, 1);
+    connection->ExecSQL("INSERT INTO t VALUES (5)", {});
     EXPECT_TRUE(connection->Connected());
+    EXPECT_NE(connection->GetThreadId(), victim);
+    EXPECT_EQ(count(), afterLoss + 1);
+}
+
+namespace {
+
+// A MariaDB of the test's own (tools/test-server), to be stopped and
+// started again without touching the server other tests share.
+class PrivateServer {
+public:
+    PrivateServer()
+    {
+        char dir[] = "/tmp/mg-mariadb.XXXXXX";
+        if (::mkdtemp(dir) == nullptr)
+            return;
+        dir_ = dir;
+        if (!Run("start"))
+            return;
+        std::ifstream env(dir_ + "/env");
+        std::string line;
+        while (std::getline(env, line)) {
+            const std::size_t equals = line.find('=');
+            const std::string name = line.substr(0, equals);
+            const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+            if (name == "MG_TEST_DB_HOST")
+                login_.host = value;
+            else if (name == "MG_TEST_DB_PORT")
+                login_.port = std::stoi(value);
+            else if (name == "MG_TEST_DB_USER")
+                login_.user = value;
+            else if (name == "MG_TEST_DB_PASSWORD")
+                login_.password = value;
+        }
+    }
+    ~PrivateServer()
+    {
+        if (!dir_.empty())
+            Run("stop");
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    [[nodiscard]] bool Started() const { return login_.port != 0; }
+    [[nodiscard]] const TestServer& Login() const { return login_; }
+    // Stops the server (every link it had ends) and starts it again on its
+    // data and port.
+    bool Restart() { return Run("halt") && Run("resume"); }
+
+private:
+    bool Run(const char* command) const
+    {
+        const std::string line = std::string(MG_TEST_SERVER_SCRIPT) + " " + command + " " + dir_ + " >/dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+    std::string dir_;
+    TestServer login_;
+};
+
+}  // namespace
+
+// The server stopped and started again while the link sat idle: the next
+// write runs once, on a new link, with the link's database and the
+// character set a statement named on it.
+TEST(TMyConnection, AfterTheServerStoppedAndStartedTheNextWriteRunsOnceOnANewLink)
+{
+    // The shared server stands for a MariaDB installed to start.
+    MG_REQUIRE_TEST_SERVER(shared);
+    (void)shared;
+    PrivateServer server;
+    ASSERT_TRUE(server.Started());
+    {
+        auto admin = NewConnection(server.Login());
+        admin->Connect("");
+        admin->ExecStatement("CREATE DATABASE presend");
+        admin->ExecStatement("CREATE TABLE presend.t (id INT)");
+    }
+    auto connection = NewMyConnection(server.Login(), "presend");
+    connection->Connect();
+    connection->ExecSQL("SET NAMES latin2", {});
+    const int32_t before = connection->GetThreadId();
+    ASSERT_TRUE(server.Restart());
+    connection->ExecSQL("INSERT INTO t VALUES (1)", {});
     EXPECT_NE(connection->GetThreadId(), before);
+    EXPECT_EQ(Query(*connection, "SELECT COUNT(*) FROM t"), "1");
+    EXPECT_EQ(Query(*connection, "SELECT @@character_set_client"), "latin2");
+    EXPECT_EQ(Query(*connection, "SELECT DATABASE()"), "presend");
 }
 
 TEST(TMyConnection, CatalogueLists)

@@ -537,25 +537,29 @@ TEST(TMyQuery, OpeningRunsTheStatementOnce)
 }
 
 // A link the server ended while it sat idle (KILL from another connection,
-// as a restarted server ends every link): a read reconnects and runs once
-// more, with no error; a write is never run again on its own: it reports
-// the lost link and wrote nothing, and the next statement works.
-TEST(TMyQuery, AReadOnALostLinkRunsOnceMoreAndAWriteIsNotRepeated)
+// as a restarted server ends every link) is made anew before the next
+// statement goes out: a read and a write each run once, on the new link,
+// with no error, and each write reaches the server once. Inside a
+// transaction the link is not made anew, which would lose the transaction's
+// earlier statements without a word: the loss is reported and the
+// statement did not run.
+TEST(TMyQuery, AStatementOnALinkClosedWhileIdleRunsOnceOnANewLink)
 {
     MG_REQUIRE_TEST_SERVER(s);
     ScratchDatabase db(s);
     auto connection = NewMyConnection(s, db.Name());
-    connection->ExecSQL("CREATE TABLE t (id INT)", {});
+    connection->ExecSQL("CREATE TABLE t (id INT) ENGINE=InnoDB", {});
     auto killer = NewConnection(s);
     killer->Connect("");
-    const auto kill = [&] { killer->ExecStatement("KILL " + IntToStr(connection->GetThreadId())); };
+    const auto kill = [&] { KillLink(*killer, connection->GetThreadId()); };
+    const auto rows = [&] { return Rows(*killer, "SELECT id FROM " + AnsiString(db.Name()) + ".t ORDER BY id"); };
     TMyQuery query(nullptr);
     query.SetConnection(connection.get());
     query.SQL()->SetText("SELECT 1 AS one");
     query.Open();
     query.Close();
     // Reads: a query, and a table's rows.
-    const int32_t before = connection->GetThreadId();
+    int32_t before = connection->GetThreadId();
     kill();
     query.Open();
     EXPECT_EQ(query.FieldByName("one")->AsInteger(), 1);
@@ -568,27 +572,36 @@ TEST(TMyQuery, AReadOnALostLinkRunsOnceMoreAndAWriteIsNotRepeated)
     table.Open();
     EXPECT_TRUE(table.Eof());
     table.Close();
-    // Writes: a query's and the connection's.
-    const auto expectLost = [](const std::function<void()>& write) {
+    // Writes: a query's and the connection's, each once.
+    TMyQuery insert(nullptr);
+    insert.SetConnection(connection.get());
+    insert.SQL()->SetText("INSERT INTO t VALUES (1)");
+    before = connection->GetThreadId();
+    kill();
+    insert.Execute();
+    EXPECT_NE(connection->GetThreadId(), before);
+    EXPECT_EQ(rows().size(), 1u);
+    kill();
+    connection->ExecSQL("INSERT INTO t VALUES (2)", {});
+    const auto written = rows();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0][0].AsInteger(), 1);
+    EXPECT_EQ(written[1][0].AsInteger(), 2);
+    // Inside a transaction: a write and a read report the lost link.
+    const auto expectLost = [](const std::function<void()>& statement) {
         try {
-            write();
+            statement();
             ADD_FAILURE() << "a killed link answered";
         } catch (const EMyError& e) {
             EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 2006) << e.ErrorCode();
         }
     };
-    TMyQuery insert(nullptr);
-    insert.SetConnection(connection.get());
-    insert.SQL()->SetText("INSERT INTO t VALUES (1)");
+    connection->StartTransaction();
+    connection->ExecSQL("INSERT INTO t VALUES (3)", {});
     kill();
-    expectLost([&] { insert.Execute(); });
-    kill();
-    expectLost([&] { connection->ExecSQL("INSERT INTO t VALUES (2)", {}); });
-    EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "0");
-    insert.Execute();
-    EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "1");
-    // Inside a transaction a read is not run again either: the transaction
-    // ended with its link.
+    expectLost([&] { connection->ExecSQL("INSERT INTO t VALUES (4)", {}); });
+    EXPECT_EQ(rows().size(), 2u) << "the transaction ended with its link, and the second insert never ran";
+    connection->Connect();
     connection->StartTransaction();
     kill();
     expectLost([&] { query.Open(); });

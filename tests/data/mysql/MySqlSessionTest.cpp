@@ -559,3 +559,125 @@ TEST(CharsetOfCollation, NamesTheSetsWhoseBytesMatterForEscaping)
     EXPECT_EQ(CharsetOfCollation(63), "binary");
     EXPECT_EQ(CharsetOfCollation(0), "latin1");
 }
+
+// --- A link the server closed while it sat idle ---------------------------------------------
+
+namespace {
+
+Bytes QueryPacket(std::string_view text)
+{
+    return Packet(0, Concat({Hex("03"), Text(text)}));
+}
+
+}  // namespace
+
+TEST(TMySqlSession, ALinkTheServerClosedWhileIdleIsMadeAnewAndTheCommandGoesOutOnceThere)
+{
+    SessionFixture f(Concat({LoginScript(), Packet(1, OkBody)}));
+    ConnectAsRoot(f.session, "secret", "shop");
+    const Bytes login = f.vio->written;
+    f.session.Query("SET NAMES latin1");
+    Bytes oldLink;
+    f.vio->mirror = &oldLink;
+    f.vio->peerClosed = true;
+    // The new link: the login, the character set named again, the insert.
+    f.vio->nextLinks = {Concat({LoginScript(), Packet(1, OkBody), Packet(1, Hex("00 01 00 02 00"))})};
+    int asked = 0;
+    f.session.MayReopenLink = [&] {
+        ++asked;
+        return true;
+    };
+    f.session.Query("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(oldLink.empty()) << "nothing of the statement went out on the old link";
+    auto* fresh = dynamic_cast<ScriptedVio*>(f.session.Net->Vio());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->connected);
+    EXPECT_TRUE(fresh->AllRead());
+    // The same login (user, password scramble, database), then the SET
+    // statement, then the insert, once.
+    EXPECT_EQ(fresh->written,
+              Concat({login, QueryPacket("SET NAMES latin1"), QueryPacket("INSERT INTO t VALUES (1)")}));
+    EXPECT_EQ(f.session.AffectedRows, 1);
+    EXPECT_EQ(f.session.Charset, "latin1");
+    EXPECT_TRUE(f.session.CharsetKnown);
+    EXPECT_EQ(f.session.Database, "shop");
+    EXPECT_EQ(f.session.Status, msReady);
+    EXPECT_FALSE(f.session.Closed);
+}
+
+TEST(TMySqlSession, ALinkThatMayNotOrCannotBeMadeAnewTakesTheCommandAsBefore)
+{
+    const Bytes okAutocommit = Hex("00 00 00 02 00");
+    const struct {
+        const char* name;
+        Bytes firstStatusOk;  // the reply to the statement before
+        bool peerClosed = true;
+        bool allowed = true;
+        bool permission = true;  // whether MayReopenLink is set at all
+        int prepared = 0;
+        std::vector<Bytes> nextLinks = {Concat({LoginScript(), Packet(1, OkBody)})};
+        const char* before = "DO 1";
+    } cases[] = {
+        {"the server has not closed it", okAutocommit, false},
+        {"no one said it may", okAutocommit, true, true, false},
+        {"its owner says no", okAutocommit, true, false},
+        {"a transaction is open", Hex("00 00 00 03 00")},
+        {"autocommit is off", Hex("00 00 00 00 00")},
+        {"a statement is prepared", okAutocommit, true, true, true, 1},
+        {"the new login is refused",
+         okAutocommit,
+         true,
+         true,
+         true,
+         0,
+         {Concat({Packet(0, Greeting(MariaDbCapabilities)),
+                  Packet(2, Concat({Hex("ff 10 04"), Text("Too many connections")}))})}},
+        {"no server to be reached", okAutocommit, true, true, true, 0, {}},
+        {"the character set came with more than itself",
+         okAutocommit,
+         true,
+         true,
+         true,
+         0,
+         {Concat({LoginScript(), Packet(1, OkBody)})},
+         "SET NAMES latin1; DO 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectedFixture f(Concat({Packet(1, c.firstStatusOk), Packet(1, OkBody)}));
+        f.session.Query(c.before);
+        f.vio->written.clear();
+        f.vio->peerClosed = c.peerClosed;
+        f.vio->nextLinks = c.nextLinks;
+        if (c.permission)
+            f.session.MayReopenLink = [allowed = c.allowed] { return allowed; };
+        f.session.PreparedStatements = c.prepared;
+        ScriptedVio* const old = f.vio;
+        f.session.Query("INSERT INTO t VALUES (1)");
+        EXPECT_EQ(f.session.Net->Vio(), old);
+        EXPECT_EQ(old->written, QueryPacket("INSERT INTO t VALUES (1)"));
+    }
+}
+
+TEST(TMySqlSession, NeitherQuitNorACommandWhileRowsArePendingMakesALinkAnew)
+{
+    {
+        ConnectedFixture f({});
+        Bytes sent;
+        f.vio->mirror = &sent;
+        f.vio->peerClosed = true;
+        f.vio->nextLinks = {LoginScript()};
+        f.session.MayReopenLink = [] { return true; };
+        f.session.Close();
+        EXPECT_EQ(sent, Packet(0, Hex("01")));
+    }
+    ConnectedFixture f(ResultSetScript());
+    f.session.Query("SELECT id, name FROM t");
+    f.vio->peerClosed = true;
+    f.vio->nextLinks = {LoginScript()};
+    f.session.MayReopenLink = [] { return true; };
+    ScriptedVio* const old = f.vio;
+    ExpectMySqlError(2014, [&] { f.session.Query("DO 1"); });
+    EXPECT_EQ(f.session.Net->Vio(), old);
+}

@@ -211,3 +211,31 @@ TEST(TMySqlVioPipe, TalksToAServerOnTheMappedSocket)
     }
     SetPipeFolder("");
 }
+
+TEST(TMySqlVioPipe, PeerClosedSeesBytesWaitingReadAheadOrNotAndTheEndOfThePipe)
+{
+    TempDir dir;
+    SetPipeFolder(dir.Path());
+    {
+        UnixListener server(dir.File("MySQL"));
+        TMySqlVioPipe vio("localhost", 0, "");
+        EXPECT_FALSE(vio.PeerClosed());
+        vio.Connect();
+        const int peer = server.Accept();
+        ASSERT_GE(peer, 0);
+        EXPECT_FALSE(vio.PeerClosed());
+        // A Unix socket has the bytes queued when the write returns.
+        ASSERT_EQ(::write(peer, "abc", 3), 3);
+        EXPECT_TRUE(vio.PeerClosed());
+        std::uint8_t in[3] = {};
+        ASSERT_EQ(vio.Read(in, 0, 1), 1);
+        EXPECT_TRUE(vio.PeerClosed());  // read ahead
+        ASSERT_EQ(vio.Read(in, 1, 2), 2);
+        EXPECT_FALSE(vio.PeerClosed());
+        ::close(peer);
+        EXPECT_TRUE(vio.PeerClosed());
+        vio.Close();
+        EXPECT_FALSE(vio.PeerClosed());
+    }
+    SetPipeFolder("");
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/time.h>
 
 namespace {
@@ -172,4 +173,30 @@ TEST(TMySqlVioTcp, WritingWithoutASocketMovesNothing)
     EXPECT_EQ(vio.Write(&byte, 0, 1), 0);
     std::uint8_t in = 0;
     EXPECT_EQ(vio.ReadNoWait(&in, 0, 1), 0);
+}
+
+TEST(TMySqlVioTcp, PeerClosedSeesBytesWaitingReadAheadOrNotAndTheEndOfTheStream)
+{
+    LoopbackListener listener;
+    TMySqlVioTcp vio("127.0.0.1", listener.Port());
+    EXPECT_FALSE(vio.PeerClosed());
+    vio.Connect();
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    EXPECT_FALSE(vio.PeerClosed());
+    // Bytes nobody asked for: an error packet a server sends as it ends the link.
+    ASSERT_EQ(::send(peer, "abc", 3, 0), 3);
+    std::uint8_t in[3] = {};
+    ASSERT_EQ(vio.Read(in, 0, 1), 1);
+    EXPECT_TRUE(vio.PeerClosed());  // read ahead
+    ASSERT_EQ(vio.Read(in, 1, 2), 2);
+    EXPECT_FALSE(vio.PeerClosed());
+    ::close(peer);
+    // The end of the stream arrives; a read would see it, and so does the look.
+    pollfd waiting{vio.Socket, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 20000), 1);
+    EXPECT_TRUE(vio.PeerClosed());
+    EXPECT_TRUE(vio.PeerClosed());
+    vio.Close();
+    EXPECT_FALSE(vio.PeerClosed());
 }

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,10 @@ public:
     bool closed = false;
     // Also receives every write, for tests that outlive the transport.
     Bytes* mirror = nullptr;
+    // What PeerClosed answers: the server ended the link while it sat idle.
+    bool peerClosed = false;
+    // The scripts of the links made anew after this one, first to last.
+    std::vector<Bytes> nextLinks;
 
     void Append(const Bytes& more) { incoming.insert(incoming.end(), more.begin(), more.end()); }
     [[nodiscard]] bool AllRead() const { return readPos == incoming.size(); }
@@ -120,6 +125,16 @@ public:
     {
         timeout = seconds;
         timeoutsSet.push_back(seconds);
+    }
+    [[nodiscard]] bool PeerClosed() override { return peerClosed; }
+    // The next scripted link, which takes the rest of the list along.
+    [[nodiscard]] std::unique_ptr<TMySqlVio> Another() const override
+    {
+        if (nextLinks.empty())
+            return nullptr;
+        auto next = std::make_unique<ScriptedVio>(nextLinks.front());
+        next->nextLinks.assign(nextLinks.begin() + 1, nextLinks.end());
+        return next;
     }
     void Connect() override { connected = true; }
     void Close() override { closed = true; }
