@@ -3,15 +3,20 @@
 // malformed ones.
 #include "data/mysql/MyClasses.h"
 
+#include "data/mysql/MyAccess.h"
 #include "data/mysql/MyCall.h"
 #include "data/mysql/MySqlApiDirect.h"
 #include "data/mysql/MySqlNet.h"
 #include "data/mysql/MySqlSession.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 #include "tests/data/mysql/ScriptedApi.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -24,13 +29,19 @@ struct TColumn {
 
 // Greeting and login OK, then one result of the columns and rows given (a
 // null value is written as std::nullopt).
-Bytes ResultScript(const std::vector<TColumn>& columns,
-                   const std::vector<std::vector<std::optional<std::string>>>& rows)
+// Greeting and login OK.
+Bytes LoginScript()
 {
     Bytes greeting = Concat({Hex("0a"), Text("5.5.5-10.11.19-MariaDB"), Hex("00 2a 00 00 00"), Text("01234567"),
                              Hex("00 fe f7 08 02 00 ff 81 15 00 00 00 00 00 00 07 00 00 00"), Text("89abcdefghij"),
                              Hex("00"), Text("mysql_native_password"), Hex("00")});
-    Bytes script = Concat({Packet(0, greeting), Packet(2, Hex("00 00 00 02 00"))});
+    return Concat({Packet(0, greeting), Packet(2, Hex("00 00 00 02 00"))});
+}
+
+Bytes ResultScript(const std::vector<TColumn>& columns,
+                   const std::vector<std::vector<std::optional<std::string>>>& rows)
+{
+    Bytes script = LoginScript();
     std::uint8_t seq = 1;
     script = Concat({script, Packet(seq++, {static_cast<std::uint8_t>(columns.size())})});
     for (const TColumn& c : columns) {
@@ -148,4 +159,69 @@ TEST(TMySQLRecordset, BitValuesOfAnyWidthAndBadDates)
     // A date that does not exist reads as the first day of year 1.
     EXPECT_EQ(row[3].AsDate(), -693593.0);
     EXPECT_TRUE(VarIsNull(row[4]));
+}
+
+namespace {
+
+// A connection component whose links are those of a scripted API.
+class ScriptedMyConnection : public TMyConnection {
+public:
+    explicit ScriptedMyConnection(ScriptedApi& api) : TMyConnection(nullptr), api_(api)
+    {
+        SetServer("h");
+        SetLoginPrompt(false);
+    }
+
+protected:
+    void DoConnect() override
+    {
+        CreateIConnection();
+        IMyConnection()->SetProp(prMySQLAPI, Variant::FromObject(&api_));
+        TCustomDAConnection::DoConnect();
+    }
+
+private:
+    ScriptedApi& api_;
+};
+
+bool Contains(const Bytes& bytes, std::string_view text)
+{
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+}  // namespace
+
+// A link that died unseen (the look before a statement saw nothing: here
+// the scripted server just stops answering): a read that found it lost runs
+// once more on the link the engine's error handling made anew; a write is
+// reported lost and is not sent again.
+TEST(TMyQuery, AReadOnALinkLostUnseenRunsOnceMoreAndAWriteIsNotSentAgain)
+{
+    ScriptedApi api;
+    api.Links = {LoginScript(), ResultScript({{"one", FIELD_TYPE_LONG, 1}}, {{"1"}}), LoginScript()};
+    ScriptedMyConnection connection(api);
+    connection.Connect();
+    TMyQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText("SELECT 1 AS one");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("one")->AsInteger(), 1);
+    query.Close();
+    ASSERT_EQ(api.Sent.size(), 2u);
+    EXPECT_TRUE(Contains(api.Sent[0], "SELECT 1 AS one"));
+    EXPECT_TRUE(Contains(api.Sent[1], "SELECT 1 AS one"));
+
+    TMyQuery insert(nullptr);
+    insert.SetConnection(&connection);
+    insert.SQL()->SetText("INSERT INTO t VALUES (1)");
+    try {
+        insert.Execute();
+        ADD_FAILURE() << "a lost link answered";
+    } catch (const EMyError& e) {
+        EXPECT_EQ(e.ErrorCode(), 2013);
+    }
+    ASSERT_EQ(api.Sent.size(), 3u);
+    EXPECT_TRUE(Contains(api.Sent[1], "INSERT INTO t VALUES (1)"));
+    EXPECT_FALSE(Contains(api.Sent[2], "INSERT"));
+    EXPECT_TRUE(connection.Connected());
 }
