@@ -50,6 +50,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -376,9 +377,12 @@ TEST_F(FailedPostWindowsTest, LoginAndNewUserSayTheServerCannotBeReached)
     EXPECT_TRUE(MainForm->loggedIn);
 }
 
-// The database server went away under the signal administration window:
-// its connection closed on the error, and the window's query with it. The
-// window's next refresh, once the link is back, shows the tickets again.
+// The database server ended the link under the signal administration
+// window. While it sat idle, the next statement makes it anew before going
+// out, and the window's query stays open. Inside a transaction it is not
+// made anew (that would lose the transaction): the connection closes on the
+// error, and the window's query with it; the window's next refresh, once
+// the link is back, shows the tickets again.
 TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheNextRefresh)
 {
     LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
@@ -399,7 +403,30 @@ TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheN
         killer.SetUsername(Db().user);
         killer.SetPassword(Db().password);
         killer.SetLoginPrompt(false);
-        killer.ExecSQL("KILL " + IntToStr(serverDM->MyConnection->GetThreadId()), {});
+        const auto kill = [&] {
+            const AnsiString id = IntToStr(serverDM->MyConnection->GetThreadId());
+            killer.ExecSQL("KILL " + id, {});
+            // Until the server has let the link go, and its end has reached the socket.
+            TMyQuery links(nullptr);
+            links.SetConnection(&killer);
+            links.SQL()->SetText("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = " + id);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (;;) {
+                links.Open();
+                const bool gone = links.FieldByName("n")->AsInteger() == 0;
+                links.Close();
+                if (gone || std::chrono::steady_clock::now() > deadline)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        const int32_t before = serverDM->MyConnection->GetThreadId();
+        kill();
+        EXPECT_NO_THROW(static_cast<void>(serverDM->GetServerResource("trading_status")));
+        EXPECT_NE(serverDM->MyConnection->GetThreadId(), before);
+        state("idle link lost");
+        serverDM->MyConnection->StartTransaction();
+        kill();
         // The next statement on the link finds it gone; the module closes
         // the connection and opens it again.
         try {
@@ -414,7 +441,8 @@ TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheN
     };
     dialogs->Clear();
     SignalAdminForm->ShowModal();
-    EXPECT_EQ(seen, (std::vector<std::string>{"shown open 1", "link lost closed -1", "refreshed open 1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"shown open 1", "idle link lost open 1", "link lost closed -1",
+                                              "refreshed open 1"}));
     EXPECT_TRUE(Dialogs().empty());
 }
 

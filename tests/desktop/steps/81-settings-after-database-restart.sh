@@ -2,9 +2,9 @@
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The database halts while nothing uses it, stays away past the keep-alive's
 # interval and comes back, so that the program's link to it died unseen:
-# System Settings then opens at the first try, with no error box (its read
-# finds the link lost, makes it again and runs once more), and with the
-# stored settings.
+# System Settings then opens at the first try, with no error box (the
+# client finds the link closed before its read goes out and makes it anew),
+# and with the stored settings.
 stored=$(server_sql "select resource_value from resource_tbl where user_id=-1 and resource_name='trading_status'")
 "$root/tools/test-server" halt "$work/db"
 sleep 12
