@@ -37,8 +37,7 @@ LRESULT OnSetCursor(TWindow* w, WPARAM wParam, LPARAM lParam)
         if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
             MessageBeep(0);
             // A click on a window a modal one disabled brings the modal one forward.
-            if (HWND popup = GetWindow(TopLevelOf(w)->handle, GW_ENABLEDPOPUP))
-                SetActiveWindow(popup);
+            BringModalForward(TopLevelOf(w));
         }
         return FALSE;
     }

@@ -67,6 +67,11 @@ public:
     // display gives it the keyboard focus where the outside world decides
     // that (a window manager, or the X server when there is none).
     virtual void ActivateTopLevel(HWND) {}
+    // The user reached for a window that takes no input (the owner of a
+    // modal one): `hwnd`, the active window that does, is put above the
+    // program's other windows on the screen and given the keyboard, even
+    // where the display believes it is so already.
+    virtual void BringToFront(HWND) {}
     // A window of the program, which is in the background, wants the user:
     // the display may mark it as asking for attention (until it is
     // activated), never raise it or give it the keyboard.

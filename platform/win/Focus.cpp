@@ -111,6 +111,24 @@ void ActivateNextAfter(TWindow* w)
     ActivateWindow(next, WA_ACTIVE);
 }
 
+void BringModalForward(TWindow* top)
+{
+    TWinState& s = State();
+    TWindow* to = nullptr;
+    if (HWND popup = GetWindow(top->handle, GW_ENABLEDPOPUP))
+        to = Find(popup);
+    if (to == nullptr && CanActivate(s.active))
+        to = s.active;
+    if (to == nullptr)
+        to = TopmostActivatable(nullptr);
+    if (to == nullptr || !CanActivate(to))
+        return;
+    TWindowRef ref(to);
+    ActivateWindow(to, WA_ACTIVE);
+    if (ref.Alive() && s.active == to && s.display)
+        s.display->BringToFront(to->handle);
+}
+
 void OnWindowHidden(TWindow* w)
 {
     TWinState& s = State();

@@ -41,6 +41,7 @@ public:
     void SetMaximized(HWND hwnd, bool maximized) override;
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
+    void BringToFront(HWND hwnd) override { broughtToFront_.push_back(hwnd); }
     void RequestAttention(HWND hwnd) override { attention_.push_back(hwnd); }
     void Bell() override { ++bells_; }
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
@@ -87,6 +88,9 @@ public:
     [[nodiscard]] int Waits() const { return waits_; }
     // The windows the window system activated, in order.
     [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
+    // The windows brought to the front because the user reached for a
+    // window a modal one shuts out, in order.
+    [[nodiscard]] const std::vector<HWND>& BroughtToFront() const { return broughtToFront_; }
     // The windows that asked for the user's attention, in order.
     [[nodiscard]] const std::vector<HWND>& AttentionRequests() const { return attention_; }
     // How often the bell rang.
@@ -122,6 +126,7 @@ private:
     int waits_ = 0;
     std::vector<HWND> activated_;
     std::vector<HWND> attention_;
+    std::vector<HWND> broughtToFront_;
     int bells_ = 0;
     bool notificationArea_ = true;
     std::vector<TTrayAreaIcon> trayIcons_;

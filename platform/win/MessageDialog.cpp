@@ -296,10 +296,17 @@ SIZE Layout(TDialogState& s)
 }
 
 // Disables the windows a modal dialog shuts out, and enables them again.
+// A dialog without an owner, or whose owner is shut out already (a window
+// under a modal one: an error from its timer), shuts out every window of
+// the program: the modal window above its owner would otherwise stay
+// enabled and active under the dialog, while the dialog's loop takes every
+// key typed.
 class TModalScope {
 public:
     TModalScope(HWND owner, bool taskModal)
     {
+        if (owner == nullptr || !IsWindowEnabled(GetAncestor(owner, GA_ROOT)))
+            taskModal = true;
         if (taskModal) {
             for (HWND h : win::VisibleTopLevels())
                 Disable(h);

@@ -7,7 +7,10 @@
 // focused one (the default at first), Space too, Escape and the close box
 // answer `cancelId` (ignored when it is 0), a button's "&" letter presses it
 // (Alt+letter while the entry has the keys). The owner (or, with
-// `taskModal`, every top-level window) is disabled while the dialog runs.
+// `taskModal`, without an owner or when the owner is disabled already, every
+// top-level window) is disabled while the dialog runs. The dialog is
+// topmost and active, above every window of the program, whichever window
+// raised it.
 // The dialog shows on any display; on a headless manual clock a dialog
 // nobody answers raises like any loop that could only wait.
 #pragma once

@@ -465,6 +465,13 @@ void ActivateNextAfter(TWindow* w);
 // The topmost visible, enabled, not minimised top-level window that can be
 // activated, other than `except` and its descendants (nullptr: none).
 [[nodiscard]] TWindow* TopmostActivatable(TWindow* except);
+// The user reached for a window that takes no input now (`top`, the owner
+// of a modal window): the window that does (one it owns, else the active
+// one, else the topmost that can be) is activated and brought to the front
+// on the screen with the keyboard, even where the window system has it
+// there already (the screen may not: a window manager that went leaves the
+// windows stacked its way).
+void BringModalForward(TWindow* top);
 
 // Input (Input.cpp).
 [[nodiscard]] bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove);

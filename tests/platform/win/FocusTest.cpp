@@ -133,17 +133,47 @@ TEST_F(WinTest, ADisabledWindowOrOneInsideItTakesNoFocus)
     EXPECT_EQ(GetFocus(), edit);
 }
 
-TEST_F(WinTest, ClicksOnADisabledTopLevelWindowAreDroppedWithABeep)
+// A click on a window a modal one shuts out is dropped, and brings the modal
+// one to the front with the keyboard: owned by the window clicked or not (a
+// modal form of another window shuts out every other window), the program
+// active or in the background (a window manager that went took the keyboard
+// with it), the display is asked to put it on top even where the window
+// system has it there already.
+TEST_F(WinTest, AClickOnAWindowAModalOneShutsOutBringsTheModalOneForward)
 {
-    HWND owner = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
-    HWND modal = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 0, 100, 100, owner);
-    EnableWindow(owner, FALSE);
-    SetActiveWindow(modal);
-    ClearLog();
-    Click(100, 100);
-    Pump();
-    EXPECT_TRUE(Of(owner, WM_LBUTTONDOWN).empty());
-    EXPECT_EQ(GetActiveWindow(), modal);
+    struct TCase {
+        const char* name;
+        bool owned;
+        bool background;
+    };
+    const TCase cases[] = {
+        {"owned by the window clicked", true, false},
+        {"owned by another window", false, false},
+        {"the program in the background", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND main = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+        HWND list = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 250, 0, 200, 200, c.owned ? main : nullptr);
+        HWND modal = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 50, 100, 100, c.owned ? main : list);
+        EnableWindow(main, FALSE);
+        EnableWindow(list, FALSE);
+        SetActiveWindow(modal);
+        if (c.background)
+            DisplayActivated(nullptr, false);
+        const std::size_t before = display->BroughtToFront().size();
+        ClearLog();
+        Click(100, 100);
+        Pump();
+        EXPECT_TRUE(Of(main, WM_LBUTTONDOWN).empty());
+        EXPECT_EQ(GetActiveWindow(), modal);
+        EXPECT_EQ(GetForegroundWindow(), modal);
+        ASSERT_EQ(display->BroughtToFront().size(), before + 1);
+        EXPECT_EQ(display->BroughtToFront().back(), modal);
+        EXPECT_EQ(display->Stack().front(), modal);
+        for (HWND h : {modal, list, main})
+            DestroyWindow(h);
+    }
 }
 
 TEST_F(WinTest, CaptureRoutesTheMouseAndAnnouncesItsLoss)

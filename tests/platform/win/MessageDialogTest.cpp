@@ -96,6 +96,60 @@ TEST_F(MessageDialogTest, TheDialogShutsOutItsOwnerAndAClickAnswers)
     EXPECT_EQ(GetActiveWindow(), frame);
 }
 
+// A message box comes above every window of the program and takes the
+// keys, whichever window raised it: one a modal dialog shuts out (a timer's
+// error), none, or the modal dialog itself. The dialog under it is shut out
+// while it runs (a window manager giving it the keyboard gives it to the
+// box), and has the keys back after it.
+TEST_F(MessageDialogTest, ABoxRaisedUnderAModalDialogIsOnTopWithTheKeys)
+{
+    HWND list = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 150, 400, 300);
+    HWND modal = Create(WS_POPUP | WS_CAPTION, 200, 200, 200, 150, list);
+    struct TCase {
+        const char* name;
+        HWND owner;
+    };
+    const TCase cases[] = {
+        {"raised by the window under the dialog", list},
+        {"raised by the window under that one", frame},
+        {"raised by no window", nullptr},
+        {"raised by the dialog", modal},
+    };
+    EnableWindow(frame, FALSE);
+    EnableWindow(list, FALSE);
+    ShowWindow(modal, SW_SHOW);
+    ASSERT_EQ(GetActiveWindow(), modal);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = nullptr;
+        HWND shownTop = nullptr;
+        HWND focus = nullptr;
+        bool modalEnabled = true;
+        HWND activeAfterOutside = nullptr;
+        WhenShown([&] {
+            top = GetWindow(GetDesktopWindow(), GW_CHILD);
+            shownTop = display->Stack().empty() ? nullptr : display->Stack().front();
+            focus = GetFocus();
+            modalEnabled = IsWindowEnabled(modal) != FALSE;
+            // The outside world gives the keyboard to the dialog under it.
+            DisplayActivated(modal, true);
+            activeAfterOutside = GetActiveWindow();
+            Press(VK_RETURN);
+        });
+        EXPECT_EQ(
+            MessageBoxA(c.owner, "Lost connection to MySQL server during query.", "Marrowgate", MB_OK | MB_ICONHAND),
+            IDOK);
+        EXPECT_NE(top, nullptr);
+        EXPECT_EQ(top, focus);
+        EXPECT_EQ(shownTop, top);
+        EXPECT_FALSE(modalEnabled);
+        EXPECT_EQ(activeAfterOutside, top);
+        EXPECT_TRUE(IsWindowEnabled(modal));
+        EXPECT_FALSE(IsWindowEnabled(list));
+        EXPECT_EQ(GetActiveWindow(), modal);
+    }
+}
+
 // A message box with no owner opens centred on the monitor of the active
 // window, with one or with several monitors.
 TEST_F(MessageDialogTest, AnOwnerlessBoxOpensOnTheActiveWindowsMonitor)
