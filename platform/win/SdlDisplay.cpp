@@ -395,14 +395,43 @@ public:
         if (it == windows_.end() || it->second.window == nullptr || it->second.minimized || it->second.popup)
             return;
         SDL_Window* window = it->second.window;
-        if (SDL_GetKeyboardFocus() == window)
+        SDL_Window* keyboard = SDL_GetKeyboardFocus();
+        DTrace("ActivateTopLevel %p keyboard %p", (void*)hwnd,
+               keyboard != nullptr ? (void*)WindowOf(SDL_GetWindowID(keyboard)) : nullptr);
+        if (keyboard == window)
             return;
         if (WindowManager()) {
             top_ = hwnd;
             SDL_RaiseWindow(window);
+            // The keyboard is on a window of ours that takes none (the owner
+            // of a modal one, which the window manager focused): the program
+            // hands it on itself, as a window manager may ignore the request
+            // (one that is starting, or replacing another).
+            const HWND on = keyboard != nullptr ? WindowOf(SDL_GetWindowID(keyboard)) : nullptr;
+            if (on != nullptr && !IsWindowEnabled(on))
+                sdlx11::Focus(window);
         } else {
             sdlx11::Focus(window);
         }
+    }
+
+    // A click on a window a modal one shuts out: the modal one comes to the
+    // top with the keyboard. A window manager does it when asked to activate
+    // the window (and keeps the windows transient for their owners above
+    // them); without one the program stacks its windows on the server as
+    // the window system has them, whatever the server has now.
+    void BringToFront(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.minimized || it->second.popup)
+            return;
+        if (WindowManager()) {
+            top_ = hwnd;
+            SDL_RaiseWindow(it->second.window);
+            return;
+        }
+        RestackAll();
+        sdlx11::Focus(it->second.window);
     }
 
     // The window manager's demands-attention state and the urgency hint,
@@ -704,7 +733,17 @@ public:
                     last_ = TLast::FocusChange;
                     break;
                 case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
-                case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
+                case SDL_WINDOWEVENT_TAKE_FOCUS: HandOnFocus(h); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    // SDL takes every unmap for an iconify: a window manager
+                    // that starts, or is replaced, unmaps each window as it
+                    // takes it into a frame (a modal dialog was minimised
+                    // under `--replace`).
+                    if (sdlx11::IsIconic(SdlWindowOf(h)))
+                        OutsideState(h, true);
+                    else
+                        DTrace("unmapped, not iconic: %p", (void*)h);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                     OutsideState(h, false);
                     FollowMaximized(h);
@@ -720,6 +759,10 @@ public:
             }
             case SDL_DISPLAYEVENT: DisplayMonitorsChanged(); break;
             case SDL_SYSWMEVENT:
+                if (sdlx11::IsWindowManagerChange(e.syswm.msg)) {
+                    wmCheckedAt_ = 0;  // asked again at the end of this pump
+                    break;
+                }
                 if (tray_.Handle(e.syswm.msg))
                     break;
                 for (auto& [h, w] : windows_)
@@ -739,6 +782,7 @@ public:
             }
         }
         FollowConfigured();
+        FollowWindowManager();
         FollowFocus(focusChanged);
         if (trayBefore && !tray_.Present())
             GiveBackIconic();
@@ -883,9 +927,106 @@ private:
                 break;
         if (any == nullptr)
             return wm_;
-        wm_ = sdlx11::HasWindowManager(any);
+        wmWindow_ = sdlx11::WindowManagerWindow(any);
+        wm_ = wmWindow_ != 0;
         wmCheckedAt_ = now;
         return wm_;
+    }
+
+    // The server's stacking of every shown window made the window system's
+    // (without a window manager, the one the user sees).
+    void RestackAll()
+    {
+        stack_ = win::VisibleTopLevels();
+        std::vector<SDL_Window*> order;
+        for (HWND h : stack_)
+            if (SDL_Window* window = SdlWindowOf(h))
+                order.push_back(window);
+        sdlx11::Restack(order);
+    }
+
+    // A window manager started, stopped or was replaced (the root window says
+    // so, or the one-a-second check finds it): the program's windows keep
+    // their stacking and the keyboard. A window manager that starts takes
+    // the windows as they are, the modal ones transient for their owners,
+    // and is asked to activate the active one; without one the program
+    // stacks them itself and gives the active window the focus (the one a
+    // window manager left with it goes with it). The root window is watched
+    // again after SDL made windows, as it selects the root's events anew.
+    void FollowWindowManager()
+    {
+        if (byId_.empty())
+            return;
+        const Uint32 newest = byId_.rbegin()->first;
+        if (newest > wmWatchedUpTo_) {
+            sdlx11::WatchWindowManager(SDL_GetWindowFromID(newest));
+            wmWatchedUpTo_ = newest;
+        }
+        const bool now = WindowManager();
+        if (wmFollowed_ == wmWindow_)
+            return;
+        const bool first = !wmFollowed_.has_value();
+        wmFollowed_ = wmWindow_;
+        if (first)
+            return;
+        DTrace("window manager %s (0x%lx)", now ? "started" : "gone", wmWindow_);
+        top_ = nullptr;
+        HWND active = GetActiveWindow();
+        auto it = windows_.find(active);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized) {
+            // The program lost the keyboard with the window manager: the
+            // topmost of its windows takes it (the window system hands it to
+            // the modal one where that one is shut out).
+            it = windows_.end();
+            for (HWND h : win::VisibleTopLevels()) {
+                auto found = windows_.find(h);
+                if (found != windows_.end() && found->second.window != nullptr && !found->second.popup &&
+                    !found->second.minimized && found->second.visible) {
+                    it = found;
+                    break;
+                }
+            }
+        }
+        if (now) {
+            stack_.clear();
+            if (it != windows_.end()) {
+                top_ = it->first;
+                SDL_RaiseWindow(it->second.window);
+            }
+            return;
+        }
+        RestackAll();
+        if (it != windows_.end())
+            sdlx11::Focus(it->second.window);
+    }
+
+    // The window manager offers the keyboard to a window (WM_TAKE_FOCUS),
+    // which the client takes itself (a window manager that is starting may
+    // only offer it): a window that takes input takes it, one that takes
+    // none (the owner of a modal one) hands it on to the window that does,
+    // as the protocol lets a client choose.
+    void HandOnFocus(HWND h)
+    {
+        auto self = windows_.find(h);
+        if (self == windows_.end() || self->second.window == nullptr || self->second.popup)
+            return;
+        if (IsWindowEnabled(h)) {
+            if (SDL_GetKeyboardFocus() != self->second.window && !self->second.minimized)
+                sdlx11::Focus(self->second.window);
+            return;
+        }
+        HWND to = GetActiveWindow();
+        if (to == nullptr || !IsWindowEnabled(to))
+            for (HWND v : win::VisibleTopLevels())
+                if (IsWindowEnabled(v) != FALSE) {
+                    to = v;
+                    break;
+                }
+        auto it = windows_.find(to);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized)
+            return;
+        DTrace("focus offered to %p handed on to %p", (void*)h, (void*)to);
+        sdlx11::Focus(it->second.window);
     }
 
     // The window a modal one belongs to: the topmost other visible window
@@ -1492,6 +1633,9 @@ private:
     bool heldTraced_ = false;
     bool wm_ = false;
     Uint64 wmCheckedAt_ = 0;
+    unsigned long wmWindow_ = 0;               // the window the window manager announces itself by
+    std::optional<unsigned long> wmFollowed_;  // that window at the last pump (0: none)
+    Uint32 wmWatchedUpTo_ = 0;                 // the newest SDL window when the root was last watched
     Uint64 focusLostAt_ = 0;
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event

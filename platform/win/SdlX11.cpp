@@ -72,8 +72,42 @@ std::vector<Atom> NetWmState(const TX& x)
     return Property32(x.display, x.window, XInternAtom(x.display, "_NET_WM_STATE", False), XA_ATOM, 64);
 }
 
+// A window of another client that may vanish at any moment (a window
+// manager's own window, a frame around one of ours): an error about it from
+// the requests made since `from` is expected, and passes quietly.
+struct TQuiet {
+    ::Display* display = nullptr;
+    unsigned long from = 0;
+    ::Window window = 0;
+};
+TQuiet g_quiet;
+
+// While it lives, the requests naming `window` may fail quietly: it makes a
+// synchronous request (whose errors come back before its reply) or ends
+// with one.
+class TQuietAbout {
+public:
+    TQuietAbout(::Display* display, ::Window window) : previous_(g_quiet)
+    {
+        g_quiet = TQuiet{display, NextRequest(display), window};
+    }
+    ~TQuietAbout() { g_quiet = previous_; }
+    TQuietAbout(const TQuietAbout&) = delete;
+    TQuietAbout& operator=(const TQuietAbout&) = delete;
+
+private:
+    TQuiet previous_;
+};
+
+// The window a window manager announces itself by, whose destruction is
+// watched (a window manager killed leaves the root's property behind).
+::Window g_watchedWm = 0;
+
 int OnError(::Display* display, XErrorEvent* e)
 {
+    if (display == g_quiet.display && e->resourceid == g_quiet.window && e->serial >= g_quiet.from &&
+        (e->error_code == BadWindow || e->error_code == BadDrawable))
+        return 0;
     char text[160] = "";
     XGetErrorText(display, e->error_code, text, sizeof text);
     std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code, e->minor_code,
@@ -94,22 +128,80 @@ void InstallErrorHandler()
 #endif
 }
 
-bool HasWindowManager(SDL_Window* any)
+unsigned long WindowManagerWindow(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
     if (!Of(any, x))
-        return false;
+        return 0;
     const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
     const std::vector<unsigned long> named = Property32(x.display, DefaultRootWindow(x.display), check, XA_WINDOW, 1);
     if (named.size() != 1 || named.front() == 0)
-        return false;
+        return 0;
     // A window manager that died leaves the property behind: its window must
-    // still be there and name itself the same way.
+    // still be there and name itself the same way. It may go at any moment
+    // (a window manager stopped or replaced): an error about it is expected.
     const ::Window wm = named.front();
-    return Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm};
+    TQuietAbout quiet(x.display, wm);
+    if (wm != g_watchedWm) {
+        // Its destruction says the window manager went, property or not.
+        XSelectInput(x.display, wm, StructureNotifyMask);
+        g_watchedWm = wm;
+    }
+    return Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm} ? wm : 0;
 #else
     (void)any;
+    return 0;
+#endif
+}
+
+void WatchWindowManager(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return;
+    const ::Window root = DefaultRootWindow(x.display);
+    XWindowAttributes a;
+    const long wanted = PropertyChangeMask | StructureNotifyMask;
+    if (XGetWindowAttributes(x.display, root, &a) != 0 && (a.your_event_mask & wanted) != wanted)
+        XSelectInput(x.display, root, a.your_event_mask | wanted);
+    XFlush(x.display);
+#else
+    (void)any;
+#endif
+}
+
+bool IsWindowManagerChange(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& e = message->msg.x11.event;
+    ::Display* display = e.xany.display;
+    switch (e.type) {
+    case PropertyNotify:
+        return e.xproperty.window == DefaultRootWindow(display) &&
+               e.xproperty.atom == XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    case ClientMessage: {
+        // A new owner of the window manager's selection (WM_S<screen>)
+        // announces itself to the root window.
+        if (e.xclient.window != DefaultRootWindow(display) ||
+            e.xclient.message_type != XInternAtom(display, "MANAGER", False))
+            return false;
+        char name[32];
+        std::snprintf(name, sizeof name, "WM_S%d", DefaultScreen(display));
+        return static_cast<Atom>(e.xclient.data.l[1]) == XInternAtom(display, name, False);
+    }
+    case DestroyNotify:
+        if (g_watchedWm == 0 || e.xdestroywindow.window != g_watchedWm)
+            return false;
+        g_watchedWm = 0;
+        return true;
+    default: return false;
+    }
+#else
+    (void)message;
     return false;
 #endif
 }
@@ -295,6 +387,25 @@ void SetFunctions(SDL_Window* window, const TWindowFunctions& functions)
 #else
     (void)window;
     (void)functions;
+#endif
+}
+
+bool IsIconic(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return true;
+    const Atom wmState = XInternAtom(x.display, "WM_STATE", False);
+    const std::vector<unsigned long> state = Property32(x.display, x.window, wmState, wmState, 2);
+    if (!state.empty() && state.front() == IconicState)
+        return true;
+    const Atom hidden = XInternAtom(x.display, "_NET_WM_STATE_HIDDEN", False);
+    const std::vector<Atom> atoms = NetWmState(x);
+    return std::find(atoms.begin(), atoms.end(), hidden) != atoms.end();
+#else
+    (void)window;
+    return true;
 #endif
 }
 
@@ -504,6 +615,8 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
         int rx = 0;
         int ry = 0;
         unsigned m = 0;
+        // A window manager's frame may be gone by now.
+        TQuietAbout quiet(a.display, at);
         if (XQueryPointer(a.display, at, &root, &child, &rx, &ry, &wx, &wy, &m) == False)
             break;
     }

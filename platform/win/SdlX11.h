@@ -21,12 +21,26 @@ namespace sdlx11 {
 // Replaces the X library's error handler, which ends the process, with one
 // that reports the error on stderr and goes on: a request about a window
 // that is already gone (the server and the program race on every destroyed
-// window) must not end the session. Call once SDL's video is up.
+// window) must not end the session. Errors about another client's window
+// that may vanish at any moment (a window manager's own window, a frame),
+// met where that is expected, pass quietly. Call once SDL's video is up.
 void InstallErrorHandler();
 
-// Whether a window manager announces itself on the window's screen
-// (_NET_SUPPORTING_WM_CHECK naming a live window).
-[[nodiscard]] bool HasWindowManager(SDL_Window* any);
+// The window a window manager announces itself by on the window's screen
+// (_NET_SUPPORTING_WM_CHECK naming a live window that names itself), 0
+// without one; another window, another window manager (one that replaced
+// it). That window may vanish at any moment (a window manager stopped or
+// replaced): an X error about it passes quietly, and its destruction is
+// watched.
+[[nodiscard]] unsigned long WindowManagerWindow(SDL_Window* any);
+// Watches the root window for a window manager that starts, stops or is
+// replaced (again after SDL made windows, as it selects the root's events
+// anew).
+void WatchWindowManager(SDL_Window* any);
+// Whether a server event may mean another window manager, or none: the
+// root's _NET_SUPPORTING_WM_CHECK changed, a new owner of WM_S<screen>
+// announced itself, or the window manager's own window was destroyed.
+[[nodiscard]] bool IsWindowManagerChange(const SDL_SysWMmsg* message);
 
 // Stacks the windows in this order, the first on top (XRestackWindows);
 // windows not mapped are left out. Without a window manager this is the
@@ -87,6 +101,11 @@ struct THead {
     int workHeight;
 };
 [[nodiscard]] std::vector<THead> XineramaHeads();
+// Whether the window is iconic as the window manager has it (WM_STATE
+// IconicState, or _NET_WM_STATE_HIDDEN): an unmap it makes while it takes
+// the window into a frame, or lets it go as it ends, is not an iconify.
+// True where the window is not on X.
+[[nodiscard]] bool IsIconic(SDL_Window* window);
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);
 // Asks for the window maximised or not: through the window manager when one
