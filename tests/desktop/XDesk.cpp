@@ -21,6 +21,16 @@
 //   until TITLE X Y W H [SECONDS]
 //                               wait until that window has that geometry
 //   wm [SECONDS]                wait until a window manager announces itself
+//   nowm [SECONDS]              wait until none does
+//   wmcheck                     the window the window manager announces
+//                               itself by (_NET_SUPPORTING_WM_CHECK), 0
+//                               without one
+//   newwm ID [SECONDS]          wait until a window manager announces itself
+//                               by another window than ID (one that replaced
+//                               it, or started after it)
+//   raise TITLE                 raises the window (its frame, under a window
+//                               manager) on the server, as another client
+//                               may: the program's stacking is not followed
 //   heads                       the screen's heads joined by Xinerama, a line
 //                               "X Y WIDTH HEIGHT" each (none without it)
 //   popup [SECONDS]             wait for a viewable pop-up (an override-
@@ -281,10 +291,21 @@ std::optional<TFound> Popup()
     return std::nullopt;
 }
 
-bool HasWindowManager()
+// The window a window manager announces itself by (_NET_SUPPORTING_WM_CHECK
+// naming a window that names itself the same way), 0 without one: a window
+// manager that ended may leave the root's property behind.
+Window WindowManagerCheck()
 {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    return XProperty32(display, DefaultRootWindow(display), check, XA_WINDOW, 1).size() == 1;
+    const std::vector<unsigned long> named = XProperty32(display, DefaultRootWindow(display), check, XA_WINDOW, 1);
+    if (named.size() != 1 || named.front() == 0)
+        return 0;
+    return XProperty32(display, named.front(), check, XA_WINDOW, 1) == named ? named.front() : 0;
+}
+
+bool HasWindowManager()
+{
+    return WindowManagerCheck() != 0;
 }
 
 // A window's place and size on the screen.
@@ -1097,6 +1118,37 @@ int Run(int argc, char** argv)
     if (command == "wm") {
         if (!WaitFor(Seconds(argc, argv, 2, 20), [] { return HasWindowManager(); }))
             return Fail("%s", "no window manager announced itself");
+        return 0;
+    }
+    if (command == "nowm") {
+        if (!WaitFor(Seconds(argc, argv, 2, 20), [] { return !HasWindowManager(); }))
+            return Fail("%s", "a window manager still announces itself");
+        return 0;
+    }
+    if (command == "wmcheck") {
+        std::printf("%lu\n", WindowManagerCheck());
+        return 0;
+    }
+    if (command == "newwm" && argc >= 3) {
+        const Window old = std::strtoul(argv[2], nullptr, 0);
+        if (!WaitFor(Seconds(argc, argv, 3, 20), [&] {
+                const Window now = WindowManagerCheck();
+                return now != 0 && now != old;
+            }))
+            return Fail("%s", "no other window manager announced itself");
+        return 0;
+    }
+    if (command == "raise" && argc >= 3) {
+        // As another client (or a window manager that goes) restacks a
+        // window: the window, or the frame a window manager put it in.
+        const auto f = Find(arg(2));
+        if (!f)
+            return Fail("no window \"%s\"", arg(2));
+        Window w = f->id;
+        for (Window p = ParentOf(w); p != 0 && p != DefaultRootWindow(display); p = ParentOf(p))
+            w = p;
+        XRaiseWindow(display, w);
+        Settle();
         return 0;
     }
     if (command == "popup") {
