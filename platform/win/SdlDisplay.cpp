@@ -25,7 +25,9 @@
 // - A window shown while others are disabled (a modal one) is transient for
 //   the topmost of them, so a window manager keeps it above; without a
 //   window manager the stacking is set on the server as the window system
-//   keeps it.
+//   keeps it. A window manager may start, stop or be replaced at any time:
+//   the display follows at once, restacking and focusing the windows itself
+//   when none is left.
 // - Minimised windows keep their place: the window manager iconifies them,
 //   and a window the outside world restores, maps or iconifies becomes a
 //   WM_SYSCOMMAND to the window. Without a window manager a window is
