@@ -11,9 +11,16 @@
 # leave it), and a click on it brings Add Ticket back to the top with the
 # keys. Escape then closes Add Ticket and the Signal Administrator.
 x_errors() { grep -c "X error" "$work/program.err" || true; }
+# Add Ticket's labels, which nothing changes while it is open: on top, the
+# dialog shows them again once it is painted (a window raised without a
+# window manager shows what was there before until the program paints it).
+labels="10 40 100 380"
 dialog_on_top() { # after what
   x top "Add Ticket" || fail "Add Ticket is not the top window after $1: $(x stack | tr '\n' '|')"
   x focused "Add Ticket" || fail "Add Ticket does not have the keyboard after $1"
+  # shellcheck disable=SC2086 # the part is four numbers
+  x same "Add Ticket" "$shown" $labels 30 ||
+    fail "Add Ticket does not show itself again after $1 ($(x checksum "Add Ticket" $labels), not $shown)"
 }
 # A click on the main window's title bar, left of the dialogs.
 click_main() {
@@ -30,7 +37,15 @@ tools_item 140 "Signal Administrator"
 geometry "Signal Administrator"
 x click $((g_x + 215)) $((g_y + g_h - 60)) # Add Ticket
 geometry "Add Ticket"
-dialog_on_top "it opened"
+x top "Add Ticket" || fail "Add Ticket is not the top window: $(x stack | tr '\n' '|')"
+x focused "Add Ticket" || fail "Add Ticket does not have the keyboard"
+# Painted whole and still for half a second (a busy machine paints it in
+# pieces), then read.
+x unpainted "Add Ticket" 16 20 >/dev/null || fail "Add Ticket is not painted"
+geometry "Add Ticket"
+x still $((g_x + 10)) $((g_y + 40)) 100 380 20 500 >/dev/null || fail "Add Ticket does not settle"
+# shellcheck disable=SC2086
+shown=$(x steady "Add Ticket" $labels) || fail "Add Ticket does not settle"
 errors=$(x_errors)
 if [ "$WM" = none ]; then
   x raise "$main"
