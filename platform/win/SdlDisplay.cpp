@@ -430,6 +430,10 @@ public:
         if (WindowManager()) {
             top_ = hwnd;
             SDL_RaiseWindow(it->second.window);
+            // The user clicked a window of ours: the keyboard goes to the
+            // modal one even where the window manager refuses the request
+            // or gave it to no window (one that has just started).
+            sdlx11::Focus(it->second.window);
             return;
         }
         RestackAll();
