@@ -423,7 +423,7 @@ void InvalidateFrame(TWindow* w)
     w->framePending = true;
 }
 
-void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion)
+void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT* stays)
 {
     TWindow* p = w->parent;
     if (p == nullptr || IsTopLevel(w))
@@ -434,9 +434,18 @@ void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion)
         g.Offset(oldRect.left, oldRect.top);
         area.Intersect(g.Get());
     }
-    TRegion local(area);
-    local.Offset(-p->client.left, -p->client.top);
-    InvalidateAreaSkipping(p, local.Get(), true, true, w);
+    if (stays != nullptr) {
+        TRegion kept(*stays);
+        if (w->region != nullptr) {
+            TRegion g = RegionCopy(w->region);
+            g.Offset(stays->left, stays->top);
+            kept.Intersect(g.Get());
+        }
+        area.Subtract(kept.Get());
+    }
+    // The window's rectangle is in its parent's client coordinates already,
+    // the ones the parent's update region is kept in.
+    InvalidateAreaSkipping(p, area.Get(), true, true, w);
 }
 
 // ===== 4. The paint cycle ==================================================

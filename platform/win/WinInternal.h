@@ -442,8 +442,10 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags);
 void InvalidateArea(TWindow* w, HRGN clientArea, bool erase, bool withChildren);
 void InvalidateWhole(TWindow* w, bool erase);
 void InvalidateFrame(TWindow* w);
-// Invalidates what `w` covered in its parent (parent client coordinates).
-void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion);
+// Invalidates what `w` covered in its parent (parent client coordinates),
+// less what it covers still at `stays` (its new place, when it stays shown):
+// a parent that does not clip its children would paint over that part.
+void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT* stays = nullptr);
 [[nodiscard]] TRegion VisibleRegion(TWindow* w, bool client, bool clipChildren);
 [[nodiscard]] TSurface* SurfaceOf(TWindow* top, bool create);
 void ResizeSurface(TWindow* top);

@@ -155,20 +155,53 @@ TEST_F(WinTest, ParentsPaintBeforeTheirChildrenAndClipChildrenKeepsThemApart)
     EXPECT_EQ(Pixel(top, 5, 5), kBlue);
 }
 
+// What a child moved, shrunk or hidden leaves of its parent is painted by
+// the parent, wherever the parent lies in its own parent and on the screen.
 TEST_F(WinTest, MovingAChildRepaintsWhatItUncovered)
 {
-    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 60, 60);
-    HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top);
-    Handle(top, PaintWith(kBlack));
-    Handle(child, PaintWith(kRed));
-    Pump();
-    MoveWindow(child, 30, 30, 20, 20, TRUE);
-    Pump();
-    EXPECT_EQ(Pixel(top, 5, 5), kBlack);
-    EXPECT_EQ(Pixel(top, 35, 35), kRed);
-    ShowWindow(child, SW_HIDE);
-    Pump();
-    EXPECT_EQ(Pixel(top, 35, 35), kBlack);
+    struct TCase {
+        const char* name;
+        POINT topAt;
+        RECT parentAt;  // within the top-level window; empty: the top-level window itself
+    };
+    const TCase cases[] = {
+        {"the top-level window at the screen's origin", {0, 0}, {}},
+        {"the top-level window elsewhere", {130, 90}, {}},
+        {"a parent inside it, away from its origin", {130, 90}, {7, 29, 67, 89}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = Create(WS_POPUP | WS_VISIBLE, c.topAt.x, c.topAt.y, 80, 100);
+        Handle(top, PaintWith(kBlue));
+        HWND parent = top;
+        POINT origin{0, 0};  // the parent's client area in the top-level window
+        if (!IsRectEmpty(&c.parentAt)) {
+            parent = Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, c.parentAt.left, c.parentAt.top,
+                            c.parentAt.right - c.parentAt.left, c.parentAt.bottom - c.parentAt.top, top);
+            origin = POINT{c.parentAt.left, c.parentAt.top};
+        }
+        HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, parent);
+        Handle(parent, PaintWith(kBlack));
+        Handle(child, PaintWith(kRed));
+        Pump();
+        auto at = [&](int x, int y) { return Pixel(top, origin.x + x, origin.y + y); };
+        MoveWindow(child, 30, 30, 20, 20, TRUE);
+        Pump();
+        EXPECT_EQ(at(5, 5), kBlack);
+        EXPECT_EQ(at(35, 35), kRed);
+        // Shorter in steps: each band it leaves is the parent's again.
+        for (int height = 15; height >= 5; height -= 5) {
+            MoveWindow(child, 30, 30, 20, height, TRUE);
+            Pump();
+            EXPECT_EQ(at(35, 30 + height - 1), kRed) << height;
+            EXPECT_EQ(at(35, 30 + height), kBlack) << height;
+            EXPECT_EQ(at(35, 49), kBlack) << height;
+        }
+        ShowWindow(child, SW_HIDE);
+        Pump();
+        EXPECT_EQ(at(35, 32), kBlack);
+        DestroyWindow(top);
+    }
 }
 
 TEST_F(WinTest, TheWindowDcCoversTheFrameAndTheClientDcDoesNot)
