@@ -13,6 +13,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
@@ -219,9 +220,11 @@ void TsuiPanel::Publish(TPublisher<TsuiPanel>& p)
 
 const TMessageMap& TsuiPanel::MessageMap()
 {
-    static const TMessageMap map(&TCustomPanel::MessageMap(), {
-                                                                  OnMessage<&TsuiPanel::WMEraseBkgnd>(WM_ERASEBKGND),
-                                                              });
+    static const TMessageMap map(&TCustomPanel::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiPanel::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiPanel::CMControlListChange>(CM_CONTROLLISTCHANGE),
+                                 });
     return map;
 }
 
@@ -446,6 +449,33 @@ void TsuiPanel::StepHeight(int value)
     Refresh();
 }
 
+void TsuiPanel::CMControlListChange(TMessage& message)
+{
+    if (message.WParam == 0)
+        std::erase(hiddenChildren_, reinterpret_cast<TControl*>(message.LParam));
+    Inherited<TsuiPanel>(message);
+}
+
+void TsuiPanel::HideChildren()
+{
+    hiddenChildren_.clear();
+    for (int i = 0; i < ControlCount(); ++i) {
+        if (Controls(i)->Visible())
+            hiddenChildren_.push_back(Controls(i));
+    }
+    // Collected first: hiding a control with the focus moves the focus on.
+    for (TControl* child : hiddenChildren_)
+        child->SetVisible(false);
+}
+
+void TsuiPanel::ShowHiddenChildren()
+{
+    const std::vector<TControl*> children = std::move(hiddenChildren_);
+    hiddenChildren_.clear();
+    for (TControl* child : children)
+        child->SetVisible(true);
+}
+
 void TsuiPanel::Push()
 {
     const TAlign align = Align();
@@ -463,6 +493,7 @@ void TsuiPanel::Push()
             Application->ProcessMessages();
     }
     StepHeight(target);
+    HideChildren();
     animating_ = false;
     expanded_ = false;
     Repaint();
@@ -475,6 +506,7 @@ void TsuiPanel::Pop()
     if (animating_)
         return;
     animating_ = true;
+    ShowHiddenChildren();
     while (TControl::Height() + 15 < fullHeight_) {
         StepHeight(TControl::Height() + 15);
         if (Application != nullptr)

@@ -13,6 +13,7 @@
 #include "skin/SUIThemes.h"
 
 #include <memory>
+#include <vector>
 
 class TBitmap;
 class TPicture;
@@ -122,7 +123,9 @@ class TsuiPanel : public TCustomPanel {
     // Collapses to the caption bar (raises for a panel aligned alClient,
     // alLeft or alRight) / expands to the full height, in 15-pixel steps
     // with the messages processed between them. A call while an animation
-    // runs does nothing.
+    // runs does nothing. The collapse hides the children it shrank over
+    // (the focus passes on, and Tab no longer reaches them); the expansion
+    // shows those again as it starts, to be uncovered step by step.
     void Push();
     void Pop();
 
@@ -141,6 +144,8 @@ protected:
     // The caption button on the panel's canvas.
     void PaintButton();
     void WMEraseBkgnd(TMessage& message);
+    // A child removed while collapsed is not shown again by the expansion.
+    void CMControlListChange(TMessage& message);
 
 private:
     // Draws the caption button on `canvas` and records whether the mouse is
@@ -150,6 +155,8 @@ private:
     // The caption bar's height, 20 without a picture.
     [[nodiscard]] int TitleHeight() const;
     void StepHeight(int value);
+    void HideChildren();
+    void ShowHiddenChildren();
 
     TColor borderColor_ = clBlack;
     TsuiUIStyle uiStyle_ = DeepBlue;
@@ -162,4 +169,6 @@ private:
     bool animating_ = false;
     bool applyingFileTheme_ = false;
     TColor captionFontColor_ = clBlack;
+    // The children the last collapse hid.
+    std::vector<TControl*> hiddenChildren_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/TypInfo.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
@@ -11,7 +12,9 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Label.h"
 #include "platform/win/User.h"
+#include "skin/SUIEdit.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
 #include "tests/skin/SkinTest.h"
@@ -66,6 +69,16 @@ struct THeightLog : TObject {
     void Pushed(TObject*) { ++pushes; }
     void Popped(TObject*) { ++pops; }
 };
+
+// What the screen shows at a client point of the control.
+COLORREF OnScreen(TControl* control, int x, int y)
+{
+    const POINT p = control->ClientToScreen({x, y});
+    HDC screen = GetDC(nullptr);
+    const COLORREF color = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return color;
+}
 
 void Picture(TPicture* picture, const std::vector<std::string>& rows)
 {
@@ -221,6 +234,83 @@ TEST_F(SuiPanelTest, TheCaptionButtonCollapsesAndExpands)
     EXPECT_EQ(panel->Height(), 100);
     MouseMove(panel, 20, 8);
     EXPECT_FALSE(panel->ButtonHot());
+}
+
+// As in the program's editors: the panel inside a parent that lies away
+// from the form's corner, in a form away from the screen's, holding a label
+// and an edit that has the focus. Collapsed, the panel leaves its parent
+// painted where it was, its children hidden (the focus passes on); expanded,
+// it shows them again. Shown again while collapsed, the form shows it so.
+TEST_F(SuiPanelTest, CollapsingHidesTheChildrenAndUncoversTheParent)
+{
+    form->SetBounds(150, 100, 300, 220);
+    auto* back = New<TsuiImagePanel>(form);
+    back->SetParent(form);
+    back->SetBounds(4, 29, 280, 170);
+    back->SetColor(clLime);
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    panel->SetParent(back);
+    panel->SetBounds(6, 10, 200, 130);
+    auto* label = New<TLabel>(form);
+    label->SetParent(panel);
+    label->SetBounds(12, 30, 100, 13);
+    label->SetCaption("Average Pips PCM");
+    label->SetTransparent(true);
+    auto* edit = New<TsuiEdit>(form);
+    edit->SetParent(panel);
+    edit->SetBounds(120, 100, 60, 21);
+    auto* after = New<TsuiEdit>(form);
+    after->SetParent(back);
+    after->SetBounds(220, 10, 50, 21);
+    form->Show();
+    Pump();
+    edit->SetFocus();
+    ASSERT_EQ(GetFocus(), edit->Handle());
+    ASSERT_EQ(OnScreen(panel, 50, 60), clWhite);
+
+    // Every row the panel left, across its label and its edit: the parent's.
+    auto expectLeftToTheParent = [&](const char* when) {
+        for (int y = 21; y < 130; ++y) {
+            for (int x : {1, 20, 130, 198}) {
+                ASSERT_EQ(OnScreen(back, 6 + x, 10 + y), clLime) << when << ": at " << x << "," << y;
+            }
+        }
+    };
+    THeightLog log;
+    panel->SetOnResize(MakeEvent<&THeightLog::Resized>(&log));
+    panel->Push();
+    Pump();
+    EXPECT_EQ(log.heights, (std::vector<int>{115, 100, 85, 70, 55, 40, 25, 21}));
+    EXPECT_FALSE(label->Visible());
+    EXPECT_FALSE(edit->Visible());
+    EXPECT_EQ(GetFocus(), after->Handle());
+    expectLeftToTheParent("collapsed");
+
+    form->Hide();
+    Pump();
+    form->Show();
+    Pump();
+    EXPECT_EQ(panel->Height(), 21);
+    EXPECT_FALSE(edit->Visible());
+    expectLeftToTheParent("shown again");
+
+    log.heights.clear();
+    panel->Pop();
+    Pump();
+    EXPECT_EQ(log.heights, (std::vector<int>{36, 51, 66, 81, 96, 111, 126, 130}));
+    EXPECT_TRUE(label->Visible());
+    EXPECT_TRUE(edit->Visible());
+    EXPECT_EQ(OnScreen(panel, 50, 60), clWhite);
+    EXPECT_EQ(OnScreen(panel, 0, 129), panel->BorderColor()) << "the bottom edge where it was";
+    EXPECT_NE(OnScreen(panel, edit->Left(), edit->Top() + 10), clWhite) << "the edit's frame is shown";
+    int ink = 0;
+    for (int y = 0; y < label->Height(); ++y) {
+        for (int x = 0; x < label->Width(); ++x)
+            ink += OnScreen(panel, label->Left() + x, label->Top() + y) != clWhite ? 1 : 0;
+    }
+    EXPECT_GT(ink, 20) << "the label's text is shown";
+    edit->SetFocus();
+    EXPECT_EQ(GetFocus(), edit->Handle());
 }
 
 namespace {
