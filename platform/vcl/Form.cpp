@@ -586,21 +586,26 @@ void TCustomForm::ApplyPosition()
         x = r.left + ((r.right - r.left) - Width()) / 2;
         y = r.top + ((r.bottom - r.top) - Height()) / 2;
     };
+    // Over a form the user sees; one hidden (the main window in the tray)
+    // or minimised is nowhere to centre on, nor is the whole desktop of
+    // several monitors: then as a form centred on the screen.
+    auto shownForm = [this](TCustomForm* over) {
+        return over != nullptr && over != this && over->HandleAllocated() && IsWindowVisible(over->Handle()) &&
+               !IsIconic(over->Handle());
+    };
     switch (position_) {
     case poScreenCenter:
     case poDesktopCenter: centreOn(ActiveWorkArea(*this)); break;
     case poMainFormCenter:
-        if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != this)
-            centreOn(Application->MainForm()->BoundsRect());
-        else if (Screen != nullptr)
-            centreOn(Screen->DesktopRect());
+    case poOwnerFormCenter: {
+        TCustomForm* over = nullptr;
+        if (position_ == poMainFormCenter)
+            over = Application != nullptr ? Application->MainForm() : nullptr;
+        else
+            over = dynamic_cast<TCustomForm*>(Owner());
+        centreOn(shownForm(over) ? over->BoundsRect() : ActiveWorkArea(*this));
         break;
-    case poOwnerFormCenter:
-        if (auto* ownerForm = dynamic_cast<TCustomForm*>(Owner()))
-            centreOn(ownerForm->BoundsRect());
-        else if (Screen != nullptr)
-            centreOn(Screen->DesktopRect());
-        break;
+    }
     default: return;
     }
     // Never off the top-left of the work area it opens on.
@@ -673,10 +678,12 @@ void TCustomForm::CMVisibleChanged(TMessage& message)
         const TWindowState state = windowState_;
         HandleNeeded();
         windowState_ = state;
-        // A form centred on the screen or the desktop is centred again at
-        // every showing (where it was dragged to last time does not count);
-        // the other positions are taken once.
-        const bool centred = position_ == poScreenCenter || position_ == poDesktopCenter;
+        // A centred form (on the screen, the desktop, the main form or its
+        // owner) is centred again at every showing, where that window is
+        // now (where it was dragged to last time does not count); the other
+        // positions are taken once.
+        const bool centred = position_ == poScreenCenter || position_ == poDesktopCenter ||
+                             position_ == poMainFormCenter || position_ == poOwnerFormCenter;
         // The size first, so that a centred form is centred at the size it
         // shows with; then whatever Position did is kept inside the work area.
         FitInWorkArea();

@@ -269,7 +269,8 @@ protected:
     virtual void DoClose(TCloseAction& action);
     virtual void Activate();
     virtual void Deactivate();
-    // Places the form by Position before its first showing.
+    // Places the form by Position: at its first showing, and a centred one
+    // at every showing.
     void ApplyPosition();
     // A top-level form's minimum size stays within its work area, so a form
     // whose Constraints ask for more than the screen has can still fit it.

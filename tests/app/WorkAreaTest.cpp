@@ -2,6 +2,8 @@
 // a work area of 1024 x 768 less a task bar. A window whose design size does
 // not fit opens cut to the work area, inside it; one that fits keeps its
 // size, and one centred on the screen is centred in the work area.
+#include "forms/AboutForm.h"
+#include "forms/ContactForm.h"
 #include "platform/vcl/Screen.h"
 #include "tests/app/ProgramFixture.h"
 
@@ -117,6 +119,69 @@ TEST_F(WorkAreaTest, TheMainWindowMaximisesAndRestoresWithinTheWorkArea)
     RECT restored{};
     GetWindowRect(MainForm->Handle(), &restored);
     EXPECT_EQ(restored, work);
+}
+
+// On two monitors, About and Contact Us (made once, shown from the Help
+// menu again and again) open centred over the main window on its monitor
+// at each showing, after the main window moved from one monitor to the
+// other and back, maximised there or not.
+TEST_F(WorkAreaTest, AboutAndContactUsOpenOverTheMainWindowAtEveryShowing)
+{
+    static_cast<THeadlessDisplay&>(CurrentDisplay())
+        .SetMonitors(
+            {TMonitor{{0, 0, 1600, 1000}, {0, 0, 1600, 970}}, TMonitor{{1600, 0, 3200, 1000}, {1600, 0, 3200, 1000}}});
+    MainForm->OnShow = {};
+    MainForm->OnActivate = {};
+    struct TDialog {
+        TCustomForm* form;
+        void (TMainForm::*open)(TObject*);
+    };
+    const TDialog dialogs[] = {{AboutForm, &TMainForm::About1Click}, {ContactForm, &TMainForm::ContactUs1Click}};
+    struct TPlace {
+        const char* name;
+        RECT mainAt;
+        bool maximised;
+        RECT work;  // of the monitor it is on
+    };
+    const TPlace places[] = {
+        {"on the second monitor", {1750, 60, 2750, 760}, false, {1600, 0, 3200, 1000}},
+        {"back on the first", {100, 100, 1100, 800}, false, {0, 0, 1600, 970}},
+        {"maximised on the second", {1750, 60, 2750, 760}, true, {1600, 0, 3200, 1000}},
+        {"maximised on the first", {100, 100, 1100, 800}, true, {0, 0, 1600, 970}},
+    };
+    for (const TPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        MainForm->SetWindowState(wsNormal);
+        MainForm->SetBoundsRect(place.mainAt);
+        MainForm->Show();
+        if (place.maximised)
+            MainForm->SetWindowState(wsMaximized);
+        Application->ProcessMessages();
+        RECT main{};
+        GetWindowRect(MainForm->Handle(), &main);
+        for (const TDialog& dialog : dialogs) {
+            SCOPED_TRACE(std::string(dialog.form->Name()));
+            RECT shown{};
+            OnModal[dialog.form] = [&] {
+                GetWindowRect(dialog.form->Handle(), &shown);
+                // Dragged elsewhere before it closes: that place does not count.
+                DisplayMovedWindow(dialog.form->Handle(),
+                                   RECT{5, 5, 5 + (shown.right - shown.left), 5 + (shown.bottom - shown.top)});
+                dialog.form->SetModalResult(mrCancel);
+            };
+            (MainForm->*dialog.open)(nullptr);
+            const int width = shown.right - shown.left;
+            const int height = shown.bottom - shown.top;
+            EXPECT_EQ(shown.left, main.left + ((main.right - main.left) - width) / 2);
+            EXPECT_EQ(shown.top, main.top + ((main.bottom - main.top) - height) / 2);
+            EXPECT_GE(shown.left, place.work.left);
+            EXPECT_GE(shown.top, place.work.top);
+            EXPECT_LE(shown.right, place.work.right);
+            EXPECT_LE(shown.bottom, place.work.bottom);
+        }
+    }
+    MainForm->SetWindowState(wsNormal);
+    MainForm->Hide();
 }
 
 }  // namespace

@@ -869,6 +869,98 @@ TEST_F(FormsTest, ACentredFormOpensOnTheActiveWindowsMonitor)
     delete main;
 }
 
+// One dialog made once and shown again, as the program's are: centred on
+// the main form or its owner wherever that window is at each showing, on
+// its monitor; with the main form hidden (in the tray) or minimised, on the
+// active window's monitor, never across two monitors.
+TEST_F(FormsTest, AFormCentredOnAnotherFormFollowsItAtEveryShowing)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 970}},
+                          TMonitor{RECT{1600, 0, 3200, 1000}, RECT{1600, 30, 3200, 1000}}});
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    ASSERT_EQ(Application->MainForm(), main);
+    TForm* owner = New<TForm>(Application);
+    owner->SetBounds(200, 200, 600, 400);
+    owner->Show();
+    TForm* onMain = New<TForm>(Application);
+    onMain->SetPosition(poMainFormCenter);
+    onMain->SetBounds(0, 0, 400, 300);
+    TForm* onOwner = New<TForm>(owner);
+    onOwner->SetPosition(poOwnerFormCenter);
+    onOwner->SetBounds(0, 0, 200, 100);
+    struct TCase {
+        const char* name;
+        RECT mainAt;
+        RECT ownerAt;
+        const char* mainState;  // "shown", "hidden" or "minimised"
+        RECT onMainAt;
+        RECT onOwnerAt;
+    };
+    const TCase cases[] = {
+        {"both on the first monitor",
+         {100, 100, 900, 700},
+         {200, 200, 600, 400},
+         "shown",
+         {300, 250, 700, 550},
+         {300, 250, 500, 350}},
+        {"both moved to the second",
+         {1800, 100, 2600, 700},
+         {2000, 300, 2400, 500},
+         "shown",
+         {2000, 250, 2400, 550},
+         {2100, 350, 2300, 450}},
+        {"back on the first",
+         {100, 100, 900, 700},
+         {200, 200, 600, 400},
+         "shown",
+         {300, 250, 700, 550},
+         {300, 250, 500, 350}},
+        {"the main form in the tray, the owner active on the second",
+         {100, 100, 900, 700},
+         {2000, 300, 2400, 500},
+         "hidden",
+         {2200, 365, 2600, 665},
+         {2100, 350, 2300, 450}},
+        {"the main form minimised, the owner hidden",
+         {1800, 100, 2600, 700},
+         {0, 0, 0, 0},
+         "minimised",
+         {2200, 365, 2600, 665},
+         {2300, 465, 2500, 565}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SetBoundsRect(c.mainAt);
+        main->Show();
+        if (IsRectEmpty(&c.ownerAt)) {
+            owner->Hide();
+        } else {
+            owner->SetBoundsRect(c.ownerAt);
+            owner->Show();
+        }
+        if (std::string(c.mainState) == "hidden")
+            main->Hide();
+        else if (std::string(c.mainState) == "minimised")
+            main->SetWindowState(wsMinimized);
+        if (!IsRectEmpty(&c.ownerAt))
+            SetActiveWindow(owner->Handle());
+        onMain->Show();
+        EXPECT_EQ(onMain->BoundsRect(), c.onMainAt);
+        // Dragged away before it closes: that place does not count.
+        DisplayMovedWindow(onMain->Handle(), RECT{10, 10, 410, 310});
+        onMain->Hide();
+        onOwner->Show();
+        EXPECT_EQ(onOwner->BoundsRect(), c.onOwnerAt);
+        onOwner->Hide();
+        main->SetWindowState(wsNormal);
+    }
+    delete onOwner;
+    delete onMain;
+    delete owner;
+    delete main;
+}
+
 // Constraints keep a form from being made smaller than its minimum, by code
 // or by the user's drag of an edge as the display reports it; a minimum
 // larger than the work area gives way to the work area, so the form still
