@@ -5,8 +5,10 @@
 # manager (or none), and a second run of the program on it, logged in. The
 # main window, moved to the second monitor and maximised there, fills that
 # monitor only; User Preferences, centred on the screen, opens centred on
-# that monitor, the one of the window that is active. Skipped, with a
-# message, where there is no nested server or it shows one head only.
+# that monitor, the one of the window that is active; About Us and Contact
+# Us open centred on the main window on whichever monitor it is, at each
+# showing. Skipped, with a message, where there is no nested server or it
+# shows one head only.
 heads_skip() {
   echo "desktop: $tag: 85-second-monitor: skipped: $*"
 }
@@ -80,6 +82,8 @@ x key Escape
 # Onto the second monitor, then maximised by its own button: that monitor
 # only.
 geometry "$main"
+main_w=$g_w
+main_h=$g_h
 x place "$main" 1750 100 "$g_w" "$g_h"
 x until "$main" 1750 100 "$g_w" "$g_h" 20 || fail "the main window does not move to the second monitor ($(x find "$main"))"
 # Without a window manager the maximised window's border lies past the
@@ -105,6 +109,41 @@ if [ $((g_x - want_x)) -lt -1 ] || [ $((g_x - want_x)) -gt 1 ] || [ $((g_y - wan
 fi
 x key Escape
 x gone "User Preferences" || fail "Escape does not close \"User Preferences\" on the second monitor"
+
+# About Us and Contact Us, centred on the main window, open over it on the
+# monitor it is on at each showing: maximised on the second; restored and
+# moved to the first; moved back to the second.
+centred_on_main() { # title keys-after-F10 picture
+  local d_x d_y d_w d_h
+  # shellcheck disable=SC2086 # the keys are words
+  x key F10 $2
+  geometry "$1" 30
+  read -r d_x d_y d_w d_h <<<"$g_x $g_y $g_w $g_h"
+  x still "$d_x" "$d_y" "$d_w" "$d_h" 5 300 >/dev/null || true
+  shot "two-monitors-$3"
+  geometry "$main"
+  local want_x=$((g_x + (g_w - d_w) / 2)) want_y=$((g_y + (g_h - d_h) / 2))
+  local monitor=$((g_x >= 1600 ? 1600 : 0))
+  if [ $((d_x - want_x)) -lt -1 ] || [ $((d_x - want_x)) -gt 1 ] || [ $((d_y - want_y)) -lt -1 ] ||
+    [ $((d_y - want_y)) -gt 1 ] || [ "$d_x" -lt "$monitor" ] || [ $((d_x + d_w)) -gt $((monitor + 1600)) ]; then
+    fail "\"$1\" ($3) opens at $d_x $d_y (${d_w}x$d_h), not centred on the main window at $g_x $g_y (${g_w}x$g_h)"
+  fi
+  x key Escape
+  x gone "$1" || fail "Escape does not close \"$1\" ($3)"
+}
+about="Right Right Down Down Down Return"
+contact="Right Right Down Down Return"
+centred_on_main "About Us" "$about" about-on-the-second-maximised
+click_in "$main" -35 18
+x until "$main" 1750 100 "$main_w" "$main_h" 20 || fail "the main window does not restore on the second monitor ($(x find "$main"))"
+x place "$main" 150 60 "$main_w" "$main_h"
+x until "$main" 150 60 "$main_w" "$main_h" 20 || fail "the main window does not move to the first monitor ($(x find "$main"))"
+centred_on_main "About Us" "$about" about-on-the-first
+centred_on_main "Contact Us" "$contact" contact-us-on-the-first
+x place "$main" 1700 80 "$main_w" "$main_h"
+x until "$main" 1700 80 "$main_w" "$main_h" 20 || fail "the main window does not move back to the second monitor ($(x find "$main"))"
+centred_on_main "About Us" "$about" about-on-the-second
+centred_on_main "Contact Us" "$contact" contact-us-on-the-second
 
 # The second run ends by its close button, with code 0 and no X error.
 click_in "$main" -15 18
