@@ -123,7 +123,7 @@ centred_on_main() { # title keys-after-F10 picture
   shot "two-monitors-$3"
   geometry "$main"
   local want_x=$((g_x + (g_w - d_w) / 2)) want_y=$((g_y + (g_h - d_h) / 2))
-  local monitor=$((g_x >= 1600 ? 1600 : 0))
+  local monitor=$((g_x + g_w / 2 >= 1600 ? 1600 : 0))
   if [ $((d_x - want_x)) -lt -1 ] || [ $((d_x - want_x)) -gt 1 ] || [ $((d_y - want_y)) -lt -1 ] ||
     [ $((d_y - want_y)) -gt 1 ] || [ "$d_x" -lt "$monitor" ] || [ $((d_x + d_w)) -gt $((monitor + 1600)) ]; then
     fail "\"$1\" ($3) opens at $d_x $d_y (${d_w}x$d_h), not centred on the main window at $g_x $g_y (${g_w}x$g_h)"
