@@ -463,7 +463,18 @@ void TsuiPanel::HideChildren()
         if (Controls(i)->Visible())
             hiddenChildren_.push_back(Controls(i));
     }
-    // Collected first: hiding a control with the focus moves the focus on.
+    // The focus leaves the panel at once for the control after it, rather
+    // than going from child to child as each one hides.
+    if (HandleAllocated() && GetFocus() != nullptr && IsChild(Handle(), GetFocus())) {
+        std::vector<TWinControl*> order;
+        GetTabOrderList(order);
+        TCustomForm* form = GetParentForm();
+        if (!order.empty() && form != nullptr) {
+            TWinControl* next = form->FindNextControl(order.back(), true, true, false);
+            if (next != nullptr && !ContainsControl(next))
+                next->SetFocus();
+        }
+    }
     for (TControl* child : hiddenChildren_)
         child->SetVisible(false);
 }
