@@ -65,8 +65,8 @@ TEST_F(CollapsingPanelsTest, EveryPanelWithACaptionButtonCollapsesAndExpandsClea
         std::vector<TsuiPanel*> panels;
         for (int c = 0; c < form->ComponentCount(); ++c) {
             auto* panel = dynamic_cast<TsuiPanel*>(form->Components(c));
-            const bool fills = panel != nullptr && (panel->Align() == alClient || panel->Align() == alLeft ||
-                                                    panel->Align() == alRight);
+            const bool fills = panel != nullptr &&
+                               (panel->Align() == alClient || panel->Align() == alLeft || panel->Align() == alRight);
             if (panel != nullptr && panel->ShowButton() && !fills)
                 panels.push_back(panel);
         }
@@ -96,7 +96,8 @@ TEST_F(CollapsingPanelsTest, EveryPanelWithACaptionButtonCollapsesAndExpandsClea
             for (TControl* child : children)
                 EXPECT_FALSE(child->Visible()) << std::string(child->Name());
             const std::vector<COLORREF> collapsed = OnScreen(panel);
-            EXPECT_EQ(FirstDifference(panel, collapsed, Repainted(form, panel)), "") << "something of the panel is left behind";
+            EXPECT_EQ(FirstDifference(panel, collapsed, Repainted(form, panel)), "")
+                << "something of the panel is left behind";
             panel->Pop();
             Application->ProcessMessages();
             EXPECT_EQ(panel->Height(), panel->FullHeight());
@@ -120,4 +121,3 @@ TEST_F(CollapsingPanelsTest, EveryPanelWithACaptionButtonCollapsesAndExpandsClea
 }
 
 }  // namespace
-
