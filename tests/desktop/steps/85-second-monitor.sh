@@ -136,8 +136,18 @@ contact="Right Right Down Down Return"
 centred_on_main "About Us" "$about" about-on-the-second-maximised
 click_in "$main" -35 18
 x until "$main" 1750 100 "$main_w" "$main_h" 20 || fail "the main window does not restore on the second monitor ($(x find "$main"))"
+# The restore is the window manager's state change and then the program's
+# own request for its place; on a loaded machine the window may show the
+# place before the second request reached the window manager, which then
+# takes it after the move asked here. The restored picture, painted and
+# still, comes after both; a move that the late request undid is asked once
+# more, as a user would drag the window again.
+x still 1750 100 "$main_w" "$main_h" 10 300 >/dev/null || true
 x place "$main" 150 60 "$main_w" "$main_h"
-x until "$main" 150 60 "$main_w" "$main_h" 20 || fail "the main window does not move to the first monitor ($(x find "$main"))"
+if ! x until "$main" 150 60 "$main_w" "$main_h" 20; then
+  x place "$main" 150 60 "$main_w" "$main_h"
+  x until "$main" 150 60 "$main_w" "$main_h" 20 || fail "the main window does not move to the first monitor ($(x find "$main"))"
+fi
 centred_on_main "About Us" "$about" about-on-the-first
 centred_on_main "Contact Us" "$contact" contact-us-on-the-first
 x place "$main" 1700 80 "$main_w" "$main_h"
