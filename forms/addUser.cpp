@@ -41,9 +41,9 @@ constexpr const char* kShownSubscription =
     "s.user_id=%s and s.currency_pair_id=c.currency_pair_id and s.status=1 order by s.subscribed_service_id";
 
 // What the editor's Update writes of a user, and the expiry it shows, which
-// Update writes to every listed subscription; less last_update, which every
-// login moves too: a save writes only while these are as the editor loaded
-// them.
+// Update writes to every listed subscription when the administrator picked
+// another date; less last_update, which every login moves too: a save
+// writes only while these are as the editor loaded them.
 const TRowStamp& UserStamp()
 {
     static const AnsiString expiry =
@@ -111,7 +111,7 @@ void TAddUserForm::ClearForm()
     typeEdit->SetItemIndex(0);
     countLabel->SetCaption("0");
     dateLabel->SetCaption("0");
-    expireyDT->SetDateTime(Now());
+    ShowDate(Now());
     shownExpiry_ = 0;
     mt4_enabledCB->SetItemIndex(0);
     mg_enabledCB->SetItemIndex(1);
@@ -142,7 +142,7 @@ void TAddUserForm::AddUser()
     closeButton->SetVisible(false);
     suiPanel1->SetEnabled(true);
     suiPanel2->SetEnabled(true);
-    expireyDT->SetDateTime(Now());
+    ShowDate(Now());
     ShowModal();
     // Left without Create by any other way than Cancel (the frame's close
     // button, Alt+F4): the placeholder goes as Cancel removes it.
@@ -217,13 +217,31 @@ void TAddUserForm::ViewUser(int id)
 
 void TAddUserForm::ShowExpiryDate()
 {
-    // Without a listed subscription the date stays the starting one (now).
+    // Create mode's list reads no expiry: its pairs have none yet.
     shownExpiry_ = 0;
     currQuery->First();
-    if (currQuery->IsEmpty() || currQuery->FieldByName("eDate")->IsNull())
-        return;
-    shownExpiry_ = currQuery->FieldByName("eDate")->AsDateTime();
-    expireyDT->SetDateTime(shownExpiry_);
+    TField* expiry = currQuery->FindField("eDate");
+    if (!currQuery->IsEmpty() && expiry != nullptr && !expiry->IsNull())
+        shownExpiry_ = expiry->AsDateTime();
+    ShowDate(shownExpiry_ != 0 ? shownExpiry_ : Now());
+}
+
+void TAddUserForm::ShowDate(TDateTime value)
+{
+    expireyDT->SetDateTime(value);
+    shownDate_ = expireyDT->Date();
+}
+
+bool TAddUserForm::DateChanged() const
+{
+    return !SameDate(expireyDT->Date(), shownDate_);
+}
+
+void TAddUserForm::FollowFirstExpiry()
+{
+    // A list the lost link closed shows no first pair: the date stays.
+    if (currQuery->Active() && !DateChanged())
+        ShowExpiryDate();
 }
 
 // --- Input checks ----------------------------------------------------------------------
@@ -328,10 +346,15 @@ bool TAddUserForm::SaveUser(bool creating)
            Assignment("user_type", IntToStr(typeEdit->ItemIndex())) +
            Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
            Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) + "last_update=now()";
+    // A date the administrator picked is the common end of every listed
+    // subscription (Create's pairs have none yet). Otherwise each keeps the
+    // end it has, and one without (a pair added without it) gets the date
+    // shown.
     const AnsiString subscriptions = ListedSubscriptions();
-    const AnsiString expiry = subscriptions.empty() ? AnsiString()
-                                                    : "update subscribed_service_tbl set status=1, expiry_date='" +
-                                                          ExpiryText() + "' where " + subscriptions;
+    AnsiString expiry;
+    if (!subscriptions.empty())
+        expiry = "update subscribed_service_tbl set status=1, expiry_date='" + ExpiryText() + "' where " +
+                 (creating || DateChanged() ? subscriptions : "expiry_date is null and (" + subscriptions + ")");
     if (creating) {
         RunStatement(serverDM->miscQuery, sql + CFormat(" where user_id=%d", userId_), false);
         serverDM->CheckConnection();
@@ -399,6 +422,7 @@ void TAddUserForm::suiButton1Click(TObject*)
         UserStamp().Follow(query, insert, userId_, loadedStamp_);
     });
     ShowSubscriptions();
+    FollowFirstExpiry();
 }
 
 void TAddUserForm::suiButton3Click(TObject*)
@@ -407,6 +431,7 @@ void TAddUserForm::suiButton3Click(TObject*)
     // from, rather than deleting a row nobody saw.
     if (!currQuery->Active()) {
         ShowSubscriptions();
+        FollowFirstExpiry();
         return;
     }
     if (currQuery->IsEmpty())
@@ -418,6 +443,7 @@ void TAddUserForm::suiButton3Click(TObject*)
                            userId_, loadedStamp_);
         currQuery->Refresh();
     }));
+    FollowFirstExpiry();
 }
 
 void TAddUserForm::ShowSubscriptions()

@@ -1,9 +1,9 @@
 // The user editor: creates a user account, edits one or shows one
 // read-only, together with the user's active currency-pair subscriptions,
 // which it lists, adds (through the picker), deletes and gives one common
-// expiry date. It writes straight to the signal database as the
-// administrator works: a new user's placeholder row exists from the moment
-// the editor opens, and subscriptions change at once.
+// expiry date when the administrator picks one. It writes straight to the
+// signal database as the administrator works: a new user's placeholder row
+// exists from the moment the editor opens, and subscriptions change at once.
 #pragma once
 
 #include "platform/rtl/DateTime.h"
@@ -34,7 +34,8 @@ class TAddUserForm : public TForm {
     void ViewUser(int id);
     // The starting values of every control.
     void ClearForm();
-    // The first listed subscription's expiry date into the date picker.
+    // The first listed subscription's expiry date into the date picker;
+    // today's date when it has none or nothing is listed.
     void ShowExpiryDate();
     // 0 when the input is good; -1 after the dialog listing every failure.
     int ValidateInput();
@@ -81,8 +82,15 @@ private:
     bool LoadUser(int id, const AnsiString& caption);
     // The subscription condition of the listed rows ("" with none).
     [[nodiscard]] AnsiString ListedSubscriptions();
+    // The date picker set by the editor (not the administrator's choice).
+    void ShowDate(TDateTime value);
+    // The administrator moved the picker off the date the editor put there.
+    [[nodiscard]] bool DateChanged() const;
+    // After Add and Delete Currency: the picker follows the first listed
+    // pair as on opening, unless it holds the administrator's own date.
+    void FollowFirstExpiry();
     // The expiry text of the picker's date, without leading zeros: at the
-    // stored time while the date is the one loaded, else at noon.
+    // stored time while the date is the one shown, else at noon.
     [[nodiscard]] AnsiString ExpiryText() const;
     // Create and Update's writes; false when the save stopped short with a
     // message of its own (input refused, the row changed or not loaded).
@@ -106,6 +114,9 @@ private:
     AnsiString loadedStamp_;
     // The stored expiry the picker was given (0 when none was listed).
     TDateTime shownExpiry_ = 0;
+    // The date the editor last put into the picker: Update writes the
+    // picker's date over stored expiries only when it differs.
+    TDateTime shownDate_ = 0;
 };
 
 // The application's instance.

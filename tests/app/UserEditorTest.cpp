@@ -325,8 +325,8 @@ TEST_F(UserEditorTest, AnUpdateOfAUserChangedSinceItWasLoadedIsRefused)
                              "Account Updated|User account successfully updated"}));
 }
 
-// Update writes the picker's date to the listed subscriptions: the stored
-// time stays while the date is the one shown, and a date moved is at noon.
+// Update with the picker's date as shown leaves the stored expiry as it is,
+// time and all; a date moved is written at noon.
 TEST_F(UserEditorTest, UpdateKeepsTheStoredExpiryTimeOfTheDateShown)
 {
     struct Case {
@@ -345,6 +345,89 @@ TEST_F(UserEditorTest, UpdateKeepsTheStoredExpiryTimeOfTheDateShown)
                        "user_id=2"),
                   std::vector<std::string>{c.stored})
             << c.moveDays;
+    }
+}
+
+// A member's subscriptions end when each was bought for: Update writes the
+// date box's date over their ends only when the administrator picked
+// another date, and then to every listed one; otherwise a subscription
+// without an end (a pair just added) gets the date shown and the others
+// keep theirs. After Add and Delete Currency the box shows the end of the
+// first listed pair, as on opening, unless it holds the administrator's own
+// date.
+TEST_F(UserEditorTest, UpdateWritesTheExpiryDateOnlyWhereTheAdministratorSetIt)
+{
+    struct Case {
+        const char* name;
+        // In order: D Delete Currency of the first listed pair, A Add
+        // Currency (the picker's first candidate), M the administrator
+        // picks 6 May 2027.
+        const char* steps;
+        // The box's date at Update ("today": the program's).
+        const char* shown;
+        // Each active subscription's pair and end afterwards.
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {"only the surname changed", "", "2027-01-10", {"1|2027-01-10 10:00:00", "2|2027-03-01 09:00:00"}},
+        {"the date changed", "M", "2027-05-06", {"1|2027-05-06 12:00:00", "2|2027-05-06 12:00:00"}},
+        {"the first pair deleted", "D", "2027-03-01", {"2|2027-03-01 09:00:00"}},
+        {"a pair added",
+         "A",
+         "2027-01-10",
+         {"1|2027-01-10 10:00:00", "2|2027-03-01 09:00:00", "3|2027-01-10 10:00:00"}},
+        {"the date changed, then a pair added",
+         "MA",
+         "2027-05-06",
+         {"1|2027-05-06 12:00:00", "2|2027-05-06 12:00:00", "3|2027-05-06 12:00:00"}},
+        {"the date changed, then the first pair deleted", "MD", "2027-05-06", {"2|2027-05-06 12:00:00"}},
+        {"both pairs deleted, then one added", "DDA", "today", {"1|today 12:00:00"}},
+    };
+    TAddUserForm& editor = *AddUserForm;
+    PickFirst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("update user_tbl set surname='Member' where user_id=2");
+        Sql("delete from subscribed_service_tbl where user_id=2");
+        Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=1, status=1, "
+            "expiry_date='2027-01-10 10:00:00'");
+        Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=1, "
+            "expiry_date='2027-03-01 09:00:00'");
+        dialogs->Clear();
+        std::string shown;
+        OnModal[AddUserForm] = [&] {
+            TMyQuery* listed = editor.currQuery;
+            for (const char step : std::string(c.steps)) {
+                if (step == 'D') {
+                    listed->First();
+                    editor.suiButton3->Click();
+                } else if (step == 'A') {
+                    editor.suiButton1->Click();
+                } else {
+                    editor.expireyDT->SetDate(EncodeDate(2027, 5, 6));
+                }
+            }
+            shown = FormatDateTime("yyyy-mm-dd", editor.expireyDT->Date());
+            editor.surnameEdit->SetText("Renamed");
+            editor.okButton->Click();
+        };
+        editor.EditUser(2);
+        EXPECT_EQ(editor.ModalResult(), mrOk);
+        const std::string today = FormatDateTime("yyyy-mm-dd", Date());
+        const auto dated = [&](std::string text) {
+            if (const size_t at = text.find("today"); at != std::string::npos)
+                text.replace(at, 5, today);
+            return text;
+        };
+        EXPECT_EQ(shown, dated(c.shown));
+        std::vector<std::string> stored;
+        for (const std::string& row : c.stored)
+            stored.push_back(dated(row));
+        EXPECT_EQ(Rows("select currency_pair_id, date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from "
+                       "subscribed_service_tbl where user_id=2 and status=1 order by currency_pair_id"),
+                  stored);
+        EXPECT_EQ(Rows("select surname from user_tbl where user_id=2"), std::vector<std::string>{"Renamed"});
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{"Account Updated|User account successfully updated"});
     }
 }
 
