@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +58,18 @@ protected:
             query->First();
             AddCurrencyForm->okButton->Click();
         };
+    }
+
+    // testmember as a case starts: the surname "Member" and these active
+    // subscriptions, each a pair's id and the subscription's end.
+    static void ResetMember(const std::vector<std::pair<int, const char*>>& subscriptions)
+    {
+        Sql("update user_tbl set surname='Member' where user_id=2");
+        Sql("delete from subscribed_service_tbl where user_id=2");
+        for (const auto& [pair, expiry] : subscriptions)
+            Sql(CFormat("insert into subscribed_service_tbl set user_id=2, currency_pair_id=%d, status=1, "
+                        "expiry_date='%s'",
+                        pair, expiry));
     }
 
     static void Fill(const char* username, const char* password, const char* again, const char* forename,
@@ -387,12 +400,7 @@ TEST_F(UserEditorTest, UpdateWritesTheExpiryDateOnlyWhereTheAdministratorSetIt)
     PickFirst();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sql("update user_tbl set surname='Member' where user_id=2");
-        Sql("delete from subscribed_service_tbl where user_id=2");
-        Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=1, status=1, "
-            "expiry_date='2027-01-10 10:00:00'");
-        Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=1, "
-            "expiry_date='2027-03-01 09:00:00'");
+        ResetMember({{1, "2027-01-10 10:00:00"}, {2, "2027-03-01 09:00:00"}});
         dialogs->Clear();
         std::string shown;
         OnModal[AddUserForm] = [&] {
@@ -497,13 +505,10 @@ TEST_F(UserEditorTest, AnUpdateAfterTheEditorsOwnPairChangesSavesAndAnothersChan
     PickFirst();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sql("update user_tbl set surname='Member' where user_id=2");
-        Sql("delete from subscribed_service_tbl where user_id=2");
-        Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=1, status=1, "
-            "expiry_date='2028-01-02 10:14:24'");
+        std::vector<std::pair<int, const char*>> held{{1, "2028-01-02 10:14:24"}};
         if (c.twoPairs)
-            Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=1, "
-                "expiry_date='2029-05-06 07:08:09'");
+            held.emplace_back(2, "2029-05-06 07:08:09");
+        ResetMember(held);
         dialogs->Clear();
         OnModal[AddUserForm] = [&] {
             for (const char step : std::string(c.steps)) {
