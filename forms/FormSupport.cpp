@@ -317,8 +317,37 @@ AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const Ans
                        "was made before you try again.",
                        name.subject, name.done);
         break;
+    case TSaveFailure::LostUnreachable:
+        text = CFormat("%s may have been %s: the connection to the database server was lost after the change was "
+                       "sent, and the server cannot be reached now.  What you entered is still in this window: once "
+                       "the connection is back, see whether the change was made before you try again.",
+                       name.subject, name.done);
+        break;
     case TSaveFailure::Refused:
         text = CFormat("%s %s not %s: the database server refused the change.  What you entered is still in this "
+                       "window.",
+                       name.subject, was, name.done);
+        break;
+    }
+    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+}
+
+AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
+{
+    const char* const was = name.plural ? "were" : "was";
+    AnsiString text;
+    switch (failure) {
+    case TSaveFailure::Unreachable:
+    case TSaveFailure::LostUnreachable:
+        // A read changes nothing, whether it went out or not.
+        return FailedSaveText(name, TSaveFailure::Unreachable, detail);
+    case TSaveFailure::Lost:
+        text = CFormat("%s %s not %s: the connection to the database server was lost.  What you entered is still in "
+                       "this window: please try again.",
+                       name.subject, was, name.done);
+        break;
+    case TSaveFailure::Refused:
+        text = CFormat("%s %s not %s: the database server refused the request.  What you entered is still in this "
                        "window.",
                        name.subject, was, name.done);
         break;
@@ -329,9 +358,10 @@ AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const Ans
 namespace {
 
 // A MySQL error number as it bears on a save: the client's own numbers for
-// a link that could not be made, and for one lost on the way; any other
-// number is the server's refusal.
-TSaveFailure SaveFailureOf(int code)
+// a link that could not be made, and for one lost on the way, which stopped
+// the save before its statement went out when `notSent`; any other number
+// is the server's refusal.
+TSaveFailure SaveFailureOf(int code, bool notSent)
 {
     switch (code) {
     // "Not connected": no link at all.
@@ -341,13 +371,16 @@ TSaveFailure SaveFailureOf(int code)
     case CR_SOCKET_CREATE_ERROR:
     case CR_UNKNOWN_HOST:
     case CR_SERVER_GONE_ERROR: return TSaveFailure::Unreachable;
-    default: return code >= CR_MIN_ERROR && code < 3000 ? TSaveFailure::Lost : TSaveFailure::Refused;
+    default:
+        if (code >= CR_MIN_ERROR && code < 3000)
+            return notSent ? TSaveFailure::Unreachable : TSaveFailure::Lost;
+        return TSaveFailure::Refused;
     }
 }
 
 }  // namespace
 
-bool SayFailedSave(const TSaveName& name)
+bool SayFailedSave(const TSaveName& name, bool read)
 {
     TSaveFailure failure = TSaveFailure::Refused;
     AnsiString detail;
@@ -358,23 +391,22 @@ bool SayFailedSave(const TSaveName& name)
         failure = TSaveFailure::Unreachable;
         detail = e.Message();
     } catch (const EDAError& e) {
-        failure = SaveFailureOf(e.ErrorCode());
+        const auto* my = dynamic_cast<const EMyError*>(&e);
+        failure = SaveFailureOf(e.ErrorCode(), my != nullptr && my->NotSent());
         detail = e.Message();
     } catch (const EMySqlException& e) {
-        failure = SaveFailureOf(e.ErrorCode());
+        failure = SaveFailureOf(e.ErrorCode(), e.NotSent());
         detail = e.Message();
     } catch (...) {
         return false;
     }
-    // A lost link is made again at once (the server data module's error
-    // handler). When that failed, the server is down, and the link is taken
-    // as lost to the outage before the statement could run: nothing was
-    // saved (a server that died in the middle of a write is not told apart).
-    // With the link back, the server was there, and a statement that went
-    // out may have run before the link died.
+    // Whether the save was made follows the error alone. A lost link is made
+    // again at once (the server data module's error handler); when that
+    // failed, the words say that the server cannot be reached now, not
+    // that the statement that had gone out did not run.
     if (failure == TSaveFailure::Lost && serverDM != nullptr && !serverDM->MyConnection->Connected())
-        failure = TSaveFailure::Unreachable;
-    ShowMessage(FailedSaveText(name, failure, detail));
+        failure = TSaveFailure::LostUnreachable;
+    ShowMessage(read ? FailedReadText(name, failure, detail) : FailedSaveText(name, failure, detail));
     return true;
 }
 
