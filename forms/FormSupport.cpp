@@ -312,15 +312,9 @@ AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const Ans
                        name.subject, was, name.done);
         break;
     case TSaveFailure::Lost:
-        text = CFormat("%s may not have been %s: the connection to the database server was lost while saving.  What "
-                       "you entered is still in this window: once the connection is back, see whether the change "
-                       "was made before you try again.",
-                       name.subject, name.done);
-        break;
-    case TSaveFailure::LostUnreachable:
         text = CFormat("%s may have been %s: the connection to the database server was lost after the change was "
-                       "sent, and the server cannot be reached now.  What you entered is still in this window: once "
-                       "the connection is back, see whether the change was made before you try again.",
+                       "sent.  What you entered is still in this window: once the connection is back, see whether the "
+                       "change was made before you try again.",
                        name.subject, name.done);
         break;
     case TSaveFailure::Refused:
@@ -337,13 +331,11 @@ AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const Ans
     const char* const was = name.plural ? "were" : "was";
     AnsiString text;
     switch (failure) {
-    case TSaveFailure::Unreachable:
-    case TSaveFailure::LostUnreachable:
-        // A read changes nothing, whether it went out or not.
-        return FailedSaveText(name, TSaveFailure::Unreachable, detail);
+    case TSaveFailure::Unreachable: return FailedSaveText(name, failure, detail);
     case TSaveFailure::Lost:
+        // A read changes nothing, whether it went out or not.
         text = CFormat("%s %s not %s: the connection to the database server was lost.  What you entered is still in "
-                       "this window: please try again.",
+                       "this window: please try again when the connection is back.",
                        name.subject, was, name.done);
         break;
     case TSaveFailure::Refused:
@@ -400,12 +392,6 @@ bool SayFailedSave(const TSaveName& name, bool read)
     } catch (...) {
         return false;
     }
-    // Whether the save was made follows the error alone. A lost link is made
-    // again at once (the server data module's error handler); when that
-    // failed, the words say that the server cannot be reached now, not
-    // that the statement that had gone out did not run.
-    if (failure == TSaveFailure::Lost && serverDM != nullptr && !serverDM->MyConnection->Connected())
-        failure = TSaveFailure::LostUnreachable;
     ShowMessage(read ? FailedReadText(name, failure, detail) : FailedSaveText(name, failure, detail));
     return true;
 }

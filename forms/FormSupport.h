@@ -180,20 +180,19 @@ struct TSaveName {
 };
 
 // How a database error bears on a save that it stopped. What became of the
-// save follows the error: whether its statement had gone out when the link
-// was lost (EMyError::NotSent).
+// save follows the error alone, not the connection's state afterwards (a
+// lost link leaves the connection closed, whether or not the server is
+// back): whether its statement had gone out when the link was lost
+// (EMyError::NotSent).
 enum class TSaveFailure {
     // Nothing of the save reached the server: no link could be made, or the
     // link was found lost before the statement went out and could not be
     // made again (the server is down).
     Unreachable,
-    // The link was lost after a statement of the save went out, and is made
-    // again: the save may or may not have been made.
+    // The link was lost after a statement of the save went out: the server
+    // may have taken the save (one that stops right after a commit, before
+    // its reply, has).
     Lost,
-    // The link was lost after a statement of the save went out, and no new
-    // one can be made: the server may have taken the save before it went
-    // away (a server that stops right after a commit, before its reply).
-    LostUnreachable,
     // The server refused a statement: it was not made.
     Refused,
 };

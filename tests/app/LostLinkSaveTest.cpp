@@ -82,18 +82,14 @@ TEST_F(LostLinkSaveTest, AddTicketSaysWhatTheClientKnowsOfTheInsert)
         // A second press once the server is back adds it.
         bool pressAgain;
     } cases[] = {
-        {"the server took the insert and the link died before its reply",
-         "1.3100",
+        {"the server took the insert and the link died before its reply", "1.3100",
          [](TScriptedDatabaseLinks& links) { links.cutAfter = "insert into ticket_tbl"; },
          std::string("The ticket may have been added: the connection to the database server was lost after the "
-                     "change was sent, and the server cannot be reached now.  What you entered is still in this "
-                     "window: once the connection is back, see whether the change was made before you try again.") +
+                     "change was sent.  What you entered is still in this window: once the connection is back, see "
+                     "whether the change was made before you try again.") +
              kLost,
-         1,
-         "1",
-         false},
-        {"the link was found ended before the insert went out, and no server to reach",
-         "1.3200",
+         1, "1", false},
+        {"the link was found ended before the insert went out, and no server to reach", "1.3200",
          [](TScriptedDatabaseLinks& links) {
              links.EndLinks();
              links.serverDown = true;
@@ -101,9 +97,7 @@ TEST_F(LostLinkSaveTest, AddTicketSaysWhatTheClientKnowsOfTheInsert)
          std::string("The ticket was not added: the database server cannot be reached.  What you entered is still "
                      "in this window: please try again when the connection is back.") +
              kLost,
-         0,
-         "0",
-         true},
+         0, "0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,13 +50,13 @@ public:
     // Each call is one whole packet: a command, or a part of the login.
     int Write(const std::uint8_t* bytes, int offset, int count) override
     {
-        // A link the server ended takes the bytes, and nobody reads them.
-        if (ended_)
-            return count;
         TScriptedDatabaseLinks& script = api_.script;
         const std::string packet(reinterpret_cast<const char*>(bytes + offset), static_cast<std::size_t>(count));
         const bool query = packet.size() > 4 && packet[4] == scQuery;
         const std::string statement = query ? packet.substr(5) : std::string();
+        // A link the server ended takes the bytes, and nobody reads them.
+        if (ended_)
+            return count;
         if (query && !script.refuse.empty() && statement.find(script.refuse) != std::string::npos) {
             // The error packet answering the command (its number + 1), in
             // the layout of the protocol the session speaks.
