@@ -301,50 +301,58 @@ AnsiString TRowStamp::NothingLoaded(const AnsiString& subject)
                      "close the window and open it again.";
 }
 
+namespace {
+
+constexpr const char* kUnreachable = "the database server cannot be reached.  What you entered is still in this "
+                                     "window: please try again when the connection is back.";
+
+// `text`, and the error's own text as a last line.
+AnsiString WithDetail(const AnsiString& text, const AnsiString& detail)
+{
+    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+}
+
+// "<subject> was not <done>: <why>", with the error's text.
+AnsiString NotDoneText(const TSaveName& name, const char* why, const AnsiString& detail)
+{
+    return WithDetail(CFormat("%s %s not %s: %s", name.subject, name.plural ? "were" : "was", name.done, why), detail);
+}
+
+}  // namespace
+
 AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
 {
-    const char* const was = name.plural ? "were" : "was";
-    AnsiString text;
     switch (failure) {
-    case TSaveFailure::Unreachable:
-        text = CFormat("%s %s not %s: the database server cannot be reached.  What you entered is still in this "
-                       "window: please try again when the connection is back.",
-                       name.subject, was, name.done);
-        break;
+    case TSaveFailure::Unreachable: break;
     case TSaveFailure::Lost:
-        text = CFormat("%s may have been %s: the connection to the database server was lost after the change was "
-                       "sent.  What you entered is still in this window: once the connection is back, see whether the "
-                       "change was made before you try again.",
-                       name.subject, name.done);
-        break;
+        return WithDetail(
+            CFormat("%s may have been %s: the connection to the database server was lost after the change was sent.  "
+                    "What you entered is still in this window: once the connection is back, see whether the change "
+                    "was made before you try again.",
+                    name.subject, name.done),
+            detail);
     case TSaveFailure::Refused:
-        text = CFormat("%s %s not %s: the database server refused the change.  What you entered is still in this "
-                       "window.",
-                       name.subject, was, name.done);
-        break;
+        return NotDoneText(name, "the database server refused the change.  What you entered is still in this window.",
+                           detail);
     }
-    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+    return NotDoneText(name, kUnreachable, detail);
 }
 
 AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
 {
-    const char* const was = name.plural ? "were" : "was";
-    AnsiString text;
     switch (failure) {
-    case TSaveFailure::Unreachable: return FailedSaveText(name, failure, detail);
+    case TSaveFailure::Unreachable: break;
     case TSaveFailure::Lost:
         // A read changes nothing, whether it went out or not.
-        text = CFormat("%s %s not %s: the connection to the database server was lost.  What you entered is still in "
-                       "this window: please try again when the connection is back.",
-                       name.subject, was, name.done);
-        break;
+        return NotDoneText(name,
+                           "the connection to the database server was lost.  What you entered is still in this "
+                           "window: please try again when the connection is back.",
+                           detail);
     case TSaveFailure::Refused:
-        text = CFormat("%s %s not %s: the database server refused the request.  What you entered is still in this "
-                       "window.",
-                       name.subject, was, name.done);
-        break;
+        return NotDoneText(name, "the database server refused the request.  What you entered is still in this window.",
+                           detail);
     }
-    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+    return NotDoneText(name, kUnreachable, detail);
 }
 
 namespace {
