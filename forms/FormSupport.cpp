@@ -301,37 +301,67 @@ AnsiString TRowStamp::NothingLoaded(const AnsiString& subject)
                      "close the window and open it again.";
 }
 
+namespace {
+
+constexpr const char* kUnreachable = "the database server cannot be reached.  What you entered is still in this "
+                                     "window: please try again when the connection is back.";
+
+// `text`, and the error's own text as a last line.
+AnsiString WithDetail(const AnsiString& text, const AnsiString& detail)
+{
+    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+}
+
+// "<subject> was not <done>: <why>", with the error's text.
+AnsiString NotDoneText(const TSaveName& name, const char* why, const AnsiString& detail)
+{
+    return WithDetail(CFormat("%s %s not %s: %s", name.subject, name.plural ? "were" : "was", name.done, why), detail);
+}
+
+}  // namespace
+
 AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
 {
-    const char* const was = name.plural ? "were" : "was";
-    AnsiString text;
     switch (failure) {
-    case TSaveFailure::Unreachable:
-        text = CFormat("%s %s not %s: the database server cannot be reached.  What you entered is still in this "
-                       "window: please try again when the connection is back.",
-                       name.subject, was, name.done);
-        break;
+    case TSaveFailure::Unreachable: break;
     case TSaveFailure::Lost:
-        text = CFormat("%s may not have been %s: the connection to the database server was lost while saving.  What "
-                       "you entered is still in this window: once the connection is back, see whether the change "
-                       "was made before you try again.",
-                       name.subject, name.done);
-        break;
+        return WithDetail(
+            CFormat("%s may have been %s: the connection to the database server was lost after the change was sent.  "
+                    "What you entered is still in this window: once the connection is back, see whether the change "
+                    "was made before you try again.",
+                    name.subject, name.done),
+            detail);
     case TSaveFailure::Refused:
-        text = CFormat("%s %s not %s: the database server refused the change.  What you entered is still in this "
-                       "window.",
-                       name.subject, was, name.done);
-        break;
+        return NotDoneText(name, "the database server refused the change.  What you entered is still in this window.",
+                           detail);
     }
-    return detail.empty() ? text : text + "\n\nDetails: " + detail;
+    return NotDoneText(name, kUnreachable, detail);
+}
+
+AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
+{
+    switch (failure) {
+    case TSaveFailure::Unreachable: break;
+    case TSaveFailure::Lost:
+        // A read changes nothing, whether it went out or not.
+        return NotDoneText(name,
+                           "the connection to the database server was lost.  What you entered is still in this "
+                           "window: please try again when the connection is back.",
+                           detail);
+    case TSaveFailure::Refused:
+        return NotDoneText(name, "the database server refused the request.  What you entered is still in this window.",
+                           detail);
+    }
+    return NotDoneText(name, kUnreachable, detail);
 }
 
 namespace {
 
 // A MySQL error number as it bears on a save: the client's own numbers for
-// a link that could not be made, and for one lost on the way; any other
-// number is the server's refusal.
-TSaveFailure SaveFailureOf(int code)
+// a link that could not be made, and for one lost on the way, which stopped
+// the save before its statement went out when `notSent`; any other number
+// is the server's refusal.
+TSaveFailure SaveFailureOf(int code, bool notSent)
 {
     switch (code) {
     // "Not connected": no link at all.
@@ -341,13 +371,16 @@ TSaveFailure SaveFailureOf(int code)
     case CR_SOCKET_CREATE_ERROR:
     case CR_UNKNOWN_HOST:
     case CR_SERVER_GONE_ERROR: return TSaveFailure::Unreachable;
-    default: return code >= CR_MIN_ERROR && code < 3000 ? TSaveFailure::Lost : TSaveFailure::Refused;
+    default:
+        if (code >= CR_MIN_ERROR && code < 3000)
+            return notSent ? TSaveFailure::Unreachable : TSaveFailure::Lost;
+        return TSaveFailure::Refused;
     }
 }
 
 }  // namespace
 
-bool SayFailedSave(const TSaveName& name)
+bool SayFailedSave(const TSaveName& name, bool read)
 {
     TSaveFailure failure = TSaveFailure::Refused;
     AnsiString detail;
@@ -358,23 +391,16 @@ bool SayFailedSave(const TSaveName& name)
         failure = TSaveFailure::Unreachable;
         detail = e.Message();
     } catch (const EDAError& e) {
-        failure = SaveFailureOf(e.ErrorCode());
+        const auto* my = dynamic_cast<const EMyError*>(&e);
+        failure = SaveFailureOf(e.ErrorCode(), my != nullptr && my->NotSent());
         detail = e.Message();
     } catch (const EMySqlException& e) {
-        failure = SaveFailureOf(e.ErrorCode());
+        failure = SaveFailureOf(e.ErrorCode(), e.NotSent());
         detail = e.Message();
     } catch (...) {
         return false;
     }
-    // A lost link is made again at once (the server data module's error
-    // handler). When that failed, the server is down, and the link is taken
-    // as lost to the outage before the statement could run: nothing was
-    // saved (a server that died in the middle of a write is not told apart).
-    // With the link back, the server was there, and a statement that went
-    // out may have run before the link died.
-    if (failure == TSaveFailure::Lost && serverDM != nullptr && !serverDM->MyConnection->Connected())
-        failure = TSaveFailure::Unreachable;
-    ShowMessage(FailedSaveText(name, failure, detail));
+    ShowMessage(read ? FailedReadText(name, failure, detail) : FailedSaveText(name, failure, detail));
     return true;
 }
 

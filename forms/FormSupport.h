@@ -179,13 +179,19 @@ struct TSaveName {
     bool plural = false;
 };
 
-// How a database error bears on a save that it stopped.
+// How a database error bears on a save that it stopped. What became of the
+// save follows the error alone, not the connection's state afterwards (a
+// lost link leaves the connection closed, whether or not the server is
+// back): whether its statement had gone out when the link was lost
+// (EMyError::NotSent).
 enum class TSaveFailure {
-    // No link could be made, or the link was lost and cannot be made again
-    // (the server is down): nothing was saved.
+    // Nothing of the save reached the server: no link could be made, or the
+    // link was found lost before the statement went out and could not be
+    // made again (the server is down).
     Unreachable,
-    // The link was lost while the save ran and made again: the server was
-    // there, so the save may or may not have been made.
+    // The link was lost after a statement of the save went out: the server
+    // may have taken the save (one that stops right after a commit, before
+    // its reply, has).
     Lost,
     // The server refused a statement: it was not made.
     Refused,
@@ -195,11 +201,31 @@ enum class TSaveFailure {
 // understands, that what was entered is kept, and, as a last line, the
 // error's own text for the administrator.
 [[nodiscard]] AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail);
+// The same for a read that changes nothing on the server ("The list of
+// currency pairs", "read again"): it was not made, and why.
+[[nodiscard]] AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail);
 
 // Called in a catch block: when the exception in hand is the database's
-// (its link, its server), shows FailedSaveText for it and answers true;
-// otherwise answers false and shows nothing.
-bool SayFailedSave(const TSaveName& name);
+// (its link, its server), shows FailedSaveText (FailedReadText for a
+// `read`) for it and answers true; otherwise answers false and shows
+// nothing.
+bool SayFailedSave(const TSaveName& name, bool read = false);
+
+// Runs `work` (a save, or a `read`); when an error of the database link or
+// server stops it, says so (SayFailedSave) and answers false. Any other
+// failure leaves as before.
+template <class F>
+bool RunOrSay(const TSaveName& name, bool read, F&& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const Exception&) {
+        if (!SayFailedSave(name, read))
+            throw;
+        return false;
+    }
+}
 
 // Runs `save`, a window's writes on the signal database. When an error of
 // the database link or server stops it, the window says what became of the
@@ -209,14 +235,15 @@ bool SayFailedSave(const TSaveName& name);
 template <class F>
 bool SaveOrSay(const TSaveName& name, F&& save)
 {
-    try {
-        save();
-        return true;
-    } catch (const Exception&) {
-        if (!SayFailedSave(name))
-            throw;
-        return false;
-    }
+    return RunOrSay(name, false, std::forward<F>(save));
+}
+
+// The same for `read`, a window's reads of the signal database, worded as
+// a read (FailedReadText).
+template <class F>
+bool ReadOrSay(const TSaveName& name, F&& read)
+{
+    return RunOrSay(name, true, std::forward<F>(read));
 }
 
 // --- Dialogs ---------------------------------------------------------------------------

@@ -438,18 +438,21 @@ void TAddUserForm::suiButton3Click(TObject*)
         return;
     const AnsiString id = currQuery->FieldByName("subscribed_service_id")->AsString();
     // The database away or refusing: the window says so and stays as typed.
-    static_cast<void>(SaveOrSay({"The currency pair", "removed from the account"}, [&] {
+    const bool removed = SaveOrSay({"The currency pair", "removed from the account"}, [&] {
         UserStamp().Follow(serverDM->miscQuery, "delete from subscribed_service_tbl where subscribed_service_id=" + id,
                            userId_, loadedStamp_);
-        currQuery->Refresh();
-    }));
+    });
+    // The list is read again once the removal is made: a failure of that
+    // read says so alone.
+    if (removed)
+        ShowSubscriptions();
     FollowFirstExpiry();
 }
 
 void TAddUserForm::ShowSubscriptions()
 {
     // The database away: the editor's own box says so; the window stays.
-    static_cast<void>(SaveOrSay({"The list of currency pairs", "read again"}, [this] {
+    static_cast<void>(ReadOrSay({"The list of currency pairs", "read again"}, [this] {
         if (currQuery->Active())
             currQuery->Refresh();
         else

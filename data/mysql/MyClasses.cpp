@@ -497,7 +497,7 @@ void TMySQLConnection::MySQLError()
 {
     const auto code = static_cast<int32_t>(mysql_ ? api_->mysql_errno(mysql_) : 0);
     const AnsiString text = mysql_ ? api_->mysql_error(mysql_) : AnsiString("Not connected");
-    EMyError e(code, text);
+    EMyError e(code, text, !mysql_ || api_->_mysql_error_not_sent(mysql_));
     bool fail = true;
     DoError(e, fail);
     if (fail)

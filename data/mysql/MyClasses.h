@@ -37,10 +37,19 @@ class TMySQLAPI;
 // =============================================================================
 
 // A MySQL error: ErrorCode is the server's or client's error number, the
-// message the text exactly as the client API reports it.
+// message the text exactly as the client API reports it. NotSent: nothing
+// of the statement it stopped reached a server that could run it (no link,
+// or one the server had already ended; EMySqlException::NotSent); false
+// when it may have (a link lost after the statement went out).
 class EMyError : public EDAError {
 public:
-    using EDAError::EDAError;
+    EMyError(int32_t errorCode, const AnsiString& message, bool notSent = false)
+        : EDAError(errorCode, message), notSent_(notSent)
+    {}
+    [[nodiscard]] bool NotSent() const { return notSent_; }
+
+private:
+    bool notSent_;
 };
 
 enum TMyIsolationLevel : uint8_t { ilReadCommitted, ilReadUnCommitted, ilRepeatableRead, ilSerializable };

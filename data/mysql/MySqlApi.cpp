@@ -415,6 +415,11 @@ AnsiString TMySQLAPI::_mysql_fetch_value_str(PMYSQL_ROW row, std::uint32_t i)
     return AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+bool TMySQLAPI::_mysql_error_not_sent(PMYSQL)
+{
+    return false;
+}
+
 // --- 3. TMySQLAPIClient ------------------------------------------------------------------------------
 
 const std::array<const char*, TMySQLAPIClient::EntryCount> TMySQLAPIClient::EntryNames = {

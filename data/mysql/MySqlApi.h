@@ -163,6 +163,11 @@ public:
     virtual std::span<const std::uint8_t> _mysql_fetch_value_arr(PMYSQL_ROW row, std::uint32_t i, int& offset);
     virtual AnsiString _mysql_fetch_value_str(PMYSQL_ROW row, std::uint32_t i);
 
+    // Whether the connection's last error is known to have stopped its
+    // command before anything of it reached a server that could run it
+    // (EMySqlException::NotSent). A client library does not tell: false.
+    virtual bool _mysql_error_not_sent(PMYSQL mysql);
+
     // Receive and send time-out of a connection (only for cvDirect, cv410 and
     // cv411): 0 means one year.
     void SetTimeout(PMYSQL mysql, int seconds);

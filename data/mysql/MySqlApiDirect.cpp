@@ -54,12 +54,14 @@ void ClearError(TMySqlSession& session)
 {
     session.ErrorCode = 0;
     session.ErrorMessage.clear();
+    session.ErrorNotSent = false;
 }
 
 void StoreError(TMySqlSession& session, const EMySqlException& e)
 {
     session.ErrorCode = e.ErrorCode();
     session.ErrorMessage = e.Message();
+    session.ErrorNotSent = e.NotSent();
 }
 
 [[noreturn]] void NotAvailable(const char* operation)
@@ -99,6 +101,10 @@ std::uint32_t TMySQLAPIDirect::mysql_errno(PMYSQL mysql)
 AnsiString TMySQLAPIDirect::mysql_error(PMYSQL mysql)
 {
     return SessionOf(mysql).ErrorMessage;
+}
+bool TMySQLAPIDirect::_mysql_error_not_sent(PMYSQL mysql)
+{
+    return SessionOf(mysql).ErrorNotSent;
 }
 AnsiString TMySQLAPIDirect::mysql_info(PMYSQL mysql)
 {
@@ -171,7 +177,7 @@ int TMySQLAPIDirect::mysql_real_query(PMYSQL mysql, const char* query, std::uint
     ClearError(session);
     // A link the server closed is made anew before the shared buffer is
     // taken, so that no other connection waits on the login.
-    session.ReopenIfClosed();
+    session.BeginCommand(scQuery);
     try {
         {
             std::lock_guard guard(lock_);
@@ -179,7 +185,7 @@ int TMySQLAPIDirect::mysql_real_query(PMYSQL mysql, const char* query, std::uint
                 queryBuffer_.resize(length);
             if (length > 0)
                 std::memcpy(queryBuffer_.data(), query, length);
-            session.SimpleCommand(scQuery, queryBuffer_.data(), static_cast<int>(length), true);
+            session.SendCommand(scQuery, queryBuffer_.data(), static_cast<int>(length), true);
         }
         session.ReadQueryResult();
         return 0;

@@ -30,6 +30,8 @@ public:
     std::uint32_t mysql_errno(PMYSQL mysql) override;
     AnsiString mysql_error(PMYSQL mysql) override;
     AnsiString mysql_info(PMYSQL mysql) override;
+    // The session's ErrorNotSent.
+    bool _mysql_error_not_sent(PMYSQL mysql) override;
     std::uint32_t mysql_thread_id(PMYSQL mysql) override;
     // Raises NotSupportedException.
     AnsiString mysql_character_set_name(PMYSQL mysql) override;

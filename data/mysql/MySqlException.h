@@ -70,6 +70,16 @@ public:
 
     [[nodiscard]] int ErrorCode() const noexcept { return errorCode_; }
 
+    // Whether it is known that nothing of the command this error stopped
+    // reached a server that could run it: no link could be made, the login
+    // failed, the command's bytes could not all be written, or it went out
+    // on a link the server had already ended. False says only that it may
+    // have reached the server (a link lost after the command went out: it
+    // may have run). The number and text stay what the client reports.
+    [[nodiscard]] bool NotSent() const noexcept { return notSent_; }
+    void SetNotSent() noexcept { notSent_ = true; }
+
 private:
     int errorCode_;
+    bool notSent_ = false;
 };

@@ -38,6 +38,19 @@ std::span<const std::uint8_t> BytesOf(std::string_view text)
 
 }  // namespace
 
+// What a failure of the exchange tells of the command: see NotSent.
+template <typename F>
+void TMySqlSession::OnTheLink(F&& exchange, bool notSent)
+{
+    try {
+        exchange();
+    } catch (EMySqlException& e) {
+        if (notSent || sentOnEndedLink_)
+            e.SetNotSent();
+        throw;
+    }
+}
+
 // --- 1. Construction ---------------------------------------------------------------------
 
 TMySqlSession::TMySqlSession() : Net(std::make_unique<TMySqlNet>()) {}
@@ -80,6 +93,14 @@ void TMySqlSession::Connect(const AnsiString& host, const AnsiString& user, cons
             throw EMySqlException(CR_UNKNOWN_PROTOCOL);
         break;
     }
+    // No command goes out before the login is done: whatever fails from
+    // here on stopped nothing that could have run.
+    OnTheLink([&] { Login(useHost, useUser, usePassword, useDatabase, usePort, clientFlags); }, true);
+}
+
+void TMySqlSession::Login(const AnsiString& useHost, const AnsiString& useUser, const AnsiString& usePassword,
+                          const AnsiString& useDatabase, int usePort, std::int32_t clientFlags)
+{
     Net->Vio()->SetTimeout(ConnectTimeoutSeconds);
     Net->Vio()->Connect();
     Closed = false;
@@ -342,17 +363,37 @@ void TMySqlSession::SimpleCommand(TServerCommand command, const std::uint8_t* da
 {
     if (!Net->Vio())
         return;
-    if (command != scQuit)
-        ReopenIfClosed();
+    BeginCommand(command);
+    SendCommand(command, data, length, noReply);
+}
+
+void TMySqlSession::BeginCommand(TServerCommand command)
+{
+    sentOnEndedLink_ = false;
+    // With rows pending, the bytes waiting are theirs (and the command is
+    // refused with 2014).
+    if (command == scQuit || !Net->Vio() || Status != msReady || !Net->PeerClosed())
+        return;
+    sentOnEndedLink_ = !ReopenLink();
+}
+
+void TMySqlSession::SendCommand(TServerCommand command, const std::uint8_t* data, int length, bool noReply)
+{
+    if (!Net->Vio())
+        return;
     Net->Vio()->SetTimeout(CommandTimeout);
     WriteCommand(command);
     if (command == scQuery)
         lastQuery_.assign(reinterpret_cast<const char*>(data), data ? static_cast<std::size_t>(length) : 0);
-    if (data && length > 0)
-        Net->WriteBytes(data, 0, length);
-    Net->Send();
+    OnTheLink(
+        [&] {
+            if (data && length > 0)
+                Net->WriteBytes(data, 0, length);
+            Net->Send();
+        },
+        true);
     if (!noReply)
-        Net->Receive();
+        OnTheLink([&] { Net->Receive(); });
 }
 
 bool TMySqlSession::MayReopen() const
@@ -368,9 +409,9 @@ bool TMySqlSession::MayReopen() const
     return MayReopenLink();
 }
 
-bool TMySqlSession::ReopenIfClosed()
+bool TMySqlSession::ReopenLink()
 {
-    if (!Net->Vio() || !MayReopen() || !Net->PeerClosed())
+    if (!MayReopen())
         return false;
     TMySqlSession fresh;
     fresh.Protocol = Protocol;
@@ -477,6 +518,11 @@ void TMySqlSession::Query(std::string_view text)
 // --- 5. Query replies ------------------------------------------------------------------------------
 
 void TMySqlSession::ReadQueryResult()
+{
+    OnTheLink([this] { ReadQueryReply(); });
+}
+
+void TMySqlSession::ReadQueryReply()
 {
     Net->Receive();
     for (;;) {

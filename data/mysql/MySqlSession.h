@@ -129,9 +129,14 @@ public:
 
     // --- Commands ---------------------------------------------------------------------
     void WriteCommand(TServerCommand command);
-    // With a transport: time-out, command byte, data, send, and the reply
-    // unless `noReply`. Without one it does nothing.
+    // With a transport: BeginCommand, then SendCommand. Without one it does
+    // nothing.
     void SimpleCommand(TServerCommand command, const std::uint8_t* data, int length, bool noReply);
+    // Time-out, command byte, data, send, and the reply unless `noReply`;
+    // no look at the link first. Without a transport it does nothing. A
+    // command whose bytes could not all be written did not reach the server
+    // whole: its error says NotSent.
+    void SendCommand(TServerCommand command, const std::uint8_t* data, int length, bool noReply);
     // Sends quit (no reply awaited) and closes the transport; only once.
     void Close();
     void SelectDb(const AnsiString& name);
@@ -148,17 +153,21 @@ public:
     void FreeQuery();
 
     // --- A link the server closed while it sat idle ------------------------------------
-    // Before a command goes out: when the server has ended this link (as a
-    // restarted or stopping server, or a KILL, ends every idle link; seen by
-    // `Net->PeerClosed`, no round trip) and the link may be made anew, logs
-    // in again on a new link with this session's settings, replays the SET
-    // statement that named the character set, and answers true: the command
-    // then goes out once, on the new link, and nothing of it went out on
-    // the old one. Otherwise, or when the new link cannot be made, changes
-    // nothing and answers false: the command goes out as it always has, and
-    // the dead link is reported when its reply is read (2013). Never raises
-    // what the new login raised. Every command but quit asks this first.
-    bool ReopenIfClosed();
+    // Before a command goes out (every command but quit, once): when the
+    // server has ended this link (as a restarted or stopping server, or a
+    // KILL, ends every idle link; seen by `Net->PeerClosed`, no round trip)
+    // and the link may be made anew, logs in again on a new link with this
+    // session's settings and replays the SET statement that named the
+    // character set: the command then goes out once, on the new link, and
+    // nothing of it went out on the old one. When it may not, or the new
+    // link cannot be made, the command goes out on the old link as it
+    // always has and the dead link is reported when its reply is read
+    // (2013), but that error, as every error of the command, says NotSent:
+    // no server reads that link, so nothing of the command can have run.
+    // Never raises what the new login raised. SimpleCommand calls it; a
+    // caller that must have it done earlier (a query, before it takes the
+    // shared buffer) calls it itself and then SendCommand.
+    void BeginCommand(TServerCommand command);
     // Asked before a link is made anew; unset, it never is. The session adds
     // its own conditions: no rows pending, no transaction open and autocommit
     // on (as the server's status says), and no statement prepared on the
@@ -181,6 +190,8 @@ public:
     // --- State ---------------------------------------------------------------------
     int ErrorCode = 0;
     AnsiString ErrorMessage;
+    // The NotSent of the error stored last (EMySqlException::NotSent).
+    bool ErrorNotSent = false;
     bool Closed = false;
     TMySqlResultSet* CurrentResult = nullptr;  // not owned: the API's result handle
     std::unique_ptr<TMySqlNet> Net;
@@ -222,11 +233,24 @@ public:
     int FieldCount = 0;
 
 private:
+    // Connect once the transport is chosen: its connect, the greeting and
+    // the login exchange.
+    void Login(const AnsiString& host, const AnsiString& user, const AnsiString& password, const AnsiString& database,
+               int port, std::int32_t clientFlags);
     void ReadGreeting();
     void ReadLoginStatus();
     void WriteLoginReply(const AnsiString& user, const AnsiString& password, const AnsiString& database);
+    void ReadQueryReply();
     void SendLocalFile(const AnsiString& fileName);
     [[nodiscard]] bool MayReopen() const;
+    // Logs in on a new link and takes it (see BeginCommand); false, with
+    // nothing changed, when it may not or cannot.
+    bool ReopenLink();
+    // Runs `exchange`, a part of the current command's exchange; its
+    // EMySqlException says NotSent when the command went out on a link
+    // found ended (or `notSent` says so).
+    template <typename F>
+    void OnTheLink(F&& exchange, bool notSent = false);
     // Takes the link of `fresh`, just logged in, and gives it this one's.
     void AdoptLink(TMySqlSession& fresh);
 
@@ -234,6 +258,10 @@ private:
     // The statement last sent, so that a LOCAL INFILE request can be checked
     // against the file it names.
     std::string lastQuery_;
+    // Whether the current command went out on a link found ended before it
+    // was sent (the server had closed it, and it was not made anew): no
+    // server reads it, so nothing of it can have run.
+    bool sentOnEndedLink_ = false;
     // The pipe name the session connected with, for a link made anew.
     AnsiString pipeName_;
     // The statement that named the link's character set (SET NAMES and its

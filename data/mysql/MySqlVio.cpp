@@ -43,6 +43,15 @@ int TMySqlVio::Write(const std::uint8_t* bytes, int offset, int count)
     return total;
 }
 
+bool TMySqlVio::PeerClosed()
+{
+    if (!IsOpen())
+        return false;
+    if (const TMySqlReadAhead* ahead = ReadAhead(); ahead != nullptr && ahead->Buffered() > 0)
+        return true;
+    return PeekEnded();
+}
+
 int TMySqlReadAhead::Read(std::uint8_t* dest, int count, const Receive& receive)
 {
     if (count <= 0)

@@ -41,9 +41,10 @@ public:
     // not), which between two commands can only be what a server sends as
     // it ends a link, the error packet of a killed connection or of a
     // shutdown. Asked only when no byte is due. False when nothing says so,
-    // and always for a transport that cannot look (the default), which then
-    // goes on as before.
-    [[nodiscard]] virtual bool PeerClosed() { return false; }
+    // on a transport that is not open, and always for a transport that
+    // cannot look, which then goes on as before. Here: bytes read ahead,
+    // else PeekEnded.
+    [[nodiscard]] virtual bool PeerClosed();
     // A transport of the same kind to the same place, not connected, for a
     // link made anew; nullptr (the default) when the session makes its own
     // from its settings, as it does for TCP and pipes.
@@ -57,6 +58,12 @@ public:
     // call) moved nothing; each failure but the last is followed by a 10 ms
     // pause. Answers the total; `count` below 1 writes nothing.
     virtual int Write(const std::uint8_t* bytes, int offset, int count);
+
+protected:
+    // The transport's own look at the open link for PeerClosed, with
+    // nothing read ahead: the end of the stream, a failure or bytes
+    // waiting. False (the default) for a transport that cannot look.
+    [[nodiscard]] virtual bool PeekEnded() { return false; }
 };
 
 // Read-ahead for stream transports. The packet layer reads every packet as a

@@ -84,12 +84,8 @@ int TMySqlVioPipe::WriteNoWait(const std::uint8_t* bytes, int offset, int count)
     return static_cast<int>(done);
 }
 
-bool TMySqlVioPipe::PeerClosed()
+bool TMySqlVioPipe::PeekEnded()
 {
-    if (Handle == INVALID_PIPE_HANDLE)
-        return false;
-    if (readAhead_.Buffered() > 0)
-        return true;
     std::uint32_t available = 0;
     return !PipeCalls().PeekNamedPipe(Handle, available) || available > 0;
 }

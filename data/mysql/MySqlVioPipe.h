@@ -27,8 +27,6 @@ public:
     void Close() override;
     [[nodiscard]] bool IsOpen() const override { return Handle != INVALID_PIPE_HANDLE; }
     [[nodiscard]] TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
-    // A peek at the pipe; a closed handle answers false.
-    [[nodiscard]] bool PeerClosed() override;
 
     // "\\" + host + "\pipe\" + name, as Connect opens it.
     [[nodiscard]] AnsiString PipePath() const;
@@ -38,6 +36,11 @@ public:
     int Port;
     AnsiString PipeName;
     int Timeout = 0;
+
+protected:
+    // A peek at the pipe (PeerClosed asks only with nothing read ahead, and
+    // never of a closed handle).
+    [[nodiscard]] bool PeekEnded() override;
 
 private:
     [[noreturn]] void RaisePipeError(int code, unsigned systemError) const;

@@ -48,12 +48,8 @@ int TMySqlVioTcp::Write(const std::uint8_t* bytes, int offset, int count)
     return TMySqlVio::Write(bytes, offset, count);
 }
 
-bool TMySqlVioTcp::PeerClosed()
+bool TMySqlVioTcp::PeekEnded()
 {
-    if (Socket == INVALID_SOCKET)
-        return false;
-    if (readAhead_.Buffered() > 0)
-        return true;
     return SocketPeek(Socket) != SOCKET_ERROR || WSAGetLastError() != WSAEWOULDBLOCK;
 }
 

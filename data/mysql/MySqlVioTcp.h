@@ -29,9 +29,6 @@ public:
     [[nodiscard]] bool IsOpen() const override { return Socket != INVALID_SOCKET; }
     [[nodiscard]] TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
     int Write(const std::uint8_t* bytes, int offset, int count) override;
-    // A peek at the socket (no system call when bytes are read ahead); a
-    // closed socket answers false, as its writes already fail.
-    [[nodiscard]] bool PeerClosed() override;
 
     // TCP_NODELAY on: 0, or -1 when the option cannot be set.
     int fastsend();
@@ -42,6 +39,11 @@ public:
     int Timeout = 30;
     TSocket Socket = INVALID_SOCKET;
     int Connected = 0;
+
+protected:
+    // A peek at the socket (PeerClosed asks only with nothing read ahead,
+    // and never of a closed socket, whose writes already fail).
+    [[nodiscard]] bool PeekEnded() override;
 
 private:
     void ApplyTimeout();

@@ -1,13 +1,13 @@
 // Unix-domain sockets standing in for local named pipes.
 #include "platform/net/NamedPipe.h"
 
+#include "platform/net/Socket.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -192,25 +192,21 @@ bool TPipeCalls::WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t
 
 bool TPipeCalls::PeekNamedPipe(TPipeHandle handle, std::uint32_t& available)
 {
+    // A local pipe is a stream socket: the socket's look, in the pipe's words.
     available = 0;
-    std::uint8_t byte = 0;
-    ssize_t received;
-    do {
-        received = ::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    } while (received < 0 && errno == EINTR);
-    if (received < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return true;
-        SetLastError(static_cast<unsigned>(errno));
-        return false;
+    const int waiting = SocketPeek(handle);
+    if (waiting > 0) {
+        available = static_cast<std::uint32_t>(waiting);
+        return true;
     }
-    if (received == 0) {
+    if (waiting == 0) {
         SetLastError(EPIPE);
         return false;
     }
-    int waiting = 0;
-    available = ::ioctl(handle, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::uint32_t>(waiting) : 1u;
-    return true;
+    if (WSAGetLastError() == WSAEWOULDBLOCK)
+        return true;
+    SetLastError(static_cast<unsigned>(WSAGetLastError()));
+    return false;
 }
 
 bool TPipeCalls::CloseHandle(TPipeHandle handle)

@@ -225,3 +225,31 @@ TEST(TMyQuery, AReadOnALinkLostUnseenRunsOnceMoreAndAWriteIsNotSentAgain)
     EXPECT_FALSE(Contains(api.Sent[2], "INSERT"));
     EXPECT_TRUE(connection.Connected());
 }
+
+// A write stopped by its link says whether it can have run: lost after it
+// went out, it may have; sent on a link found ended, with no new link to be
+// had, it cannot. The number and text stay the client's.
+TEST(TMyQuery, AWriteStoppedByItsLinkSaysWhetherItCanHaveRun)
+{
+    for (const bool endedBefore : {false, true}) {
+        SCOPED_TRACE(endedBefore ? "found ended before it went out" : "lost after it went out");
+        ScriptedApi api;
+        // A link made anew finds no server: its login reads nothing.
+        api.Links = {LoginScript()};
+        ScriptedMyConnection connection(api);
+        connection.Connect();
+        auto* session = static_cast<TMySqlSession*>(connection.IMyConnection()->MySQL());
+        dynamic_cast<ScriptedVio&>(*session->Net->Vio()).peerClosed = endedBefore;
+        TMyQuery insert(nullptr);
+        insert.SetConnection(&connection);
+        insert.SQL()->SetText("INSERT INTO t VALUES (1)");
+        try {
+            insert.Execute();
+            ADD_FAILURE() << "a lost link answered";
+        } catch (const EMyError& e) {
+            EXPECT_EQ(e.ErrorCode(), 2013);
+            EXPECT_EQ(e.Message(), "Lost connection to MySQL server during query");
+            EXPECT_EQ(e.NotSent(), endedBefore);
+        }
+    }
+}

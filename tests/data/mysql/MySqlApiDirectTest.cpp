@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const Bytes OkBody = Hex("00 00 00 02 00");
@@ -154,6 +157,71 @@ TEST(TMySQLAPIDirect, ALostConnectionWhileFetchingEndsTheRowsWith2013)
     EXPECT_EQ(f.api.mysql_fetch_row(result), nullptr);
     EXPECT_EQ(f.api.mysql_errno(f.handle), 2013u);
     f.api.mysql_free_result(result);
+}
+
+// A query stopped by its link keeps the client's number and text, and says
+// whether nothing of it reached a server that could run it.
+TEST(TMySQLAPIDirect, AQueryStoppedByItsLinkSaysWhetherItCanHaveRun)
+{
+    const struct {
+        const char* name;
+        std::function<void(ApiFixture&)> fail;
+        bool notSent;
+    } cases[] = {
+        {"the query went out and the link died before its reply", [](ApiFixture&) {}, false},
+        {"the link was found ended and no new one could be made",
+         [](ApiFixture& f) {
+             f.vio->peerClosed = true;
+             f.Session().MayReopenLink = [] { return true; };
+         },
+         true},
+        {"the link was found ended and may not be made anew", [](ApiFixture& f) { f.vio->peerClosed = true; }, true},
+        {"the query could not be written", [](ApiFixture& f) { f.vio->failAtTransfer = f.vio->transfers; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiFixture f({});
+        c.fail(f);
+        EXPECT_EQ(f.Query("INSERT INTO t VALUES (1)"), 2013);
+        EXPECT_EQ(f.api.mysql_errno(f.handle), 2013u);
+        EXPECT_EQ(f.api.mysql_error(f.handle), "Lost connection to MySQL server during query");
+        EXPECT_EQ(f.api._mysql_error_not_sent(f.handle), c.notSent);
+    }
+}
+
+// A login that fails sent no command; the next error says its own.
+TEST(TMySQLAPIDirect, ALoginStoppedByItsLinkSentNothing)
+{
+    ManualClock clock;
+    ScopedClock useClock{clock};
+    TMySQLAPIDirect api;
+    PMYSQL handle = api.mysql_init(nullptr);
+    int memory = MYSQL_PROTOCOL_MEMORY;
+    api.mysql_options(handle, MYSQL_OPT_PROTOCOL, memory);
+    auto owned = std::make_unique<ScriptedVio>(Packet(0, Greeting()));
+    static_cast<TMySqlSession*>(handle)->Net->SetVio(std::move(owned));
+    EXPECT_EQ(api.mysql_real_connect(handle, "h", "u", "", "", 0, nullptr, 0), nullptr);
+    EXPECT_EQ(api.mysql_errno(handle), 2013u);
+    EXPECT_TRUE(api._mysql_error_not_sent(handle));
+    api.mysql_close(handle);
+
+    ApiFixture f(Packet(1, Concat({Hex("ff 7a 04"), Text("Table 'd.x' doesn't exist")})));
+    f.vio->peerClosed = true;
+    EXPECT_EQ(f.Query("INSERT INTO x VALUES (1)"), 1146);
+    EXPECT_TRUE(f.api._mysql_error_not_sent(f.handle));
+    f.vio->peerClosed = false;
+    EXPECT_EQ(f.Query("DO 1"), 2013);
+    EXPECT_FALSE(f.api._mysql_error_not_sent(f.handle));
+}
+
+// A query looks at its link once before it goes out.
+TEST(TMySQLAPIDirect, AQueryLooksAtItsLinkOnce)
+{
+    ApiFixture f(Packet(1, OkBody));
+    f.Session().MayReopenLink = [] { return true; };
+    const int before = f.vio->peeks;
+    EXPECT_EQ(f.Query("DO 1"), 0);
+    EXPECT_EQ(f.vio->peeks - before, 1);
 }
 
 TEST(TMySQLAPIDirect, OptionsMapOntoTheSession)

@@ -660,6 +660,30 @@ TEST(TMySqlSession, ALinkThatMayNotOrCannotBeMadeAnewTakesTheCommandAsBefore)
     }
 }
 
+// Whatever stops the login stopped it before any command went out.
+TEST(TMySqlSession, WhateverStopsTheLoginSentNothing)
+{
+    const Bytes script = LoginScript();
+    int transfers;
+    {
+        SessionFixture whole(script);
+        ConnectAsRoot(whole.session);
+        transfers = whole.vio->transfers;
+    }
+    for (int step = 0; step < transfers; ++step) {
+        SCOPED_TRACE("transfer " + std::to_string(step));
+        SessionFixture f(script);
+        f.vio->failAtTransfer = step;
+        try {
+            ConnectAsRoot(f.session);
+            ADD_FAILURE() << "the login went through";
+        } catch (const EMySqlException& e) {
+            EXPECT_EQ(e.ErrorCode(), 2013);
+            EXPECT_TRUE(e.NotSent());
+        }
+    }
+}
+
 TEST(TMySqlSession, NeitherQuitNorACommandWhileRowsArePendingMakesALinkAnew)
 {
     {

@@ -114,6 +114,8 @@ public:
     Bytes* mirror = nullptr;
     // What PeerClosed answers: the server ended the link while it sat idle.
     bool peerClosed = false;
+    // How often PeerClosed was asked.
+    int peeks = 0;
     // The scripts of the links made anew after this one, first to last.
     std::vector<Bytes> nextLinks;
 
@@ -126,7 +128,11 @@ public:
         timeout = seconds;
         timeoutsSet.push_back(seconds);
     }
-    [[nodiscard]] bool PeerClosed() override { return peerClosed; }
+    [[nodiscard]] bool PeerClosed() override
+    {
+        ++peeks;
+        return peerClosed;
+    }
     // The next scripted link, which takes the rest of the list along.
     [[nodiscard]] std::unique_ptr<TMySqlVio> Another() const override
     {

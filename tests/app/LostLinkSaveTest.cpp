@@ -1,0 +1,209 @@
+// What an editor says when its database link fails in the middle of a save:
+// what became of the save follows what the client knows of its statement
+// (it went out and its reply was lost, or nothing of it reached a server
+// that could run it), not the connection's state afterwards; and a read of
+// the editor's own list is worded as a read. The program's database links
+// run over scripted transports: real links to the private server that a
+// test can cut after a statement went out, find ended before one goes out,
+// answer with a refusal, or no longer make (ScriptedDatabaseLinks.h).
+#include "app/MainFormSrc.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/AddCurrency.h"
+#include "forms/FormAddTicket.h"
+#include "forms/addUser.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "tests/app/ProgramFixture.h"
+#include "tests/app/ScriptedDatabaseLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LostLinkSaveTest : public TCreatedProgramTest {
+protected:
+    void SetUp() override
+    {
+        TCreatedProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+        MainForm->userId = "1";
+    }
+
+    // What the server holds, read on a link of its own.
+    std::vector<std::string> Stored(const AnsiString& sql)
+    {
+        TMyConnection other(nullptr);
+        other.SetServer(Db().host);
+        other.SetPort(Db().port);
+        other.SetUsername(Db().user);
+        other.SetPassword(Db().password);
+        other.SetDatabase(Double().SignalDb());
+        other.SetLoginPrompt(false);
+        return ServerRows(&other, sql, {"v"});
+    }
+
+    static constexpr const char* kLost = "\n\nDetails: Lost connection to MySQL server during query";
+};
+
+}  // namespace
+
+// Add Ticket while the link fails: the server took the insert and the link
+// died before its reply, with no new link to be had, so the ticket may have
+// been added and the window says so; the link was found ended before the
+// insert went out, with no server to reach, so nothing was added. Nothing
+// is sent again on the user's behalf; once the server is back, the next
+// press adds the ticket once.
+TEST_F(LostLinkSaveTest, AddTicketSaysWhatTheClientKnowsOfTheInsert)
+{
+    LocalSql("delete from strategy_tbl");
+    LocalStrategy(1, "Trend Rider", 1, 0);
+    TAddTicketForm& ticket = *AddTicketForm;
+    const struct {
+        const char* name;
+        std::string entry;
+        std::function<void(TScriptedDatabaseLinks&)> fail;
+        std::string said;
+        // The inserts that reached the server, and the tickets stored, by
+        // the failed press.
+        int reached;
+        const char* stored;
+        // A second press once the server is back adds it.
+        bool pressAgain;
+    } cases[] = {
+        {"the server took the insert and the link died before its reply", "1.3100",
+         [](TScriptedDatabaseLinks& links) { links.cutAfter = "insert into ticket_tbl"; },
+         std::string("The ticket may have been added: the connection to the database server was lost after the "
+                     "change was sent.  What you entered is still in this window: once the connection is back, see "
+                     "whether the change was made before you try again.") +
+             kLost,
+         1, "1", false},
+        {"the link was found ended before the insert went out, and no server to reach", "1.3200",
+         [](TScriptedDatabaseLinks& links) {
+             links.EndLinks();
+             links.serverDown = true;
+         },
+         std::string("The ticket was not added: the database server cannot be reached.  What you entered is still "
+                     "in this window: please try again when the connection is back.") +
+             kLost,
+         0, "0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnsiString count = "select count(*) as v from ticket_tbl where entry_price='" + c.entry + "'";
+        TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+        std::vector<std::string> said;
+        bool open = false;
+        std::string kept;
+        std::vector<std::string> meanwhile;
+        int inserts = -1;
+        std::vector<std::string> again;
+        OnModal[&ticket] = [&] {
+            ticket.stateCB->SetItemIndex(1);
+            ticket.stateCBChange(nullptr);
+            ticket.entryEdit->SetText(c.entry);
+            ticket.entryEditExit(ticket.entryEdit);
+            ticket.slPipsEdit->SetText("20");
+            c.fail(links);
+            dialogs->Clear();
+            ticket.okButton->Click();
+            said = DialogTexts();
+            open = ticket.ModalResult() == mrNone && ticket.Visible();
+            kept = ticket.entryEdit->Text();
+            inserts = links.Reached("insert into ticket_tbl");
+            // The server is back; nothing goes out by itself.
+            links.serverDown = false;
+            meanwhile = Stored(count);
+            dialogs->Clear();
+            if (c.pressAgain) {
+                ticket.okButton->Click();
+                again = DialogTexts();
+            } else {
+                ticket.cancelButton->Click();
+            }
+        };
+        ticket.ShowAddTicket();
+        EXPECT_EQ(said, std::vector<std::string>{c.said});
+        EXPECT_TRUE(open);
+        EXPECT_EQ(kept, c.entry);
+        EXPECT_EQ(inserts, c.reached);
+        EXPECT_EQ(meanwhile, std::vector<std::string>{c.stored});
+        if (c.pressAgain)
+            EXPECT_EQ(again, std::vector<std::string>{"Ticket Successfully Added"});
+        EXPECT_EQ(links.Reached("insert into ticket_tbl"), 1);
+        EXPECT_EQ(Stored(count), std::vector<std::string>{"1"});
+    }
+}
+
+// The user editor reads its list of currency pairs again after Add and
+// Delete Currency. A read the server refuses is said as a read; after
+// Delete Currency's commit, it does not say that the pair was not removed.
+TEST_F(LostLinkSaveTest, TheUserEditorsListReadAgainIsWordedAsARead)
+{
+    TAddUserForm& user = *AddUserForm;
+    TAddCurrencyForm& picker = *AddCurrencyForm;
+    const auto pairs = [this] {
+        return Stored("select currency_pair_id as v from subscribed_service_tbl where user_id=2 and status=1 order by "
+                      "currency_pair_id");
+    };
+    const std::string notRead = "The list of currency pairs was not read again: the database server refused the "
+                                "request.  What you entered is still in this window.\n\nDetails: Query execution was "
+                                "interrupted";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        // The pair added (+) or removed (-).
+        std::string pair;
+    } cases[] = {
+        {"Add Currency",
+         [&] {
+             OnModal[&picker] = [&] {
+                 ASSERT_TRUE(picker.currQuery->Locate("currency_pair_id", Variant(std::string("3")), TLocateOptions{}));
+                 picker.okButton->Click();
+             };
+             user.suiButton1->Click();
+         },
+         "+3"},
+        {"Delete Currency",
+         [&] {
+             ASSERT_TRUE(user.currQuery->Locate("currency_pair_id", Variant(std::string("1")), TLocateOptions{}));
+             user.suiButton3->Click();
+         },
+         "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+        std::vector<std::string> said;
+        OnModal[&user] = [&] {
+            links.refuse = "as 'eDate' from subscribed_service_tbl";
+            links.refusalCode = 1317;
+            links.refusal = "Query execution was interrupted";
+            dialogs->Clear();
+            c.change();
+            said = DialogTexts();
+            links.refuse.clear();
+            user.cancelButton->Click();
+        };
+        std::vector<std::string> expected = pairs();
+        if (c.pair[0] == '+')
+            expected.push_back(c.pair.substr(1));
+        else
+            std::erase(expected, c.pair.substr(1));
+        std::sort(expected.begin(), expected.end());
+        user.EditUser(2);
+        EXPECT_EQ(said, std::vector<std::string>{notRead});
+        EXPECT_EQ(pairs(), expected);
+    }
+}
