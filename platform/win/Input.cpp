@@ -452,8 +452,10 @@ bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
             }
         }
         if (raw.stateOnly) {
-            SetKeyWithSides(s.keyState, raw.vk, !raw.up);
-            s.keyDownTop[raw.vk] = nullptr;
+            if (raw.vk != 0) {  // 0: no key's state, another program took the input (DisplayInputTaken)
+                SetKeyWithSides(s.keyState, raw.vk, !raw.up);
+                s.keyDownTop[raw.vk] = nullptr;
+            }
             s.altAlone = false;
             continue;
         }
@@ -661,6 +663,14 @@ void DisplayKeyState(BYTE vk, bool down)
     raw.kind = TRawInput::Kind::Key;
     raw.vk = vk;
     raw.up = !down;
+    raw.stateOnly = true;
+    QueueRawInput(raw);
+}
+
+void DisplayInputTaken()
+{
+    TRawInput raw;
+    raw.kind = TRawInput::Kind::Key;
     raw.stateOnly = true;
     QueueRawInput(raw);
 }

@@ -321,6 +321,29 @@ TEST_F(WinTest, AKeyStateADisplaySetsMakesNoMessageAndNoAltTap)
     EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
+TEST_F(WinTest, AnAltHeldWhileAnotherProgramTookTheInputIsNoAltTap)
+{
+    // Alt went down for the window; a window manager's binding then took the
+    // keyboard or the pointer and gave it back (a display's notice) before
+    // Alt was let go: the Alt's own messages come as ever, and its release
+    // selects no menu bar. An Alt pressed after it again alone does.
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    SetFocus(top);
+    Pump();
+    ClearLog();
+    Key(VK_MENU, false);
+    DisplayInputTaken();
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN", "WM_SYSKEYUP"})) << "no SC_KEYMENU";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    ClearLog();
+    Key(VK_MENU, false);
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN", "WM_SYSKEYUP", "WM_SYSCOMMAND"})) << "Alt alone: SC_KEYMENU";
+}
+
 TEST_F(WinTest, MouseLeaveAndHoverAreTracked)
 {
     HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
