@@ -777,8 +777,10 @@ public:
                 // A window manager's binding took the keys or the pointer:
                 // an Alt held through it was the binding's (i3's Mod1+V, an
                 // Alt+drag that sizes the window), not an Alt pressed alone.
-                if (sdlx11::IsGrabChange(e.syswm.msg))
+                if (sdlx11::IsGrabChange(e.syswm.msg)) {
+                    DTrace("input taken by a grab");
                     DisplayInputTaken();
+                }
                 if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y)) {
                     pointerKnown_ = true;
                     PressSdlDrops(e.syswm.msg);

@@ -158,7 +158,8 @@ struct TStep {
         BoxClosed,   // waits until the message box is gone
         GrabKey,     // the window manager binds Alt with a key
         GrabButton,  // the window manager binds Alt with a button
-        Drag,        // a button pressed, the pointer moved, the button let go (on the part)
+        Button,      // a button pressed or let go on a part
+        Move,        // the pointer moved a little from a part's centre
     } kind = Click;
     TPart part = TPart::Price;
     KeySym key = 0;
@@ -206,11 +207,18 @@ TStep BindAltButton(unsigned button)
     step.button = button;
     return step;
 }
-TStep DragOn(TPart part, unsigned button)
+TStep ButtonOn(TPart part, unsigned button, bool down)
 {
-    TStep step = Just(TStep::Drag);
+    TStep step = Just(TStep::Button);
     step.part = part;
     step.button = button;
+    step.down = down;
+    return step;
+}
+TStep MoveFrom(TPart part)
+{
+    TStep step = Just(TStep::Move);
+    step.part = part;
     return step;
 }
 
@@ -323,12 +331,13 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
                         None);
             XSync(wm, False);
             break;
-        case TStep::Drag: {
+        case TStep::Button:
+            at(parts.centres.at(step.part));
+            button(step.button, step.down);
+            break;
+        case TStep::Move: {
             const POINT from = parts.centres.at(step.part);
-            at(from);
-            button(step.button, true);
             at(POINT{from.x + 30, from.y + 20});
-            button(step.button, false);
             break;
         }
         }
@@ -337,8 +346,7 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
     // that opened is closed.
     const bool click = c.typed.empty();
     WaitFor([&] {
-        return seen.menuOpened ||
-               (click ? seen.Clicks(c.part) > 0 : seen.Typed(c.part).size() >= c.typed.size());
+        return seen.menuOpened || (click ? seen.Clicks(c.part) > 0 : seen.Typed(c.part).size() >= c.typed.size());
     });
     for (int i = 0; i < 3 && seen.menuOpened && !seen.menuClosed; ++i) {
         // Out of a pull-down menu, then off the menu bar.
@@ -389,15 +397,21 @@ TEST(SdlEventOrder, TheFirstClickAfterAMessageBoxAndAnAltAWindowManagerTakes)
         // i3's Mod1+V: Alt to the window, V to the window manager (the
         // window's focus out and in with the grab's modes), Alt let go.
         {"Alt+V that the window manager takes, then letters",
-         {ClickOn(TPart::Stop), BindAltKey(XK_v), KeyOf(XK_Alt_L, true), KeyOf(XK_v, true),
-          KeyOf(XK_v, false), KeyOf(XK_Alt_L, false), Typed("th")},
+         {ClickOn(TPart::Stop), BindAltKey(XK_v), KeyOf(XK_Alt_L, true), KeyOf(XK_v, true), KeyOf(XK_v, false),
+          KeyOf(XK_Alt_L, false), Typed("th")},
          TPart::Stop,
          "th"},
         // fluxbox's Alt+right-drag: the pointer is the window manager's
-        // from the press to the release (crossings with the grab's modes).
+        // from the press to the release (crossings with the grab's modes);
+        // Alt let go after the drag, or during it.
         {"Alt and a right-drag that the window manager takes, then letters",
-         {ClickOn(TPart::Stop), BindAltButton(3), KeyOf(XK_Alt_L, true),
-          DragOn(TPart::Stop, 3), KeyOf(XK_Alt_L, false), Typed("h")},
+         {ClickOn(TPart::Stop), BindAltButton(3), KeyOf(XK_Alt_L, true), ButtonOn(TPart::Stop, 3, true),
+          MoveFrom(TPart::Stop), ButtonOn(TPart::Stop, 3, false), KeyOf(XK_Alt_L, false), Typed("h")},
+         TPart::Stop,
+         "h"},
+        {"Alt let go during a right-drag that the window manager takes, then letters",
+         {ClickOn(TPart::Stop), BindAltButton(3), KeyOf(XK_Alt_L, true), ButtonOn(TPart::Stop, 3, true),
+          KeyOf(XK_Alt_L, false), MoveFrom(TPart::Stop), ButtonOn(TPart::Stop, 3, false), Typed("h")},
          TPart::Stop,
          "h"},
         // And Alt pressed and let go alone still selects the menu bar.
