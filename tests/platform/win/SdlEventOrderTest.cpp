@@ -21,24 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
+#include "tests/support/XConnection.h"
 
 namespace {
-
-// A connection of the test's own to the server (a busy server now and then
-// refuses a new connection: tried a few times).
-::Display* OpenX()
-{
-    ::Display* x = nullptr;
-    for (int attempt = 0; attempt < 10 && x == nullptr; ++attempt) {
-        if (attempt > 0)
-            usleep(50000);
-        x = XOpenDisplay(nullptr);
-    }
-    return x;
-}
 
 // The parts of the window a case works with: a price box that refuses
 // what it holds with a message box as the focus leaves it (once armed), a
@@ -79,28 +66,13 @@ struct TWindowParts {
 TSeen* gSeen = nullptr;
 TWindowParts* gParts = nullptr;
 
-LRESULT PaintGrey(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_PAINT)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(RGB(200, 200, 200));
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    EndPaint(hwnd, &ps);
-    return 0;
-}
-
 LRESULT TopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ENTERMENULOOP)
         gSeen->menuOpened = true;
     if (message == WM_EXITMENULOOP)
         gSeen->menuClosed = true;
-    return PaintGrey(hwnd, message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 LRESULT PartProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -143,7 +115,7 @@ LRESULT PartProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             seen.boxClosed = true;
         }
         return 0;
-    default: return PaintGrey(hwnd, message, wParam, lParam);
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
@@ -168,58 +140,39 @@ struct TStep {
     unsigned button = 1;
 };
 
+// The steps of the table, made with the fields that matter to each.
 TStep Just(TStep::Kind kind)
 {
-    TStep step;
-    step.kind = kind;
-    return step;
+    return TStep{.kind = kind};
 }
 TStep ClickOn(TPart part)
 {
-    TStep step = Just(TStep::Click);
-    step.part = part;
-    return step;
+    return TStep{.kind = TStep::Click, .part = part};
 }
 TStep KeyOf(KeySym key, bool down)
 {
-    TStep step = Just(TStep::Key);
-    step.key = key;
-    step.down = down;
-    return step;
+    return TStep{.kind = TStep::Key, .key = key, .down = down};
 }
 TStep Typed(const char* text)
 {
-    TStep step = Just(TStep::Type);
-    step.text = text;
-    return step;
+    return TStep{.kind = TStep::Type, .text = text};
 }
-// The window manager binds Alt with this key.
+// The window manager binds Alt with this key, or this button.
 TStep BindAltKey(KeySym key)
 {
-    TStep step = Just(TStep::GrabKey);
-    step.key = key;
-    return step;
+    return TStep{.kind = TStep::GrabKey, .key = key};
 }
-// The window manager binds Alt with this button.
 TStep BindAltButton(unsigned button)
 {
-    TStep step = Just(TStep::GrabButton);
-    step.button = button;
-    return step;
+    return TStep{.kind = TStep::GrabButton, .button = button};
 }
 TStep ButtonOn(TPart part, unsigned button, bool down)
 {
-    TStep step = Just(TStep::Button);
-    step.part = part;
-    step.button = button;
-    step.down = down;
-    return step;
+    return TStep{.kind = TStep::Button, .part = part, .down = down, .button = button};
 }
 TStep MoveFrom(TPart part)
 {
-    TStep step = Just(TStep::Move);
-    step.part = part;
-    return step;
+    return TStep{.kind = TStep::Move, .part = part};
 }
 
 struct TCase {
@@ -235,26 +188,9 @@ struct TCase {
 // The message box's window on the server, 0 while none is shown.
 ::Window BoxWindow(::Display* x)
 {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes a{};
-        char* name = nullptr;
-        if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable &&
-            XFetchName(x, children[i], &name) != 0 && name != nullptr) {
-            if (std::string(name) == "Refused")
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
+    const ::Window box = WindowTitled(x, "Refused");
+    XWindowAttributes a{};
+    return box != 0 && XGetWindowAttributes(x, box, &a) != 0 && a.map_state == IsViewable ? box : 0;
 }
 
 bool WaitFor(const std::function<bool()>& holds)
