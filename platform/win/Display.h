@@ -165,6 +165,11 @@ void DisplayExposed(HWND hwnd);
 // input, and no window gets a key message; an Alt so touched selects no
 // menu bar when it is let go.
 void DisplayKeyState(BYTE vk, bool down);
+// Another program took the keyboard or the pointer for a while and gave it
+// back (a window manager's binding of a key or a button held with Alt): a
+// key held meanwhile was part of that program's combination, and an Alt so
+// held selects no menu bar when it is let go. In its place among the input.
+void DisplayInputTaken();
 // The pixel buffer of a top-level window (what it shows), for displays.
 [[nodiscard]] bool DisplayPixels(HWND hwnd, TSurfaceView& pixels);
 // The user pressed or released mouse button `button` (1 left, 2 middle,

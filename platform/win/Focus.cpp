@@ -304,6 +304,8 @@ HWND SetCapture(HWND hwnd)
     if (w == nullptr)
         return nullptr;
     s.capture = w;
+    ++s.captureSerial;
+    s.buttonUpsAtCapture = s.buttonUpsTaken;
     if (s.display)
         s.display->CaptureMouse(true);
     if (old != nullptr && old != w)

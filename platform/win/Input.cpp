@@ -371,10 +371,19 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
     return m;
 }
 
+bool IsButtonUp(const TRawInput& r)
+{
+    return r.kind == TRawInput::Kind::Mouse &&
+           (r.mouseFlags == MOUSEEVENTF_LEFTUP || r.mouseFlags == MOUSEEVENTF_RIGHTUP ||
+            r.mouseFlags == MOUSEEVENTF_MIDDLEUP);
+}
+
 void Consume(const TRawInput& r, const MSG& m)
 {
     TWinState& s = State();
     s.lastTakenRaw = r;
+    if (IsButtonUp(r))
+        ++s.buttonUpsTaken;
     if (r.kind == TRawInput::Kind::Key) {
         if (r.vk != VK_PACKET)
             SetKeyWithSides(s.keyState, r.vk, !r.up);
@@ -452,8 +461,10 @@ bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
             }
         }
         if (raw.stateOnly) {
-            SetKeyWithSides(s.keyState, raw.vk, !raw.up);
-            s.keyDownTop[raw.vk] = nullptr;
+            if (raw.vk != 0) {  // 0: no key's state, another program took the input (DisplayInputTaken)
+                SetKeyWithSides(s.keyState, raw.vk, !raw.up);
+                s.keyDownTop[raw.vk] = nullptr;
+            }
             s.altAlone = false;
             continue;
         }
@@ -470,6 +481,8 @@ bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
         if (cooked) {
             s.cookedInput = cooked;
             s.cookedRaw = raw;
+        } else if (IsButtonUp(raw)) {
+            ++s.buttonUpsTaken;  // let go over no window that takes it (a disabled one)
         }
     }
     if (!MessageMatches(*s.cookedInput, filter, min, max))
@@ -661,6 +674,14 @@ void DisplayKeyState(BYTE vk, bool down)
     raw.kind = TRawInput::Kind::Key;
     raw.vk = vk;
     raw.up = !down;
+    raw.stateOnly = true;
+    QueueRawInput(raw);
+}
+
+void DisplayInputTaken()
+{
+    TRawInput raw;
+    raw.kind = TRawInput::Kind::Key;
     raw.stateOnly = true;
     QueueRawInput(raw);
 }

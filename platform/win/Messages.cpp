@@ -294,7 +294,27 @@ LRESULT DispatchMessageA(const MSG* msg)
     TWindow* w = Check(msg->hwnd);
     if (w == nullptr)
         return 0;
-    return Send(w, msg->message, msg->wParam, msg->lParam);
+    switch (msg->message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: break;
+    default: return Send(w, msg->message, msg->wParam, msg->lParam);
+    }
+    // A press whose handling runs a loop (a message box raised as the focus
+    // leaves a field for the pressed control) has its release taken by that
+    // loop. A capture the pressed control sets after it, to follow the press
+    // to a release that has come and gone, is let go as the handling ends:
+    // it would take the next click, on whatever window, for that release.
+    TWinState& s = State();
+    const std::uint64_t ups = s.buttonUpsTaken;
+    const std::uint64_t captures = s.captureSerial;
+    const LRESULT result = Send(w, msg->message, msg->wParam, msg->lParam);
+    if (s.capture != nullptr && s.captureSerial != captures && s.buttonUpsAtCapture != ups)
+        ReleaseCapture();
+    return result;
 }
 
 LONG GetMessageTime()

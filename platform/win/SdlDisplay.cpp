@@ -774,6 +774,13 @@ public:
                 for (auto& [h, w] : windows_)
                     if (w.window != nullptr && sdlx11::IsConfigureOf(e.syswm.msg, w.window))
                         w.configured = true;
+                // A window manager's binding took the keys or the pointer:
+                // an Alt held through it was the binding's (i3's Mod1+V, an
+                // Alt+drag that sizes the window), not an Alt pressed alone.
+                if (sdlx11::IsGrabChange(e.syswm.msg)) {
+                    DTrace("input taken by a grab");
+                    DisplayInputTaken();
+                }
                 if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y)) {
                     pointerKnown_ = true;
                     PressSdlDrops(e.syswm.msg);

@@ -548,6 +548,24 @@ bool IsFocusEvent(const SDL_SysWMmsg* message)
 #endif
 }
 
+bool IsGrabChange(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& e = message->msg.x11.event;
+    int mode = NotifyNormal;
+    if (e.type == FocusIn || e.type == FocusOut)
+        mode = e.xfocus.mode;
+    else if (e.type == EnterNotify || e.type == LeaveNotify)
+        mode = e.xcrossing.mode;
+    return mode == NotifyGrab || mode == NotifyUngrab;
+#else
+    (void)message;
+    return false;
+#endif
+}
+
 bool IsKeyEvent(const SDL_SysWMmsg* message)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

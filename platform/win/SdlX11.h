@@ -140,6 +140,11 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // Whether a server event is a change of the keyboard focus (which SDL
 // reports only a moment later, on a later pump).
 [[nodiscard]] bool IsFocusEvent(const SDL_SysWMmsg* message);
+// Whether a server event tells that another client took the keyboard or
+// the pointer for a while, or gave it back: a focus change or a crossing
+// made by a grab (NotifyGrab, NotifyUngrab), as a window manager's binding
+// of a key or a button makes it. SDL passes such events over.
+[[nodiscard]] bool IsGrabChange(const SDL_SysWMmsg* message);
 // Whether a server event is a key pressed or let go (SDL reports it right
 // after, as a key event of its own).
 [[nodiscard]] bool IsKeyEvent(const SDL_SysWMmsg* message);

@@ -298,6 +298,13 @@ struct TWinState {
     TWindow* focus = nullptr;
     TWindow* active = nullptr;
     TWindow* capture = nullptr;
+    // The mouse buttons let go so far, counted as their input is taken
+    // (handed to a window or dropped), and that count when the capture was
+    // last set: a capture set inside a press's handling after its release
+    // was taken does not outlive that handling (DispatchMessageA).
+    std::uint64_t buttonUpsTaken = 0;
+    std::uint64_t captureSerial = 0;  // SetCapture calls
+    std::uint64_t buttonUpsAtCapture = 0;
     bool appActive = false;
     // Another program has the keyboard (the display said so): a focus given
     // to a window of ours is only remembered, until the user or an explicit

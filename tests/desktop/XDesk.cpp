@@ -51,6 +51,9 @@
 //   press NAME | release NAME   a key held down or let go (a hand holding
 //                               Alt while it types a letter)
 //   type TEXT                   the text's characters as key strokes
+//   bind NAME | unbind NAME     Alt with that key taken by this process, as
+//                               a window manager binds it (a passive grab on
+//                               the root window), or given back
 //   map ID | iconify ID         as a task bar or pager asks
 //   shot FILE [TITLE]           the screen (or the window's part of it) as a
 //                               PNG; fails on a picture of one colour
@@ -1235,6 +1238,18 @@ int Run(int argc, char** argv)
             return Fail("no key \"%s\"", arg(2));
         XTestFakeKeyEvent(display, code, command == "press" ? True : False, CurrentTime);
         Settle();
+        return 0;
+    }
+    if ((command == "bind" || command == "unbind") && argc >= 3) {
+        const KeySym sym = SymOf(arg(2));
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
+        if (code == 0)
+            return Fail("no key \"%s\"", arg(2));
+        if (command == "bind")
+            XGrabKey(display, code, Mod1Mask, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
+        else
+            XUngrabKey(display, code, Mod1Mask, DefaultRootWindow(display));
+        XSync(display, False);
         return 0;
     }
     if (command == "key" && argc >= 3) {

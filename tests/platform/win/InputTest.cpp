@@ -321,6 +321,29 @@ TEST_F(WinTest, AKeyStateADisplaySetsMakesNoMessageAndNoAltTap)
     EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
+TEST_F(WinTest, AnAltHeldWhileAnotherProgramTookTheInputIsNoAltTap)
+{
+    // Alt went down for the window; a window manager's binding then took the
+    // keyboard or the pointer and gave it back (a display's notice) before
+    // Alt was let go: the Alt's own messages come as ever, and its release
+    // selects no menu bar. An Alt pressed after it again alone does.
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    SetFocus(top);
+    Pump();
+    ClearLog();
+    Key(VK_MENU, false);
+    DisplayInputTaken();
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN", "WM_SYSKEYUP"})) << "no SC_KEYMENU";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    ClearLog();
+    Key(VK_MENU, false);
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN", "WM_SYSKEYUP", "WM_SYSCOMMAND"})) << "Alt alone: SC_KEYMENU";
+}
+
 TEST_F(WinTest, MouseLeaveAndHoverAreTracked)
 {
     HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
@@ -450,4 +473,52 @@ TEST_F(WinTest, AKeyUpGoesNowhereWhenItsKeyDownClosedTheWindowItWentTo)
     Key(VK_TAB, true);
     Pump();
     EXPECT_EQ(Of(other, WM_KEYUP).size(), 1u);
+}
+
+TEST_F(WinTest, ACaptureSetAfterALoopInsideThePressTookItsReleaseEndsWithThePress)
+{
+    // A press moves the focus from a field whose leaving runs a modal loop
+    // (a message box), which takes the release over its disabled owner; the
+    // pressed window captures the mouse after it, as controls do. That
+    // capture ends as the press's handling does: the next click goes where
+    // it is made. A capture for a press still held lasts to its release.
+    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+    HWND pressed = Create(WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, top);
+    HWND other = Create(WS_CHILD | WS_VISIBLE, 150, 10, 80, 30, top);
+    bool loop = true;
+    Handle(pressed, [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_LBUTTONDOWN)
+            return std::nullopt;
+        if (loop) {
+            EnableWindow(top, FALSE);
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&m);
+            EnableWindow(top, TRUE);
+        }
+        SetCapture(hwnd);
+        return 0;
+    });
+    Pump();
+    MouseDown(50, 25);
+    MouseUp(50, 25);
+    Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(Of(pressed, WM_LBUTTONUP).empty()) << "the release went to the disabled window";
+    ClearLog();
+    Click(190, 25);
+    Pump();
+    EXPECT_EQ(Of(other, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Of(other, WM_LBUTTONUP).size(), 1u);
+    EXPECT_TRUE(Of(pressed, WM_LBUTTONDOWN).empty());
+
+    loop = false;
+    ClearLog();
+    MouseDown(50, 25);
+    Pump();
+    EXPECT_EQ(GetCapture(), pressed);
+    MouseUp(190, 25);
+    Pump();
+    EXPECT_EQ(Of(pressed, WM_LBUTTONUP).size(), 1u) << "the release goes to the capture";
+    ReleaseCapture();
 }

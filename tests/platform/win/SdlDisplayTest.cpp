@@ -31,6 +31,7 @@
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
+#include "tests/support/XConnection.h"
 #include "tests/support/XProperty.h"
 
 namespace {
@@ -50,19 +51,6 @@ LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     DeleteObject(red);
     EndPaint(hwnd, &ps);
     return 0;
-}
-
-// A connection of the test's own to the server (a busy server now and then
-// refuses or resets a new connection: tried a few times).
-::Display* OpenX()
-{
-    ::Display* x = nullptr;
-    for (int attempt = 0; attempt < 10 && x == nullptr; ++attempt) {
-        if (attempt > 0)
-            usleep(50000);
-        x = XOpenDisplay(nullptr);
-    }
-    return x;
 }
 
 // A system tray of the test's own, on a connection of its own: it owns the
@@ -353,29 +341,6 @@ bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
         CurrentDisplay().Wait(20);
     }
     return false;
-}
-
-// The server's top-level window of that title (none: 0).
-::Window WindowTitled(::Display* x, const char* title)
-{
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
 }
 
 // Runs the window system on the SDL2 display of the X server DISPLAY names;
