@@ -573,6 +573,34 @@ bool IsConfigureOf(const SDL_SysWMmsg* message, SDL_Window* window)
 #endif
 }
 
+unsigned long NextRequestNumber(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(window, x) ? XNextRequest(x.display) : 0;
+#else
+    (void)window;
+    return 0;
+#endif
+}
+
+bool IsAnswerAfter(const SDL_SysWMmsg* message, SDL_Window* window, unsigned long request)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!IsConfigureOf(message, window))
+        return false;
+    const XEvent& e = message->msg.x11.event;
+    // Serials count up from the connection's start and wrap far beyond a
+    // session's requests.
+    return e.xconfigure.send_event != False && request != 0 && e.xany.serial >= request;
+#else
+    (void)message;
+    (void)window;
+    (void)request;
+    return false;
+#endif
+}
+
 int ConnectionFd(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

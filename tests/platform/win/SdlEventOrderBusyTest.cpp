@@ -1,0 +1,291 @@
+// The SDL2 display against a real (virtual) X server on a busy machine: the
+// server's events for a gesture have all come before the program reads any
+// (a drag's press, moves and release; a window manager's configure events
+// for a maximise, a restore and a maximise), and a window manager that is
+// slow, or refuses what the program asks. CTest runs this under
+// tests/with-xvfb as win.sdl_under_xvfb; without an X display it skips.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#if defined(MG_TEST_XTEST)
+#include <X11/extensions/XTest.h>
+#endif
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/win/User.h"
+#include "tests/platform/win/SdlTestX.h"
+
+using sdltest::Geometry;
+using sdltest::NetMaximised;
+using sdltest::OpenX;
+using sdltest::PaintRed;
+using sdltest::PaintRedAtLeast;
+using sdltest::RunUntil;
+using sdltest::ServerGeometry;
+using sdltest::StartSdlDisplay;
+using sdltest::TTestWindowManager;
+using sdltest::WindowTitled;
+
+namespace {
+
+std::string Text(const std::vector<int>& g)
+{
+    return std::to_string(g[0]) + "," + std::to_string(g[1]) + " " + std::to_string(g[2]) + "x" +
+           std::to_string(g[3]);
+}
+
+// The colour of a pixel of the window as the server shows it, 0xRRGGBB.
+unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
+{
+    XImage* image = XGetImage(x, w, px, py, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xFFFFFFFFul;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(image);
+    return p;
+}
+
+// The size of the picture the display shows the window with.
+std::vector<int> ShownSize(HWND h)
+{
+    HBITMAP shot = CurrentDisplay().Screenshot(h);
+    if (shot == nullptr)
+        return {0, 0};
+    BITMAP bm{};
+    GetObject(shot, sizeof bm, &bm);
+    DeleteObject(shot);
+    return {bm.bmWidth, bm.bmHeight};
+}
+
+}  // namespace
+
+// A window manager that refuses a move answers with the window's place as
+// it stays: the window system follows it there, so the window's clicks are
+// where the server shows it (it kept the place it had asked for, and the
+// clicks went to whatever lay there).
+TEST(SdlDisplay, AMoveTheWindowManagerRefusesLeavesTheWindowWhereTheServerHasIt)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlRefused";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlRefused", "Refused", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 30, 160, 90, nullptr,
+                             nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const std::vector<int> placed{40, 30, 160, 90};
+    ASSERT_TRUE(RunUntil(
+        [&] { return (client = WindowTitled(x, "Refused")) != 0 && ServerGeometry(x, client) == placed; }));
+    RunUntil([] { return false; }, 10);
+
+    wm->RefuseMoves(true);
+    for (const POINT& asked : {POINT{300, 200}, POINT{500, 120}}) {
+        SCOPED_TRACE(std::to_string(asked.x) + "," + std::to_string(asked.y));
+        SetWindowPos(h, nullptr, asked.x, asked.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(RunUntil([&] { return Geometry(h) == placed; }))
+            << Text(Geometry(h)) << " while the server has it at " << Text(ServerGeometry(x, client));
+        EXPECT_EQ(ServerGeometry(x, client), placed);
+        EXPECT_EQ(WindowFromPoint(POINT{placed[0] + 10, placed[1] + 10}), h);
+    }
+    // Moves it takes again are followed as ever.
+    wm->RefuseMoves(false);
+    SetWindowPos(h, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::vector<int> moved{300, 200, 160, 90};
+    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(x, client) == moved; }));
+    RunUntil([] { return false; }, 10);
+    EXPECT_EQ(Geometry(h), moved);
+
+    wm.reset();
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+// A maximise, a restore and a maximise again, the program's own or a
+// desktop's, carried out by a window manager slow to answer (one on a loaded
+// machine): their configure events come together, SDL gives up waiting for
+// each size it asked for and keeps the size it had, and the window still
+// ends maximised at the window manager's size in the window system and on
+// the screen, painted whole (it was painted at its restored size, the rest
+// of it black).
+TEST(SdlDisplay, AMaximiseRestoreAndMaximiseAnsweredTogetherEndMaximisedAndPaintedWhole)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the program's own" : "the desktop's");
+        std::optional<TTestWindowManager> wm;
+        wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRedAtLeast;
+        wc.lpszClassName = "SdlBusyMaximise";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlBusyMaximise", "Busy maximise",
+                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300, 200,
+                                 nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        const std::vector<int> normal{40, 30, 300, 200};
+        ASSERT_TRUE(RunUntil([&] {
+            return (client = WindowTitled(x, "Busy maximise")) != 0 && ServerGeometry(x, client) == normal;
+        }));
+        RunUntil([] { return false; }, 10);
+        XWindowAttributes root{};
+        XGetWindowAttributes(x, DefaultRootWindow(x), &root);
+        const std::vector<int> area{0, 0, root.width, root.height - 40};
+
+        // Each change is carried out on the server before the next is
+        // asked for, and the program reads none of the events meanwhile.
+        const auto carriedOut = [&](int changes) {
+            for (int i = 0; i < 750 && wm->StateChanges() < changes; ++i)
+                usleep(20000);
+            return wm->StateChanges() == changes;
+        };
+        wm->Lag(150);
+        if (own) {
+            int changes = 0;
+            for (const int show : {SW_MAXIMIZE, SW_RESTORE, SW_MAXIMIZE}) {
+                ShowWindow(h, show);
+                ASSERT_TRUE(carriedOut(++changes));
+            }
+        } else {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = client;
+            e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+            e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+            e.xclient.data.l[3] = 2;
+            for (const long on : {1L, 0L, 1L}) {
+                e.xclient.data.l[0] = on;
+                XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            }
+            XSync(x, False);
+        }
+        ASSERT_TRUE(carriedOut(3));
+        usleep(300000);
+        wm->Lag(0);
+        EXPECT_TRUE(RunUntil([&] {
+            return IsZoomed(h) != FALSE && Geometry(h) == area && ServerGeometry(x, client) == area &&
+                   NetMaximised(x, client);
+        })) << Text(Geometry(h))
+            << " while the server has it at " << Text(ServerGeometry(x, client));
+        EXPECT_TRUE(RunUntil([&] { return ShownSize(h) == std::vector<int>{area[2], area[3]}; }))
+            << ShownSize(h)[0] << "x" << ShownSize(h)[1];
+        EXPECT_TRUE(RunUntil([&] { return ServerPixel(x, client, area[2] - 5, area[3] - 5) == 0xFF0000; }))
+            << "the window's far corner is not painted";
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
+
+#if defined(MG_TEST_XTEST)
+
+namespace {
+
+// A window whose top 24 rows are a title bar drawn in its client area, as a
+// skinned form's: a press there hands the drag to the window system's move
+// loop (without a point: the loop takes the press's own).
+LRESULT TitleBarInClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN && GET_Y_LPARAM(lParam) < 24) {
+        ReleaseCapture();
+        SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        return 0;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+struct TDragOrder {
+    const char* name;
+    bool managed;      // under a window manager
+    bool doubleClick;  // a double click on the title bar comes first
+};
+
+}  // namespace
+
+// A quick drag of a title bar whose press, moves and release have all come
+// before the program reads any (it was busy, with a double click on the
+// title bar before it or with something else): the window ends where the
+// button was let go, as the move loop ends a drag, with or without a window
+// manager.
+TEST(SdlDisplay, ADragReadInOneBatchEndsWhereTheButtonIsLetGo)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    const TDragOrder orders[] = {
+        {"press, moves, release", false, false},
+        {"a double click, then press, moves, release", false, true},
+        {"press, moves, release, managed", true, false},
+        {"a double click, then press, moves, release, managed", true, true},
+    };
+    for (const TDragOrder& order : orders) {
+        SCOPED_TRACE(order.name);
+        std::optional<TTestWindowManager> wm;
+        if (order.managed)
+            wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = TitleBarInClient;
+        wc.lpszClassName = "SdlBusyDrag";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlBusyDrag", "Busy drag", WS_POPUP | WS_VISIBLE, 100, 80, 240, 140, nullptr,
+                                 nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        SetActiveWindow(h);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        const std::vector<int> placed{100, 80, 240, 140};
+        ASSERT_TRUE(RunUntil(
+            [&] { return (client = WindowTitled(x, "Busy drag")) != 0 && ServerGeometry(x, client) == placed; }));
+        RunUntil([] { return false; }, 10);
+
+        // A hand, while the program reads nothing.
+        const auto button = [&](bool down) { XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime); };
+        XTestFakeMotionEvent(x, -1, 220, 92, CurrentTime);
+        if (order.doubleClick)
+            for (int i = 0; i < 2; ++i) {
+                button(true);
+                button(false);
+            }
+        button(true);
+        for (int i = 1; i <= 5; ++i)
+            XTestFakeMotionEvent(x, -1, 220 + 60 * i / 5, 92 + 40 * i / 5, CurrentTime);
+        button(false);
+        XSync(x, False);
+        usleep(100000);
+
+        const std::vector<int> moved{160, 120, 240, 140};
+        EXPECT_TRUE(RunUntil([&] { return Geometry(h) == moved && ServerGeometry(x, client) == moved; }))
+            << Text(Geometry(h)) << " while the server has it at " << Text(ServerGeometry(x, client));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
+
+#endif
