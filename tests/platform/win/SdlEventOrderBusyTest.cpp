@@ -35,8 +35,7 @@ namespace {
 
 std::string Text(const std::vector<int>& g)
 {
-    return std::to_string(g[0]) + "," + std::to_string(g[1]) + " " + std::to_string(g[2]) + "x" +
-           std::to_string(g[3]);
+    return std::to_string(g[0]) + "," + std::to_string(g[1]) + " " + std::to_string(g[2]) + "x" + std::to_string(g[3]);
 }
 
 // The colour of a pixel of the window as the server shows it, 0xRRGGBB.
@@ -64,11 +63,13 @@ std::vector<int> ShownSize(HWND h)
 
 }  // namespace
 
-// A window manager that refuses a move answers with the window's place as
-// it stays: the window system follows it there, so the window's clicks are
-// where the server shows it (it kept the place it had asked for, and the
-// clicks went to whatever lay there).
-TEST(SdlDisplay, AMoveTheWindowManagerRefusesLeavesTheWindowWhereTheServerHasIt)
+// A window manager that refuses a move or a resize answers with the
+// window's place and size as they stay: the window system follows it there,
+// so the window's clicks are where the server shows it and it is painted at
+// the size the server has (it kept the place or size it had asked for:
+// clicks went to whatever lay there, and the window was painted at a size
+// it did not have). SDL reports neither, as it sees no change.
+TEST(SdlDisplay, ARequestTheWindowManagerRefusesLeavesTheWindowAsTheServerHasIt)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
@@ -76,33 +77,48 @@ TEST(SdlDisplay, AMoveTheWindowManagerRefusesLeavesTheWindowWhereTheServerHasIt)
     wm.emplace();
     ASSERT_TRUE(StartSdlDisplay());
     WNDCLASSA wc{};
-    wc.lpfnWndProc = PaintRed;
+    wc.lpfnWndProc = PaintRedAtLeast;
     wc.lpszClassName = "SdlRefused";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlRefused", "Refused", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 30, 160, 90, nullptr,
-                             nullptr, 0, nullptr);
+    HWND h = CreateWindowExA(0, "SdlRefused", "Refused", WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_VISIBLE, 40, 30,
+                             300, 200, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
     ::Window client = 0;
-    const std::vector<int> placed{40, 30, 160, 90};
-    ASSERT_TRUE(RunUntil(
-        [&] { return (client = WindowTitled(x, "Refused")) != 0 && ServerGeometry(x, client) == placed; }));
+    const std::vector<int> placed{40, 30, 300, 200};
+    ASSERT_TRUE(
+        RunUntil([&] { return (client = WindowTitled(x, "Refused")) != 0 && ServerGeometry(x, client) == placed; }));
     RunUntil([] { return false; }, 10);
 
-    wm->RefuseMoves(true);
-    for (const POINT& asked : {POINT{300, 200}, POINT{500, 120}}) {
-        SCOPED_TRACE(std::to_string(asked.x) + "," + std::to_string(asked.y));
-        SetWindowPos(h, nullptr, asked.x, asked.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    struct TAsked {
+        const char* name;
+        std::vector<int> geometry;
+    };
+    const TAsked requests[] = {
+        {"a move", {300, 200, 300, 200}},
+        {"another move", {500, 120, 300, 200}},
+        {"a resize", {40, 30, 420, 260}},
+        {"a move and a resize", {200, 160, 360, 240}},
+    };
+    wm->Refuse(true);
+    for (const TAsked& asked : requests) {
+        SCOPED_TRACE(asked.name);
+        const std::vector<int>& g = asked.geometry;
+        SetWindowPos(h, nullptr, g[0], g[1], g[2], g[3], SWP_NOZORDER | SWP_NOACTIVATE);
         EXPECT_TRUE(RunUntil([&] { return Geometry(h) == placed; }))
             << Text(Geometry(h)) << " while the server has it at " << Text(ServerGeometry(x, client));
         EXPECT_EQ(ServerGeometry(x, client), placed);
         EXPECT_EQ(WindowFromPoint(POINT{placed[0] + 10, placed[1] + 10}), h);
+        EXPECT_TRUE(RunUntil([&] {
+            return ShownSize(h) == std::vector<int>{placed[2], placed[3]};
+        })) << ShownSize(h)[0]
+            << "x" << ShownSize(h)[1];
     }
-    // Moves it takes again are followed as ever.
-    wm->RefuseMoves(false);
-    SetWindowPos(h, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const std::vector<int> moved{300, 200, 160, 90};
+    // What it takes again is followed as ever.
+    wm->Refuse(false);
+    const std::vector<int> moved{300, 200, 360, 240};
+    SetWindowPos(h, nullptr, moved[0], moved[1], moved[2], moved[3], SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(RunUntil([&] { return ServerGeometry(x, client) == moved; }));
     RunUntil([] { return false; }, 10);
     EXPECT_EQ(Geometry(h), moved);
@@ -141,9 +157,8 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseAnsweredTogetherEndMaximisedAndPaint
         ASSERT_NE(x, nullptr);
         ::Window client = 0;
         const std::vector<int> normal{40, 30, 300, 200};
-        ASSERT_TRUE(RunUntil([&] {
-            return (client = WindowTitled(x, "Busy maximise")) != 0 && ServerGeometry(x, client) == normal;
-        }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return (client = WindowTitled(x, "Busy maximise")) != 0 && ServerGeometry(x, client) == normal; }));
         RunUntil([] { return false; }, 10);
         XWindowAttributes root{};
         XGetWindowAttributes(x, DefaultRootWindow(x), &root);
@@ -186,8 +201,10 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseAnsweredTogetherEndMaximisedAndPaint
                    NetMaximised(x, client);
         })) << Text(Geometry(h))
             << " while the server has it at " << Text(ServerGeometry(x, client));
-        EXPECT_TRUE(RunUntil([&] { return ShownSize(h) == std::vector<int>{area[2], area[3]}; }))
-            << ShownSize(h)[0] << "x" << ShownSize(h)[1];
+        EXPECT_TRUE(RunUntil([&] {
+            return ShownSize(h) == std::vector<int>{area[2], area[3]};
+        })) << ShownSize(h)[0]
+            << "x" << ShownSize(h)[1];
         EXPECT_TRUE(RunUntil([&] { return ServerPixel(x, client, area[2] - 5, area[3] - 5) == 0xFF0000; }))
             << "the window's far corner is not painted";
 

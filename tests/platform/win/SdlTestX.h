@@ -68,8 +68,9 @@ inline ::Display* OpenX()
 // placed the window, or (`stateFirst`, as openbox does) before. A window
 // asked to be placed goes there, but not above `panel` (a panel along the
 // top of the screen that it keeps windows clear of). It may refuse every
-// move a window asks for itself, answering with the window's place as it
-// stays (a synthetic ConfigureNotify, as the conventions say), and it may
+// move and resize a window asks for itself, answering with the window's
+// place and size as they stay (a synthetic ConfigureNotify, as the
+// conventions say), and it may
 // be slow, as one on a loaded machine is: a while before each event it
 // takes.
 class TTestWindowManager {
@@ -97,7 +98,7 @@ public:
         XCloseDisplay(x_);
     }
 
-    void RefuseMoves(bool refuse) { refuseMoves_ = refuse; }
+    void Refuse(bool refuse) { refuse_ = refuse; }
     void Lag(int milliseconds) { lag_ = milliseconds; }
     // How many requests to maximise or restore it has carried out.
     [[nodiscard]] int StateChanges() const { return stateChanges_; }
@@ -156,10 +157,10 @@ private:
                 c.sibling = e.xconfigurerequest.above;
                 c.stack_mode = e.xconfigurerequest.detail;
                 unsigned long mask = e.xconfigurerequest.value_mask;
-                if (refuseMoves_)
-                    mask &= ~static_cast<unsigned long>(CWX | CWY);
+                if (refuse_)
+                    mask &= ~static_cast<unsigned long>(CWX | CWY | CWWidth | CWHeight);
                 XConfigureWindow(x_, e.xconfigurerequest.window, static_cast<unsigned>(mask), &c);
-                if (refuseMoves_)
+                if (refuse_)
                     AnswerWithPlace(e.xconfigurerequest.window);
                 break;
             }
@@ -252,7 +253,7 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::map<::Window, RECT> maximised_;  // and where each was before
-    std::atomic<bool> refuseMoves_{false};
+    std::atomic<bool> refuse_{false};
     std::atomic<int> lag_{0};
     std::atomic<int> stateChanges_{0};
 };
