@@ -1524,12 +1524,13 @@ private:
             SDL_GetWindowPosition(w.window, &x, &y);
             SDL_GetWindowSize(w.window, &width, &height);
         }
-        KeepSdlSize(w, width, height);
         // A place of ours on its way is no move from outside: following it
         // would undo the requests made after it.
         const bool ours = PassRequests(w, POINT{x, y}) || SamePoint(POINT{x, y}, POINT{w.screen.left, w.screen.top});
-        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))
+        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen)) {
+            KeepSdlSize(w, width, height);
             return;
+        }
         DTrace("Moved %p %d,%d %dx%d ours=%d", (void*)h, x, y, width, height, ours);
         w.requested.clear();
         w.sizeOnItsWay.reset();
@@ -1554,12 +1555,15 @@ private:
     }
 
     // SDL keeps a size of its own for the window, which its surface takes:
-    // it goes back to the old one when a size it asked for takes a window
-    // manager longer than it waits, and learns the new one only from a
-    // configure event unlike the last it read (after a maximise, a restore
-    // and a maximise again, the same as before). A size it has wrong is made
-    // the server's, or the window shows the buffer cut to the old size and
-    // the rest black.
+    // it keeps one it asked for that a window manager refused, and learns a
+    // new one only from a configure event of another size than the last it
+    // read (a size asked for and carried out after it gave up waiting, or
+    // after a maximise, a restore and a maximise again, is the same). Once
+    // no size of ours is on its way, SDL is made to report the server's
+    // size, or the window shows the buffer cut to the old size and the rest
+    // black (or cut off). SDL asks the server for nothing then: a request
+    // would come after whatever a window manager still has on its way, and
+    // undo it.
     static void KeepSdlSize(TWin& w, int width, int height)
     {
         int sdlWidth = 0;
@@ -1568,7 +1572,7 @@ private:
         if (w.sizeOnItsWay || width <= 0 || height <= 0 || (sdlWidth == width && sdlHeight == height))
             return;
         DTrace("SDL's size %dx%d made the server's %dx%d", sdlWidth, sdlHeight, width, height);
-        SDL_SetWindowSize(w.window, width, height);
+        sdlx11::ReportServerSize(w.window);
         w.presentAll = true;
     }
 

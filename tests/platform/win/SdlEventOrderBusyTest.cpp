@@ -129,21 +129,42 @@ TEST(SdlDisplay, ARequestTheWindowManagerRefusesLeavesTheWindowAsTheServerHasIt)
     XCloseDisplay(x);
 }
 
+namespace {
+
+struct TMaximiseOrder {
+    const char* name;
+    bool own;         // the program's own maximise and restore, else a desktop's
+    bool stateFirst;  // the window manager says the window is maximised before it places it
+    bool together;    // the program reads nothing until all three are carried out
+};
+
+}  // namespace
+
 // A maximise, a restore and a maximise again, the program's own or a
-// desktop's, carried out by a window manager slow to answer (one on a loaded
-// machine): their configure events come together, SDL gives up waiting for
-// each size it asked for and keeps the size it had, and the window still
-// ends maximised at the window manager's size in the window system and on
-// the screen, painted whole (it was painted at its restored size, the rest
-// of it black).
-TEST(SdlDisplay, AMaximiseRestoreAndMaximiseAnsweredTogetherEndMaximisedAndPaintedWhole)
+// desktop's, carried out by a window manager on a loaded machine: slow to
+// answer, placing the window before it sizes it, its configure events read
+// as they come or all together. The window ends as the window manager has
+// it after each: in the window system, on the screen, and in the picture
+// the display shows (it was painted at the restored size at the maximised
+// place, the rest black, or kept the maximised size at the restored place).
+TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerHasThem)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    for (const bool own : {true, false}) {
-        SCOPED_TRACE(own ? "the program's own" : "the desktop's");
+    const TMaximiseOrder orders[] = {
+        {"the program's own, read as they come", true, false, false},
+        {"the program's own, the state first, read as they come", true, true, false},
+        {"the program's own, read together", true, false, true},
+        {"the program's own, the state first, read together", true, true, true},
+        {"a desktop's, read as they come", false, false, false},
+        {"a desktop's, the state first, read as they come", false, true, false},
+        {"a desktop's, read together", false, false, true},
+        {"a desktop's, the state first, read together", false, true, true},
+    };
+    for (const TMaximiseOrder& order : orders) {
+        SCOPED_TRACE(order.name);
         std::optional<TTestWindowManager> wm;
-        wm.emplace();
+        wm.emplace(order.stateFirst);
         ASSERT_TRUE(StartSdlDisplay());
         WNDCLASSA wc{};
         wc.lpfnWndProc = PaintRedAtLeast;
@@ -164,47 +185,48 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseAnsweredTogetherEndMaximisedAndPaint
         XGetWindowAttributes(x, DefaultRootWindow(x), &root);
         const std::vector<int> area{0, 0, root.width, root.height - 40};
 
-        // Each change is carried out on the server before the next is
-        // asked for, and the program reads none of the events meanwhile.
-        const auto carriedOut = [&](int changes) {
-            for (int i = 0; i < 750 && wm->StateChanges() < changes; ++i)
-                usleep(20000);
-            return wm->StateChanges() == changes;
+        wm->InSteps(true);
+        wm->Lag(order.together ? 150 : 0);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 2;
+        // The window as the window manager has it, everywhere.
+        const auto as = [&](const std::vector<int>& g) {
+            return ServerGeometry(x, client) == g && Geometry(h) == g && ShownSize(h) == std::vector<int>{g[2], g[3]};
         };
-        wm->Lag(150);
-        if (own) {
-            int changes = 0;
-            for (const int show : {SW_MAXIMIZE, SW_RESTORE, SW_MAXIMIZE}) {
-                ShowWindow(h, show);
-                ASSERT_TRUE(carriedOut(++changes));
-            }
-        } else {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = client;
-            e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
-            e.xclient.format = 32;
-            e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-            e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-            e.xclient.data.l[3] = 2;
-            for (const long on : {1L, 0L, 1L}) {
-                e.xclient.data.l[0] = on;
+        const auto why = [&] {
+            return Text(Geometry(h)) + " while the server has it at " + Text(ServerGeometry(x, client)) + ", shown " +
+                   std::to_string(ShownSize(h)[0]) + "x" + std::to_string(ShownSize(h)[1]);
+        };
+        int changes = 0;
+        for (const bool on : {true, false, true}) {
+            ++changes;
+            if (order.own) {
+                ShowWindow(h, on ? SW_MAXIMIZE : SW_RESTORE);
+            } else {
+                e.xclient.data.l[0] = on ? 1 : 0;
                 XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+                XSync(x, False);
             }
-            XSync(x, False);
+            if (order.together) {
+                // Carried out on the server before the next is asked for,
+                // the program reading none of its events meanwhile.
+                for (int i = 0; i < 750 && wm->StateChanges() < changes; ++i)
+                    usleep(20000);
+                ASSERT_EQ(wm->StateChanges(), changes);
+                continue;
+            }
+            const std::vector<int>& now = on ? area : normal;
+            EXPECT_TRUE(RunUntil([&] { return wm->StateChanges() >= changes && as(now); }))
+                << "after change " << changes << ": " << why();
         }
-        ASSERT_TRUE(carriedOut(3));
-        usleep(300000);
         wm->Lag(0);
-        EXPECT_TRUE(RunUntil([&] {
-            return IsZoomed(h) != FALSE && Geometry(h) == area && ServerGeometry(x, client) == area &&
-                   NetMaximised(x, client);
-        })) << Text(Geometry(h))
-            << " while the server has it at " << Text(ServerGeometry(x, client));
-        EXPECT_TRUE(RunUntil([&] {
-            return ShownSize(h) == std::vector<int>{area[2], area[3]};
-        })) << ShownSize(h)[0]
-            << "x" << ShownSize(h)[1];
+        EXPECT_TRUE(RunUntil([&] { return as(area) && IsZoomed(h) != FALSE && NetMaximised(x, client); })) << why();
         EXPECT_TRUE(RunUntil([&] { return ServerPixel(x, client, area[2] - 5, area[3] - 5) == 0xFF0000; }))
             << "the window's far corner is not painted";
 

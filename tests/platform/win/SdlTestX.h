@@ -100,6 +100,10 @@ public:
 
     void Refuse(bool refuse) { refuse_ = refuse; }
     void Lag(int milliseconds) { lag_ = milliseconds; }
+    // Maximises and restores a window in two steps, its place and then, a
+    // while later, its size, as a window manager on a loaded machine may
+    // be seen doing.
+    void InSteps(bool steps) { inSteps_ = steps; }
     // How many requests to maximise or restore it has carried out.
     [[nodiscard]] int StateChanges() const { return stateChanges_; }
 
@@ -239,6 +243,11 @@ private:
             r = maximised_[w];
             maximised_.erase(w);
         }
+        if (inSteps_) {
+            XMoveWindow(x_, w, r.left, r.top);
+            XSync(x_, False);
+            usleep(400000);
+        }
         XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
                           static_cast<unsigned>(r.bottom - r.top));
         if (!stateFirst_)
@@ -255,6 +264,7 @@ private:
     std::map<::Window, RECT> maximised_;  // and where each was before
     std::atomic<bool> refuse_{false};
     std::atomic<int> lag_{0};
+    std::atomic<bool> inSteps_{false};
     std::atomic<int> stateChanges_{0};
 };
 
