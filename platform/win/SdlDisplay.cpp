@@ -66,6 +66,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
@@ -1538,11 +1539,11 @@ private:
         KeepSdlSize(w, width, height);
         // The window system takes the server's place: asking for it again
         // would undo what is still on its way.
-        following_ = h;
         struct TFollowed {
             HWND& following;
-            ~TFollowed() { following = nullptr; }
-        } followed{following_};
+            HWND before;
+            ~TFollowed() { following = before; }
+        } followed{following_, std::exchange(following_, h)};
         // Without a window manager a window placed from outside and then
         // maximised (both read here at once when the program was busy) is
         // still where it was placed: the program takes that place first, so
