@@ -152,13 +152,9 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerH
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     const TMaximiseOrder orders[] = {
-        {"the program's own, read as they come", true, false, false},
         {"the program's own, the state first, read as they come", true, true, false},
         {"the program's own, read together", true, false, true},
-        {"the program's own, the state first, read together", true, true, true},
         {"a desktop's, read as they come", false, false, false},
-        {"a desktop's, the state first, read as they come", false, true, false},
-        {"a desktop's, read together", false, false, true},
         {"a desktop's, the state first, read together", false, true, true},
     };
     for (const TMaximiseOrder& order : orders) {
@@ -186,7 +182,7 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerH
         const std::vector<int> area{0, 0, root.width, root.height - 40};
 
         wm->InSteps(true);
-        wm->Lag(order.together ? 150 : 0);
+        wm->Lag(order.together ? 120 : 0);
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = client;

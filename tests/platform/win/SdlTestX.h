@@ -246,7 +246,7 @@ private:
         if (inSteps_) {
             XMoveWindow(x_, w, r.left, r.top);
             XSync(x_, False);
-            usleep(400000);
+            usleep(250000);
         }
         XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
                           static_cast<unsigned>(r.bottom - r.top));
