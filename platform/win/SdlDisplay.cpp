@@ -900,6 +900,7 @@ private:
         unsigned long lastRequest = 0;
         bool answered = false;
         std::optional<SIZE> sizeOnItsWay;  // the last size asked for, until the server has it
+        std::optional<SIZE> sizeReported;  // the server's size SDL was last made to report
         bool configured = false;           // the server configured it since the last pump's end
         bool popup = false;                // a menu or drop-down list: no window manager's, never active
         bool minimized = false;            // as the window system has it
@@ -1570,8 +1571,17 @@ private:
         int sdlWidth = 0;
         int sdlHeight = 0;
         SDL_GetWindowSize(w.window, &sdlWidth, &sdlHeight);
-        if (w.sizeOnItsWay || width <= 0 || height <= 0 || (sdlWidth == width && sdlHeight == height))
+        if (sdlWidth == width && sdlHeight == height) {
+            w.sizeReported.reset();
             return;
+        }
+        if (w.sizeOnItsWay || width <= 0 || height <= 0)
+            return;
+        // Once for a size until SDL has it: should it not take it, the
+        // events are not put back on every pump.
+        if (w.sizeReported && w.sizeReported->cx == width && w.sizeReported->cy == height)
+            return;
+        w.sizeReported = SIZE{width, height};
         DTrace("SDL's size %dx%d made the server's %dx%d", sdlWidth, sdlHeight, width, height);
         sdlx11::ReportServerSize(w.window);
         w.presentAll = true;
