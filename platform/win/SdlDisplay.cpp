@@ -66,6 +66,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
@@ -292,6 +293,11 @@ public:
         TWin& w = it->second;
         if (w.minimized)
             return;  // the iconic place is the window system's; the display keeps the window's own
+        // The window system taking the place the server has (Moved) asks
+        // for nothing: a request for it would come after the requests still
+        // on their way and undo them.
+        if (following_ == hwnd && EqualRect(&screen, &w.screen))
+            return;
         const bool sized = win::Width(screen) != win::Width(w.screen) || win::Height(screen) != win::Height(w.screen);
         DTrace("MoveTopLevel %p %ld,%ld %ldx%ld", (void*)hwnd, (long)screen.left, (long)screen.top,
                (long)win::Width(screen), (long)win::Height(screen));
@@ -306,8 +312,12 @@ public:
         w.requested.push_back(asked);
         if (w.requested.size() > 16)
             w.requested.pop_front();
+        // A window manager's answer after this tells where it put the window.
+        w.lastRequest = sdlx11::NextRequestNumber(w.window);
+        w.answered = false;
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
         if (sized) {
+            w.sizeOnItsWay = SIZE{win::Width(screen), win::Height(screen)};
             SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
             w.presentAll = true;
         }
@@ -772,8 +782,10 @@ public:
                 if (tray_.Handle(e.syswm.msg))
                     break;
                 for (auto& [h, w] : windows_)
-                    if (w.window != nullptr && sdlx11::IsConfigureOf(e.syswm.msg, w.window))
+                    if (w.window != nullptr && sdlx11::IsConfigureOf(e.syswm.msg, w.window)) {
                         w.configured = true;
+                        w.answered = w.answered || sdlx11::IsAnswerAfter(e.syswm.msg, w.window, w.lastRequest);
+                    }
                 // A window manager's binding took the keys or the pointer:
                 // an Alt held through it was the binding's (i3's Mod1+V, an
                 // Alt+drag that sizes the window), not an Alt pressed alone.
@@ -889,12 +901,19 @@ private:
         // on their way are carried out, in the order asked (the first: where
         // it was before them).
         std::deque<POINT> requested;
-        bool configured = false;  // the server configured it since the last pump's end
-        bool popup = false;       // a menu or drop-down list: no window manager's, never active
-        bool minimized = false;   // as the window system has it
-        bool presentAll = false;  // a new surface: the next present shows the whole buffer
-        bool sizeable = false;    // the user may size it (WS_THICKFRAME)
-        SIZE least{};             // its size limits as the window system told them
+        // The number of the last request of ours to place or size it, and
+        // whether the window manager answered about the window after it
+        // since the last pump's end.
+        unsigned long lastRequest = 0;
+        bool answered = false;
+        std::optional<SIZE> sizeOnItsWay;  // the last size asked for, until the server has it
+        std::optional<SIZE> sizeReported;  // the server's size SDL was last made to report
+        bool configured = false;           // the server configured it since the last pump's end
+        bool popup = false;                // a menu or drop-down list: no window manager's, never active
+        bool minimized = false;            // as the window system has it
+        bool presentAll = false;           // a new surface: the next present shows the whole buffer
+        bool sizeable = false;             // the user may size it (WS_THICKFRAME)
+        SIZE least{};                      // its size limits as the window system told them
         SIZE largest{};
         bool maximized = false;         // as the window system has it
         bool outsideMaximized = false;  // as _NET_WM_STATE had it when last looked at
@@ -1517,11 +1536,22 @@ private:
         // A place of ours on its way is no move from outside: following it
         // would undo the requests made after it.
         const bool ours = PassRequests(w, POINT{x, y}) || SamePoint(POINT{x, y}, POINT{w.screen.left, w.screen.top});
-        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))
+        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen)) {
+            KeepSdlSize(w, width, height);
             return;
+        }
         DTrace("Moved %p %d,%d %dx%d ours=%d", (void*)h, x, y, width, height, ours);
         w.requested.clear();
+        w.sizeOnItsWay.reset();
         w.screen = RECT{x, y, x + width, y + height};
+        KeepSdlSize(w, width, height);
+        // The window system takes the server's place: asking for it again
+        // would undo what is still on its way.
+        struct TFollowed {
+            HWND& following;
+            HWND before;
+            ~TFollowed() { following = before; }
+        } followed{following_, std::exchange(following_, h)};
         // Without a window manager a window placed from outside and then
         // maximised (both read here at once when the program was busy) is
         // still where it was placed: the program takes that place first, so
@@ -1531,6 +1561,37 @@ private:
         if (FollowMaximized(h))
             return;
         DisplayMovedWindow(h, w.screen);
+    }
+
+    // SDL keeps a size of its own for the window, which its surface takes:
+    // it keeps one it asked for that a window manager refused, and learns a
+    // new one only from a configure event of another size than the last it
+    // read (a size asked for and carried out after it gave up waiting, or
+    // after a maximise, a restore and a maximise again, is the same). Once
+    // no size of ours is on its way, SDL is made to report the server's
+    // size, or the window shows the buffer cut to the old size and the rest
+    // black (or cut off). SDL asks the server for nothing then: a request
+    // would come after whatever a window manager still has on its way, and
+    // undo it.
+    static void KeepSdlSize(TWin& w, int width, int height)
+    {
+        int sdlWidth = 0;
+        int sdlHeight = 0;
+        SDL_GetWindowSize(w.window, &sdlWidth, &sdlHeight);
+        if (sdlWidth == width && sdlHeight == height) {
+            w.sizeReported.reset();
+            return;
+        }
+        if (w.sizeOnItsWay || width <= 0 || height <= 0)
+            return;
+        // Once for a size until SDL has it: should it not take it, the
+        // events are not put back on every pump.
+        if (w.sizeReported && w.sizeReported->cx == width && w.sizeReported->cy == height)
+            return;
+        w.sizeReported = SIZE{width, height};
+        DTrace("SDL's size %dx%d made the server's %dx%d", sdlWidth, sdlHeight, width, height);
+        sdlx11::ReportServerSize(w.window);
+        w.presentAll = true;
     }
 
     static bool SamePoint(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
@@ -1562,12 +1623,16 @@ private:
     // window, which it also takes from what it sees while it waits for a
     // request of ours to be carried out (a place the window manager chose
     // instead of the one asked for, or an outside move made meanwhile): a
-    // place the window system never learned. Once the events are taken, the
-    // place of each window with requests of ours on their way, or that the
-    // server said it configured, is read from the server: it passes the
-    // requests carried out, and a place that is none of ours is followed
-    // (sizes stay SDL's to report, as a size asked for may come after the
-    // place).
+    // place the window system never learned; and a size only when it is
+    // unlike the last it read, which a maximise, a restore and a maximise
+    // read together are not. Once the events are taken, the place and size
+    // of each window with requests of ours on their way, or that the server
+    // said it configured, are read from the server: the place passes the
+    // requests carried out, and a place or a size that is none of ours is
+    // followed (not a size while one asked for is still on its way: it may
+    // come after the place). A window manager that answers after the last
+    // request with the window elsewhere than asked has refused it: nothing
+    // of ours is on its way any more, and the window is where it says.
     void FollowConfigured()
     {
         std::vector<HWND> check;
@@ -1580,7 +1645,9 @@ private:
                 continue;
             TWin& w = it->second;
             const bool configured = w.configured;
+            const bool answered = w.answered;
             w.configured = false;
+            w.answered = false;
             int x = 0;
             int y = 0;
             int width = 0;
@@ -1588,9 +1655,21 @@ private:
             if (w.minimized || !w.visible || !sdlx11::ScreenRect(w.window, x, y, width, height))
                 continue;
             const POINT at{x, y};
-            if (PassRequests(w, at) || SamePoint(at, POINT{w.screen.left, w.screen.top}) || !configured)
+            if (answered && !w.requested.empty() && !SamePoint(at, w.requested.back())) {
+                DTrace("refused %p: at %d,%d, not %ld,%ld", (void*)h, x, y, (long)w.requested.back().x,
+                       (long)w.requested.back().y);
+                w.requested.clear();
+            }
+            if (w.sizeOnItsWay && (answered || (w.sizeOnItsWay->cx == width && w.sizeOnItsWay->cy == height)))
+                w.sizeOnItsWay.reset();
+            if (configured)
+                KeepSdlSize(w, width, height);
+            const bool placeOurs = PassRequests(w, at) || SamePoint(at, POINT{w.screen.left, w.screen.top});
+            const bool sizeOurs =
+                w.sizeOnItsWay.has_value() || (width == win::Width(w.screen) && height == win::Height(w.screen));
+            if ((placeOurs && sizeOurs) || !configured)
                 continue;
-            DTrace("configured %p at %d,%d unreported", (void*)h, x, y);
+            DTrace("configured %p at %d,%d %dx%d unreported", (void*)h, x, y, width, height);
             Moved(h);
         }
     }
@@ -1656,6 +1735,7 @@ private:
     Uint32 sdlButtons_ = 0;      // the buttons SDL holds for pressed, as its events told
     Uint32 serverReleased_ = 0;  // of those, the ones let go from the server's state
     bool captured_ = false;      // the window system holds the mouse captured
+    HWND following_ = nullptr;   // the window whose place the window system is taking from the server
     // What the event before the one taken was: a key event of SDL's own
     // comes after a focus change or another such key event, a user's key
     // after the server's key event.

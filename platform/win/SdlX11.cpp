@@ -591,6 +591,67 @@ bool IsConfigureOf(const SDL_SysWMmsg* message, SDL_Window* window)
 #endif
 }
 
+void ReportServerSize(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    if (!Of(window, x) || !ScreenRect(window, left, top, width, height))
+        return;
+    int sdlWidth = 0;
+    int sdlHeight = 0;
+    SDL_GetWindowSize(window, &sdlWidth, &sdlHeight);
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.send_event = True;
+    e.xconfigure.display = x.display;
+    e.xconfigure.event = x.window;
+    e.xconfigure.window = x.window;
+    e.xconfigure.x = left;
+    e.xconfigure.y = top;
+    e.xconfigure.width = width;
+    e.xconfigure.height = height;
+    // Put back at the head: the server's size comes second.
+    XPutBackEvent(x.display, &e);
+    e.xconfigure.width = sdlWidth;
+    e.xconfigure.height = sdlHeight;
+    XPutBackEvent(x.display, &e);
+#else
+    (void)window;
+#endif
+}
+
+unsigned long NextRequestNumber(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(window, x) ? XNextRequest(x.display) : 0;
+#else
+    (void)window;
+    return 0;
+#endif
+}
+
+bool IsAnswerAfter(const SDL_SysWMmsg* message, SDL_Window* window, unsigned long request)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!IsConfigureOf(message, window))
+        return false;
+    const XEvent& e = message->msg.x11.event;
+    // Serials count up from the connection's start and wrap far beyond a
+    // session's requests.
+    return e.xconfigure.send_event != False && request != 0 && e.xany.serial >= request;
+#else
+    (void)message;
+    (void)window;
+    (void)request;
+    return false;
+#endif
+}
+
 int ConnectionFd(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

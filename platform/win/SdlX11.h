@@ -152,5 +152,22 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // sized or restacked: a ConfigureNotify the server made, or one a window
 // manager sent), whatever SDL makes of it.
 [[nodiscard]] bool IsConfigureOf(const SDL_SysWMmsg* message, SDL_Window* window);
+// Makes SDL take the window's size on the server for its own, which it
+// learns only from a configure event of another size than the last one it
+// read (and keeps the size it asked for where a window manager refused
+// it): two configure events are put back at the head of its queue, one of
+// the size SDL has and one of the server's, so it reports the change as
+// ever. Nothing is asked of the server or of a window manager.
+void ReportServerSize(SDL_Window* window);
+// The number the server will know the next request on the window's
+// connection by (0 when not on X); the events carry the number of the last
+// request the server had taken when it made them.
+[[nodiscard]] unsigned long NextRequestNumber(SDL_Window* window);
+// Whether a server event is a window manager's answer about the window (a
+// ConfigureNotify it sent itself, as it answers a request to configure the
+// window it refuses or carries out on the window's frame) made after the
+// server had taken the program's request numbered `request`: the window
+// manager has had that request by then.
+[[nodiscard]] bool IsAnswerAfter(const SDL_SysWMmsg* message, SDL_Window* window, unsigned long request);
 
 }  // namespace sdlx11

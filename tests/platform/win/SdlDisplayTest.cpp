@@ -12,8 +12,6 @@
 #include <X11/extensions/XTest.h>
 #endif
 
-#include <poll.h>
-
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -31,27 +29,21 @@
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
-#include "tests/support/XConnection.h"
+#include "tests/platform/win/SdlTestX.h"
 #include "tests/support/XProperty.h"
 
-namespace {
+using sdltest::Geometry;
+using sdltest::NetMaximised;
+using sdltest::OpenX;
+using sdltest::PaintRed;
+using sdltest::PaintRedAtLeast;
+using sdltest::RunUntil;
+using sdltest::ServerGeometry;
+using sdltest::StartSdlDisplay;
+using sdltest::TTestWindowManager;
+using sdltest::WindowTitled;
 
-LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ERASEBKGND)
-        return 1;
-    if (message != WM_PAINT)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dc, &r, red);
-    DeleteObject(red);
-    EndPaint(hwnd, &ps);
-    return 0;
-}
+namespace {
 
 // A system tray of the test's own, on a connection of its own: it owns the
 // screen's tray selection, announces itself, and docks (at 24 x 24, on its
@@ -154,164 +146,6 @@ private:
     ::Window icon_ = 0;
 };
 
-// A window manager of the test's own, on a thread and a connection of its
-// own (SDL waits for a window it maps to be mapped): it announces itself,
-// maps what asks to be mapped, iconifies on request (WM_CHANGE_STATE) and
-// keeps WM_STATE as the conventions say: Normal, Iconic, and Withdrawn (the
-// property removed) on a client's synthetic UnmapNotify. It maximises and
-// restores on request (_NET_WM_STATE) over the screen less a 40-pixel panel
-// at the bottom, keeps a maximised window there whatever it asks for
-// itself, and writes the state to the window's _NET_WM_STATE: after it has
-// placed the window, or (`stateFirst`, as openbox does) before. A window
-// asked to be placed goes there, but not above `panel` (a panel along the
-// top of the screen that it keeps windows clear of).
-class TTestWindowManager {
-public:
-    explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
-        : x_(OpenX()), stateFirst_(stateFirst), panel_(panel)
-    {
-        const ::Window root = DefaultRootWindow(x_);
-        check_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
-        const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-        for (::Window w : {root, check_})
-            XChangeProperty(x_, w, supporting, XA_WINDOW, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&check_), 1);
-        XSelectInput(x_, root, SubstructureRedirectMask | SubstructureNotifyMask);
-        XSync(x_, False);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~TTestWindowManager()
-    {
-        stop_ = true;
-        thread_.join();
-        const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-        XDeleteProperty(x_, DefaultRootWindow(x_), supporting);
-        XDestroyWindow(x_, check_);
-        XCloseDisplay(x_);
-    }
-
-    // WM_STATE of the window: 1 Normal, 3 Iconic, 0 Withdrawn (none).
-    static long StateOf(::Display* x, ::Window w)
-    {
-        const Atom state = XInternAtom(x, "WM_STATE", False);
-        const std::vector<unsigned long> items = XProperty32(x, w, state, state, 2);
-        return items.empty() ? 0 : static_cast<long>(items.front());
-    }
-
-private:
-    void SetState(::Window w, long value)
-    {
-        const Atom state = XInternAtom(x_, "WM_STATE", False);
-        if (value == 0) {
-            XDeleteProperty(x_, w, state);
-            return;
-        }
-        const long data[2] = {value, 0};
-        XChangeProperty(x_, w, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
-    }
-
-    void Run()
-    {
-        const Atom changeState = XInternAtom(x_, "WM_CHANGE_STATE", False);
-        while (!stop_) {
-            if (XPending(x_) == 0) {
-                pollfd fd{ConnectionNumber(x_), POLLIN, 0};
-                (void)poll(&fd, 1, 20);
-                continue;
-            }
-            XEvent e;
-            XNextEvent(x_, &e);
-            switch (e.type) {
-            case MapRequest:
-                XMapWindow(x_, e.xmaprequest.window);
-                SetState(e.xmaprequest.window, NormalState);
-                break;
-            case ConfigureRequest: {
-                if (maximised_.count(e.xconfigurerequest.window) != 0) {
-                    const RECT a = Area();
-                    XMoveResizeWindow(x_, e.xconfigurerequest.window, a.left, a.top,
-                                      static_cast<unsigned>(a.right - a.left), static_cast<unsigned>(a.bottom - a.top));
-                    break;
-                }
-                XWindowChanges c{};
-                c.x = e.xconfigurerequest.x;
-                c.y = std::max(e.xconfigurerequest.y, panel_);
-                c.width = e.xconfigurerequest.width;
-                c.height = e.xconfigurerequest.height;
-                c.border_width = e.xconfigurerequest.border_width;
-                c.sibling = e.xconfigurerequest.above;
-                c.stack_mode = e.xconfigurerequest.detail;
-                XConfigureWindow(x_, e.xconfigurerequest.window, static_cast<unsigned>(e.xconfigurerequest.value_mask),
-                                 &c);
-                break;
-            }
-            case ClientMessage:
-                if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) {
-                    XUnmapWindow(x_, e.xclient.window);
-                    SetState(e.xclient.window, IconicState);
-                }
-                if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False))
-                    Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
-                break;
-            case UnmapNotify:
-                if (e.xunmap.send_event != False)
-                    SetState(e.xunmap.window, WithdrawnState);
-                break;
-            default: break;
-            }
-            XFlush(x_);
-        }
-    }
-
-    // The screen less the panel: where maximised windows go.
-    RECT Area()
-    {
-        XWindowAttributes root{};
-        XGetWindowAttributes(x_, DefaultRootWindow(x_), &root);
-        return RECT{0, 0, root.width, root.height - 40};
-    }
-
-    void Maximise(::Window w, bool on)
-    {
-        if (on == (maximised_.count(w) != 0))
-            return;
-        const Atom state = XInternAtom(x_, "_NET_WM_STATE", False);
-        const Atom both[2] = {XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
-                              XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
-        const auto writeState = [&] {
-            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace,
-                            on ? reinterpret_cast<const unsigned char*>(both) : nullptr, on ? 2 : 0);
-            // The program reads the state at the first event it sees.
-            if (stateFirst_)
-                XSync(x_, False);
-        };
-        if (stateFirst_)
-            writeState();
-        RECT r{};
-        if (on) {
-            XWindowAttributes a{};
-            XGetWindowAttributes(x_, w, &a);
-            maximised_[w] = RECT{a.x, a.y, a.x + a.width, a.y + a.height};
-            r = Area();
-        } else {
-            r = maximised_[w];
-            maximised_.erase(w);
-        }
-        XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                          static_cast<unsigned>(r.bottom - r.top));
-        if (!stateFirst_)
-            writeState();
-    }
-
-    ::Display* x_;
-    bool stateFirst_ = false;
-    int panel_ = 0;
-    ::Window check_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::map<::Window, RECT> maximised_;  // and where each was before
-};
-
 std::vector<std::pair<UINT, WPARAM>>& TrayLog()
 {
     static std::vector<std::pair<UINT, WPARAM>> log;
@@ -325,36 +159,6 @@ LRESULT RecordTray(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     else if (message == TrayAreaChangedMessage())
         TrayLog().emplace_back(0u, wParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-// Runs the loop until `holds` (fifteen seconds at most: the server, and a
-// tray or window manager of another process, answer in their own time, which
-// on a loaded machine is seconds).
-bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
-{
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
-        if (holds())
-            return true;
-        CurrentDisplay().Wait(20);
-    }
-    return false;
-}
-
-// Runs the window system on the SDL2 display of the X server DISPLAY names;
-// false (nothing started) without one.
-bool StartSdlDisplay()
-{
-    if (std::getenv("DISPLAY") == nullptr)
-        return false;
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
-    if (!sdl)
-        return false;
-    SetDisplay(std::move(sdl));
-    WinInit();
-    return true;
 }
 
 }  // namespace
@@ -936,16 +740,6 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedShapedWindowStaysWhole)
 
 namespace {
 
-// Paints red and asks for a least size of 200 x 150.
-LRESULT PaintRedAtLeast(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_GETMINMAXINFO) {
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{200, 150};
-        return 0;
-    }
-    return PaintRed(hwnd, message, wParam, lParam);
-}
-
 // WM_NORMAL_HINTS as "MINW MINH MAXW MAXH" (0: not given).
 std::vector<int> SizeHints(::Display* x, ::Window w)
 {
@@ -966,15 +760,6 @@ long MotifFunctions(::Display* x, ::Window w)
     return hints.size() >= 2 && (hints[0] & 1) != 0 ? static_cast<long>(hints[1]) : -1;
 }
 
-bool NetMaximised(::Display* x, ::Window w)
-{
-    const std::vector<unsigned long> state = XProperty32(x, w, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 64);
-    const auto has = [&](const char* name) {
-        return std::find(state.begin(), state.end(), XInternAtom(x, name, False)) != state.end();
-    };
-    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
-}
-
 // Whether the window's shape on the server holds the point.
 bool InShape(::Display* x, ::Window w, int px, int py)
 {
@@ -988,25 +773,6 @@ bool InShape(::Display* x, ::Window w, int px, int py)
     if (rects != nullptr)
         XFree(rects);
     return in;
-}
-
-// The window's place and size on the server.
-std::vector<int> ServerGeometry(::Display* x, ::Window w)
-{
-    XWindowAttributes a{};
-    int sx = -1;
-    int sy = -1;
-    ::Window child = 0;
-    if (w != 0 && XGetWindowAttributes(x, w, &a) != 0)
-        XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &sx, &sy, &child);
-    return {sx, sy, a.width, a.height};
-}
-
-std::vector<int> Geometry(HWND h)
-{
-    RECT r{};
-    GetWindowRect(h, &r);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 }  // namespace

@@ -23,7 +23,11 @@
 
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
-#include "tests/support/XConnection.h"
+#include "tests/platform/win/SdlTestX.h"
+
+using sdltest::OpenX;
+using sdltest::StartSdlDisplay;
+using sdltest::WindowTitled;
 
 namespace {
 
@@ -302,13 +306,8 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
 // what the window must make of them.
 TEST(SdlEventOrder, TheFirstClickAfterAMessageBoxAndAnAltAWindowManagerTakes)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
-    if (!sdl)
-        GTEST_SKIP() << "No X display for SDL2";
-    SetDisplay(std::move(sdl));
-    WinInit();
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     WNDCLASSA wc{};
     wc.lpfnWndProc = TopProc;
     wc.lpszClassName = "SdlOrderTop";

@@ -1,0 +1,326 @@
+// The SDL2 display against a real (virtual) X server on a busy machine: the
+// server's events for a gesture have all come before the program reads any
+// (a drag's press, moves and release; a window manager's configure events
+// for a maximise, a restore and a maximise), and a window manager that is
+// slow, or refuses what the program asks. CTest runs this under
+// tests/with-xvfb as win.sdl_under_xvfb; without an X display it skips.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#if defined(MG_TEST_XTEST)
+#include <X11/extensions/XTest.h>
+#endif
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/win/User.h"
+#include "tests/platform/win/SdlTestX.h"
+
+using sdltest::Geometry;
+using sdltest::NetMaximised;
+using sdltest::OpenX;
+using sdltest::PaintRed;
+using sdltest::PaintRedAtLeast;
+using sdltest::RunUntil;
+using sdltest::ServerGeometry;
+using sdltest::StartSdlDisplay;
+using sdltest::TTestWindowManager;
+using sdltest::WindowTitled;
+
+namespace {
+
+std::string Text(const std::vector<int>& g)
+{
+    return std::to_string(g[0]) + "," + std::to_string(g[1]) + " " + std::to_string(g[2]) + "x" + std::to_string(g[3]);
+}
+
+// The colour of a pixel of the window as the server shows it, 0xRRGGBB.
+unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
+{
+    XImage* image = XGetImage(x, w, px, py, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xFFFFFFFFul;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(image);
+    return p;
+}
+
+// The size of the picture the display shows the window with.
+std::vector<int> ShownSize(HWND h)
+{
+    HBITMAP shot = CurrentDisplay().Screenshot(h);
+    if (shot == nullptr)
+        return {0, 0};
+    BITMAP bm{};
+    GetObject(shot, sizeof bm, &bm);
+    DeleteObject(shot);
+    return {bm.bmWidth, bm.bmHeight};
+}
+
+}  // namespace
+
+// A window manager that refuses a move or a resize answers with the
+// window's place and size as they stay: the window system follows it there,
+// so the window's clicks are where the server shows it and it is painted at
+// the size the server has (it kept the place or size it had asked for:
+// clicks went to whatever lay there, and the window was painted at a size
+// it did not have). SDL reports neither, as it sees no change.
+TEST(SdlDisplay, ARequestTheWindowManagerRefusesLeavesTheWindowAsTheServerHasIt)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedAtLeast;
+    wc.lpszClassName = "SdlRefused";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlRefused", "Refused", WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_VISIBLE, 40, 30,
+                             300, 200, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const std::vector<int> placed{40, 30, 300, 200};
+    ASSERT_TRUE(
+        RunUntil([&] { return (client = WindowTitled(x, "Refused")) != 0 && ServerGeometry(x, client) == placed; }));
+    RunUntil([] { return false; }, 10);
+
+    struct TAsked {
+        const char* name;
+        std::vector<int> geometry;
+    };
+    const TAsked requests[] = {
+        {"a move", {300, 200, 300, 200}},
+        {"another move", {500, 120, 300, 200}},
+        {"a resize", {40, 30, 420, 260}},
+        {"a move and a resize", {200, 160, 360, 240}},
+    };
+    wm->Refuse(true);
+    for (const TAsked& asked : requests) {
+        SCOPED_TRACE(asked.name);
+        const std::vector<int>& g = asked.geometry;
+        SetWindowPos(h, nullptr, g[0], g[1], g[2], g[3], SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(RunUntil([&] { return Geometry(h) == placed; }))
+            << Text(Geometry(h)) << " while the server has it at " << Text(ServerGeometry(x, client));
+        EXPECT_EQ(ServerGeometry(x, client), placed);
+        EXPECT_EQ(WindowFromPoint(POINT{placed[0] + 10, placed[1] + 10}), h);
+        EXPECT_TRUE(RunUntil([&] {
+            return ShownSize(h) == std::vector<int>{placed[2], placed[3]};
+        })) << ShownSize(h)[0]
+            << "x" << ShownSize(h)[1];
+    }
+    // What it takes again is followed as ever.
+    wm->Refuse(false);
+    const std::vector<int> moved{300, 200, 360, 240};
+    SetWindowPos(h, nullptr, moved[0], moved[1], moved[2], moved[3], SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(x, client) == moved; }));
+    RunUntil([] { return false; }, 10);
+    EXPECT_EQ(Geometry(h), moved);
+
+    wm.reset();
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+namespace {
+
+struct TMaximiseOrder {
+    const char* name;
+    bool own;         // the program's own maximise and restore, else a desktop's
+    bool stateFirst;  // the window manager says the window is maximised before it places it
+    bool together;    // the program reads nothing until all three are carried out
+};
+
+}  // namespace
+
+// A maximise, a restore and a maximise again, the program's own or a
+// desktop's, carried out by a window manager on a loaded machine: slow to
+// answer, placing the window before it sizes it, its configure events read
+// as they come or all together. The window ends as the window manager has
+// it after each: in the window system, on the screen, and in the picture
+// the display shows (it was painted at the restored size at the maximised
+// place, the rest black, or kept the maximised size at the restored place).
+TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerHasThem)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    const TMaximiseOrder orders[] = {
+        {"the program's own, the state first, read as they come", true, true, false},
+        {"the program's own, read together", true, false, true},
+        {"a desktop's, read as they come", false, false, false},
+        {"a desktop's, the state first, read together", false, true, true},
+    };
+    for (const TMaximiseOrder& order : orders) {
+        SCOPED_TRACE(order.name);
+        std::optional<TTestWindowManager> wm;
+        wm.emplace(order.stateFirst);
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRedAtLeast;
+        wc.lpszClassName = "SdlBusyMaximise";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlBusyMaximise", "Busy maximise",
+                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300, 200,
+                                 nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        const std::vector<int> normal{40, 30, 300, 200};
+        ASSERT_TRUE(RunUntil(
+            [&] { return (client = WindowTitled(x, "Busy maximise")) != 0 && ServerGeometry(x, client) == normal; }));
+        RunUntil([] { return false; }, 10);
+        XWindowAttributes root{};
+        XGetWindowAttributes(x, DefaultRootWindow(x), &root);
+        const std::vector<int> area{0, 0, root.width, root.height - 40};
+
+        wm->InSteps(true);
+        wm->Lag(order.together ? 120 : 0);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 2;
+        // The window as the window manager has it, everywhere.
+        const auto as = [&](const std::vector<int>& g) {
+            return ServerGeometry(x, client) == g && Geometry(h) == g && ShownSize(h) == std::vector<int>{g[2], g[3]};
+        };
+        const auto why = [&] {
+            return Text(Geometry(h)) + " while the server has it at " + Text(ServerGeometry(x, client)) + ", shown " +
+                   std::to_string(ShownSize(h)[0]) + "x" + std::to_string(ShownSize(h)[1]);
+        };
+        int changes = 0;
+        for (const bool on : {true, false, true}) {
+            ++changes;
+            if (order.own) {
+                ShowWindow(h, on ? SW_MAXIMIZE : SW_RESTORE);
+            } else {
+                e.xclient.data.l[0] = on ? 1 : 0;
+                XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+                XSync(x, False);
+            }
+            if (order.together) {
+                // Carried out on the server before the next is asked for,
+                // the program reading none of its events meanwhile.
+                for (int i = 0; i < 750 && wm->StateChanges() < changes; ++i)
+                    usleep(20000);
+                ASSERT_EQ(wm->StateChanges(), changes);
+                continue;
+            }
+            const std::vector<int>& now = on ? area : normal;
+            EXPECT_TRUE(RunUntil([&] { return wm->StateChanges() >= changes && as(now); }))
+                << "after change " << changes << ": " << why();
+        }
+        wm->Lag(0);
+        EXPECT_TRUE(RunUntil([&] { return as(area) && IsZoomed(h) != FALSE && NetMaximised(x, client); })) << why();
+        EXPECT_TRUE(RunUntil([&] { return ServerPixel(x, client, area[2] - 5, area[3] - 5) == 0xFF0000; }))
+            << "the window's far corner is not painted";
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
+
+#if defined(MG_TEST_XTEST)
+
+namespace {
+
+// A window whose top 24 rows are a title bar drawn in its client area, as a
+// skinned form's: a press there hands the drag to the window system's move
+// loop (without a point: the loop takes the press's own).
+LRESULT TitleBarInClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN && GET_Y_LPARAM(lParam) < 24) {
+        ReleaseCapture();
+        SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        return 0;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+struct TDragOrder {
+    const char* name;
+    bool managed;      // under a window manager
+    bool doubleClick;  // a double click on the title bar comes first
+};
+
+}  // namespace
+
+// A quick drag of a title bar whose press, moves and release have all come
+// before the program reads any (it was busy, with a double click on the
+// title bar before it or with something else): the window ends where the
+// button was let go, as the move loop ends a drag, with or without a window
+// manager.
+TEST(SdlDisplay, ADragReadInOneBatchEndsWhereTheButtonIsLetGo)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    const TDragOrder orders[] = {
+        {"press, moves, release", false, false},
+        {"a double click, then press, moves, release", false, true},
+        {"press, moves, release, managed", true, false},
+        {"a double click, then press, moves, release, managed", true, true},
+    };
+    for (const TDragOrder& order : orders) {
+        SCOPED_TRACE(order.name);
+        std::optional<TTestWindowManager> wm;
+        if (order.managed)
+            wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = TitleBarInClient;
+        wc.lpszClassName = "SdlBusyDrag";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlBusyDrag", "Busy drag", WS_POPUP | WS_VISIBLE, 100, 80, 240, 140, nullptr,
+                                 nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        SetActiveWindow(h);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        const std::vector<int> placed{100, 80, 240, 140};
+        ASSERT_TRUE(RunUntil(
+            [&] { return (client = WindowTitled(x, "Busy drag")) != 0 && ServerGeometry(x, client) == placed; }));
+        RunUntil([] { return false; }, 10);
+
+        // A hand, while the program reads nothing.
+        const auto button = [&](bool down) { XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime); };
+        XTestFakeMotionEvent(x, -1, 220, 92, CurrentTime);
+        if (order.doubleClick)
+            for (int i = 0; i < 2; ++i) {
+                button(true);
+                button(false);
+            }
+        button(true);
+        for (int i = 1; i <= 5; ++i)
+            XTestFakeMotionEvent(x, -1, 220 + 60 * i / 5, 92 + 40 * i / 5, CurrentTime);
+        button(false);
+        XSync(x, False);
+        usleep(100000);
+
+        const std::vector<int> moved{160, 120, 240, 140};
+        EXPECT_TRUE(RunUntil([&] { return Geometry(h) == moved && ServerGeometry(x, client) == moved; }))
+            << Text(Geometry(h)) << " while the server has it at " << Text(ServerGeometry(x, client));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
+
+#endif

@@ -1,0 +1,364 @@
+// What the tests of the SDL2 display against a real (virtual) X server
+// share: connections of their own to the server, a window manager of their
+// own, the loop run until something holds, and the server's and the window
+// system's idea of a window.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/win/SdlDisplay.h"
+#include "platform/win/User.h"
+#include "tests/support/XProperty.h"
+
+namespace sdltest {
+
+inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return 1;
+    if (message != WM_PAINT)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// A connection of the test's own to the server (a busy server now and then
+// refuses or resets a new connection: tried a few times).
+inline ::Display* OpenX()
+{
+    ::Display* x = nullptr;
+    for (int attempt = 0; attempt < 10 && x == nullptr; ++attempt) {
+        if (attempt > 0)
+            usleep(50000);
+        x = XOpenDisplay(nullptr);
+    }
+    return x;
+}
+
+// A window manager of the test's own, on a thread and a connection of its
+// own (SDL waits for a window it maps to be mapped): it announces itself,
+// maps what asks to be mapped, iconifies on request (WM_CHANGE_STATE) and
+// keeps WM_STATE as the conventions say: Normal, Iconic, and Withdrawn (the
+// property removed) on a client's synthetic UnmapNotify. It maximises and
+// restores on request (_NET_WM_STATE) over the screen less a 40-pixel panel
+// at the bottom, keeps a maximised window there whatever it asks for
+// itself, and writes the state to the window's _NET_WM_STATE: after it has
+// placed the window, or (`stateFirst`, as openbox does) before. A window
+// asked to be placed goes there, but not above `panel` (a panel along the
+// top of the screen that it keeps windows clear of). It may refuse every
+// move and resize a window asks for itself, answering with the window's
+// place and size as they stay (a synthetic ConfigureNotify, as the
+// conventions say), and it may
+// be slow, as one on a loaded machine is: a while before each event it
+// takes.
+class TTestWindowManager {
+public:
+    explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
+        : x_(OpenX()), stateFirst_(stateFirst), panel_(panel)
+    {
+        const ::Window root = DefaultRootWindow(x_);
+        check_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (::Window w : {root, check_})
+            XChangeProperty(x_, w, supporting, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check_), 1);
+        XSelectInput(x_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(x_, False);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TTestWindowManager()
+    {
+        stop_ = true;
+        thread_.join();
+        const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(x_, DefaultRootWindow(x_), supporting);
+        XDestroyWindow(x_, check_);
+        XCloseDisplay(x_);
+    }
+
+    void Refuse(bool refuse) { refuse_ = refuse; }
+    void Lag(int milliseconds) { lag_ = milliseconds; }
+    // Maximises and restores a window in two steps, its place and then, a
+    // while later, its size, as a window manager on a loaded machine may
+    // be seen doing.
+    void InSteps(bool steps) { inSteps_ = steps; }
+    // How many requests to maximise or restore it has carried out.
+    [[nodiscard]] int StateChanges() const { return stateChanges_; }
+
+    // WM_STATE of the window: 1 Normal, 3 Iconic, 0 Withdrawn (none).
+    static long StateOf(::Display* x, ::Window w)
+    {
+        const Atom state = XInternAtom(x, "WM_STATE", False);
+        const std::vector<unsigned long> items = XProperty32(x, w, state, state, 2);
+        return items.empty() ? 0 : static_cast<long>(items.front());
+    }
+
+private:
+    void SetState(::Window w, long value)
+    {
+        const Atom state = XInternAtom(x_, "WM_STATE", False);
+        if (value == 0) {
+            XDeleteProperty(x_, w, state);
+            return;
+        }
+        const long data[2] = {value, 0};
+        XChangeProperty(x_, w, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
+    }
+
+    void Run()
+    {
+        const Atom changeState = XInternAtom(x_, "WM_CHANGE_STATE", False);
+        while (!stop_) {
+            if (XPending(x_) == 0) {
+                pollfd fd{ConnectionNumber(x_), POLLIN, 0};
+                (void)poll(&fd, 1, 20);
+                continue;
+            }
+            if (lag_ > 0)
+                usleep(static_cast<useconds_t>(lag_) * 1000);
+            XEvent e;
+            XNextEvent(x_, &e);
+            switch (e.type) {
+            case MapRequest:
+                XMapWindow(x_, e.xmaprequest.window);
+                SetState(e.xmaprequest.window, NormalState);
+                break;
+            case ConfigureRequest: {
+                if (maximised_.count(e.xconfigurerequest.window) != 0) {
+                    const RECT a = Area();
+                    XMoveResizeWindow(x_, e.xconfigurerequest.window, a.left, a.top,
+                                      static_cast<unsigned>(a.right - a.left), static_cast<unsigned>(a.bottom - a.top));
+                    break;
+                }
+                XWindowChanges c{};
+                c.x = e.xconfigurerequest.x;
+                c.y = std::max(e.xconfigurerequest.y, panel_);
+                c.width = e.xconfigurerequest.width;
+                c.height = e.xconfigurerequest.height;
+                c.border_width = e.xconfigurerequest.border_width;
+                c.sibling = e.xconfigurerequest.above;
+                c.stack_mode = e.xconfigurerequest.detail;
+                unsigned long mask = e.xconfigurerequest.value_mask;
+                if (refuse_)
+                    mask &= ~static_cast<unsigned long>(CWX | CWY | CWWidth | CWHeight);
+                XConfigureWindow(x_, e.xconfigurerequest.window, static_cast<unsigned>(mask), &c);
+                if (refuse_)
+                    AnswerWithPlace(e.xconfigurerequest.window);
+                break;
+            }
+            case ClientMessage:
+                if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) {
+                    XUnmapWindow(x_, e.xclient.window);
+                    SetState(e.xclient.window, IconicState);
+                }
+                if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False))
+                    Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
+                break;
+            case UnmapNotify:
+                if (e.xunmap.send_event != False)
+                    SetState(e.xunmap.window, WithdrawnState);
+                break;
+            default: break;
+            }
+            XFlush(x_);
+        }
+    }
+
+    // A synthetic ConfigureNotify with the window's place on the screen and
+    // its size as they are now.
+    void AnswerWithPlace(::Window w)
+    {
+        XWindowAttributes a{};
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        if (XGetWindowAttributes(x_, w, &a) == 0 ||
+            XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child) == 0)
+            return;
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = w;
+        e.xconfigure.window = w;
+        e.xconfigure.x = x;
+        e.xconfigure.y = y;
+        e.xconfigure.width = a.width;
+        e.xconfigure.height = a.height;
+        e.xconfigure.border_width = a.border_width;
+        XSendEvent(x_, w, False, StructureNotifyMask, &e);
+    }
+
+    // The screen less the panel: where maximised windows go.
+    RECT Area()
+    {
+        XWindowAttributes root{};
+        XGetWindowAttributes(x_, DefaultRootWindow(x_), &root);
+        return RECT{0, 0, root.width, root.height - 40};
+    }
+
+    void Maximise(::Window w, bool on)
+    {
+        if (on == (maximised_.count(w) != 0))
+            return;
+        const Atom state = XInternAtom(x_, "_NET_WM_STATE", False);
+        const Atom both[2] = {XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                              XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+        const auto writeState = [&] {
+            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace,
+                            on ? reinterpret_cast<const unsigned char*>(both) : nullptr, on ? 2 : 0);
+            // The program reads the state at the first event it sees.
+            if (stateFirst_)
+                XSync(x_, False);
+        };
+        if (stateFirst_)
+            writeState();
+        RECT r{};
+        if (on) {
+            XWindowAttributes a{};
+            XGetWindowAttributes(x_, w, &a);
+            maximised_[w] = RECT{a.x, a.y, a.x + a.width, a.y + a.height};
+            r = Area();
+        } else {
+            r = maximised_[w];
+            maximised_.erase(w);
+        }
+        if (inSteps_) {
+            XMoveWindow(x_, w, r.left, r.top);
+            XSync(x_, False);
+            usleep(250000);
+        }
+        XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                          static_cast<unsigned>(r.bottom - r.top));
+        if (!stateFirst_)
+            writeState();
+        ++stateChanges_;
+    }
+
+    ::Display* x_;
+    bool stateFirst_ = false;
+    int panel_ = 0;
+    ::Window check_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::map<::Window, RECT> maximised_;  // and where each was before
+    std::atomic<bool> refuse_{false};
+    std::atomic<int> lag_{0};
+    std::atomic<bool> inSteps_{false};
+    std::atomic<int> stateChanges_{0};
+};
+
+// Runs the loop until `holds` (fifteen seconds at most: the server, and a
+// tray or window manager of another process, answer in their own time, which
+// on a loaded machine is seconds).
+inline bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
+{
+    for (int i = 0; i < rounds; ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        if (holds())
+            return true;
+        CurrentDisplay().Wait(20);
+    }
+    return false;
+}
+
+// The server's top-level window of that title (none: 0).
+inline ::Window WindowTitled(::Display* x, const char* title)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
+            if (std::string(name) == title)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Runs the window system on the SDL2 display of the X server DISPLAY names;
+// false (nothing started) without one.
+inline bool StartSdlDisplay()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return false;
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
+    if (!sdl)
+        return false;
+    SetDisplay(std::move(sdl));
+    WinInit();
+    return true;
+}
+
+// Paints red and asks for a least size of 200 x 150.
+inline LRESULT PaintRedAtLeast(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{200, 150};
+        return 0;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+// Whether the window's _NET_WM_STATE holds both maximised states.
+inline bool NetMaximised(::Display* x, ::Window w)
+{
+    const std::vector<unsigned long> state = XProperty32(x, w, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 64);
+    const auto has = [&](const char* name) {
+        return std::find(state.begin(), state.end(), XInternAtom(x, name, False)) != state.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// The window's place and size on the server.
+inline std::vector<int> ServerGeometry(::Display* x, ::Window w)
+{
+    XWindowAttributes a{};
+    int sx = -1;
+    int sy = -1;
+    ::Window child = 0;
+    if (w != 0 && XGetWindowAttributes(x, w, &a) != 0)
+        XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &sx, &sy, &child);
+    return {sx, sy, a.width, a.height};
+}
+
+// The window's place and size in the window system.
+inline std::vector<int> Geometry(HWND h)
+{
+    RECT r{};
+    GetWindowRect(h, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace sdltest
