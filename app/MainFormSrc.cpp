@@ -929,14 +929,22 @@ AnsiString EscapeHtml(std::string_view text)
     return escaped;
 }
 
-// The wire form of a chat message: line breaks as <BR>, backslashes
-// doubled, colons as "%&".
-AnsiString EncodeChatMessage(const AnsiString& text)
+// A chat message as every page gets it: line breaks (CR LF, and a backslash
+// followed by n) as <BR>, colons as "%&". The server hands this to the other
+// members, and the sender's own page is written from it too, so a line shows
+// the same on every page.
+AnsiString ChatMessageAsReceived(const AnsiString& text)
 {
-    AnsiString encoded = StringReplace(text, "\r\n", "<BR>", rfReplaceAll);
-    encoded = StringReplace(encoded, "\\n", "<BR>", rfReplaceAll);
-    encoded = StringReplace(encoded, "\\", "\\\\", rfReplaceAll);
-    return StringReplace(encoded, ":", "%&", rfReplaceAll);
+    AnsiString received = StringReplace(text, "\r\n", "<BR>", rfReplaceAll);
+    received = StringReplace(received, "\\n", "<BR>", rfReplaceAll);
+    return StringReplace(received, ":", "%&", rfReplaceAll);
+}
+
+// The wire form of a chat message: as received, with backslashes doubled
+// (the server takes the doubling off again).
+AnsiString EncodeChatMessage(const AnsiString& received)
+{
+    return StringReplace(received, "\\", "\\\\", rfReplaceAll);
 }
 
 // Appends `text` to the file; false when it cannot be opened.
@@ -1019,7 +1027,8 @@ bool TMainForm::PostChatLine(const AnsiString& text, bool broadcast)
         ShowMessage("Chat message length is too long - please shorten the length of your message.");
         return false;
     }
-    const AnsiString encoded = EncodeChatMessage(text);
+    const AnsiString received = ChatMessageAsReceived(text);
+    const AnsiString encoded = EncodeChatMessage(received);
     const AnsiString time = TimeToStr(Now());
     // A line shows as sent only once the server has taken it.
     const auto send = [&](const AnsiString& room) {
@@ -1027,7 +1036,7 @@ bool TMainForm::PostChatLine(const AnsiString& text, bool broadcast)
                                                            "&message=" + encoded + "&room=" + room +
                                                            "&command=send-message"))
             return false;
-        AddChatLine(username, time, text, room);
+        AddChatLine(username, time, received, room);
         return true;
     };
     std::vector<AnsiString> rooms;

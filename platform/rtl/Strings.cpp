@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -36,6 +37,48 @@ AnsiConverter& Ansi()
     return instance;
 }
 
+// Whether the text is in composed form (NFC) as it is. Nothing below U+0300,
+// the first combining mark, composes or decomposes, so such text (ASCII, the
+// Latin-1 letters) is answered without asking the normaliser.
+bool IsComposed(std::u16string_view wide)
+{
+    if (std::all_of(wide.begin(), wide.end(), [](char16_t ch) { return ch < 0x300; }))
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        throw EConvertError("The Unicode normaliser is not available");
+    const UNormalizationCheckResult check =
+        unorm2_quickCheck(nfc, reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &status);
+    return U_SUCCESS(status) && check == UNORM_YES;
+}
+
+WideString Compose(std::u16string_view wide)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        throw EConvertError("The Unicode normaliser is not available");
+    // Composing mostly shortens text; the few characters it lengthens take
+    // a second call with the length asked for.
+    WideString out(wide.size(), u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        const int32_t n =
+            unorm2_normalize(nfc, reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                             reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(static_cast<size_t>(n));
+            continue;
+        }
+        if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+            break;
+        out.resize(static_cast<size_t>(n));
+        return out;
+    }
+    throw EConvertError("Cannot compose Unicode text");
+}
+
 }  // namespace
 
 WideString AnsiToWide(std::string_view ansi)
@@ -58,6 +101,13 @@ AnsiString WideToAnsi(std::u16string_view wide)
 {
     if (wide.empty())
         return {};
+    // A letter and its combining mark become the one letter the code page
+    // may hold; text already composed is converted as it is.
+    WideString composed;
+    if (!IsComposed(wide)) {
+        composed = Compose(wide);
+        wide = composed;
+    }
     AnsiConverter& c = Ansi();
     std::lock_guard guard(c.lock);
     // A surrogate pair gives one '?', so the UTF-16 length is enough.

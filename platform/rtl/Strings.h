@@ -16,7 +16,7 @@ using AnsiString = std::string;
 using WideString = std::u16string;
 
 // --- Code pages ------------------------------------------------------------
-// "ANSI" is Windows-1252. Characters it cannot hold become '?'.
+// "ANSI" is Windows-1252. Unicode is composed (NFC) on its way to ANSI; what ANSI cannot hold becomes '?'.
 WideString AnsiToWide(std::string_view ansi);
 AnsiString WideToAnsi(std::u16string_view wide);
 std::string AnsiToUtf8(std::string_view ansi);

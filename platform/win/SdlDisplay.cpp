@@ -730,7 +730,7 @@ public:
                 }
                 Key(e.key);
                 break;
-            case SDL_TEXTINPUT: Type(Utf8ToWide(e.text.text)); break;
+            case SDL_TEXTINPUT: Type(TypedText(e.text.text)); break;
             case SDL_WINDOWEVENT: {
                 const HWND h = WindowOf(e.window.windowID);
                 if (h == nullptr)
@@ -1687,7 +1687,7 @@ private:
         if (!up && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
             next.type == SDL_TEXTINPUT) {
             SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-            const std::u16string text = Utf8ToWide(next.text.text);
+            const std::u16string text = TypedText(next.text.text);
             if (!text.empty())
                 character = text.front();
             if (text.size() > 1)
@@ -1696,6 +1696,12 @@ private:
         win::InjectKey(vk, static_cast<WORD>(MapVirtualKeyA(vk, 0)), up, extended, character, 0);
         Type(rest);
     }
+
+    // Text an input method or the keyboard committed, as the characters of
+    // the code page it is typed in. It becomes them whole, before it is
+    // typed character by character: a letter sent as a base and a combining
+    // mark is the one letter, not a letter and a '?'.
+    static std::u16string TypedText(const char* utf8) { return AnsiToWide(Utf8ToAnsi(utf8)); }
 
     static void Type(const std::u16string& text)
     {

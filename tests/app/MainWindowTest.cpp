@@ -477,8 +477,8 @@ TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
     EXPECT_EQ(Bodies().back(), "username=testmember&session_id=" + session +
                                    "&message=a%&b<BR>c<BR>d\\\\e&room=General &command=send-message");
     EXPECT_EQ(MainForm->msgEdit->Text(), "");
-    // The page shows the text as typed, escaped.
-    EXPECT_NE(Page("General_.html").find("a:b\\nc\r\nd\\e</TD>"), std::string::npos);
+    // The page shows the text as the other members get it, escaped.
+    EXPECT_NE(Page("General_.html").find(">a:b<BR>c<BR>d\\e</TD>"), std::string::npos);
 
     MainForm->msgEdit->SetText(AnsiString(1001, 'x'));
     MainForm->SendButtonClick(nullptr);
@@ -501,6 +501,50 @@ TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
     for (const char* page :
          {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
         EXPECT_NE(Page(page).find(">to all</TD>"), std::string::npos) << page;
+}
+
+// The sender's own page shows a line as the other members' pages get it from
+// the server: a line of two lines with the <BR> of a received line, not a raw
+// line break that runs the two together. Another member, logged in at the
+// server, posts what this program posted; the program's refresh writes that
+// member's line the same way.
+TEST_F(MainWindowTest, OwnChatLinesShowAsTheOtherMembersReceiveThem)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    Server().Handle(kCommandPath,
+                    "command=login&username=testadmin&session_id=9-8-7-6&password=adminpass1&reconnect_flag=0");
+    const std::string own = "username=testmember&session_id=" + MainForm->sessionId + "&";
+    // The message cell of the page's last block.
+    const auto lastMessage = [&] {
+        const std::string page = Page("General_.html");
+        const std::size_t from = page.rfind("<TD class='member'>") + 19;
+        return page.substr(from, page.find("</TD>", from) - from);
+    };
+    struct TCase {
+        const char* typed;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        {"first line\r\nsecond line", "first line<BR>second line"},
+        {"a:b\\nc\r\nd\\e", "a:b<BR>c<BR>d\\e"},
+        {"50%& <up>\r\n", "50: &lt;up&gt;<BR>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MainForm->msgEdit->SetText(c.typed);
+        MainForm->SendButtonClick(nullptr);
+        const std::string sent = Bodies().back();
+        ASSERT_TRUE(sent.starts_with(own)) << sent;
+        EXPECT_EQ(lastMessage(), c.shown);
+
+        Server().Handle(kCommandPath, "username=testadmin&session_id=9-8-7-6&" + sent.substr(own.size()));
+        const std::size_t before = Page("General_.html").size();
+        MainForm->MessageTimerTimer(nullptr);
+        ASSERT_NE(Page("General_.html").find("<B>testadmin</B>", before), std::string::npos);
+        EXPECT_EQ(lastMessage(), c.shown);
+    }
 }
 
 // Keys typed at once after Enter reach the box while the line is being

@@ -52,6 +52,50 @@ TEST(Strings, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80!"), "?!");  // one character outside the BMP
 }
 
+// Text written decomposed (a letter, then its combining mark) is composed on
+// its way to Windows-1252: every letter the code page has is kept, and what
+// it has not is one '?' per composed character. Compatibility forms are not
+// folded (composition only).
+TEST(Strings, DecomposedLettersAreComposedForWindows1252)
+{
+    struct TCase {
+        const char* name;
+        std::u16string wide;
+        std::string ansi;
+    };
+    const TCase cases[] = {
+        {"u diaeresis", u"Zu\u0308rich", "Z\xFCrich"},
+        {"e acute", u"re\u0301sume\u0301", "r\xE9sum\xE9"},
+        {"A ring", u"\u0041\u030A", "\xC5"},
+        {"angstrom sign", u"\u212B", "\xC5"},
+        {"n tilde, c cedilla", u"n\u0303c\u0327", "\xF1\xE7"},
+        {"capital I circumflex", u"I\u0302", "\xCE"},
+        {"y diaeresis", u"y\u0308", "\xFF"},
+        {"S caron, in the 0x80 block", u"S\u030C", "\x8A"},
+        {"z caron", u"z\u030C", "\x9E"},
+        {"Y diaeresis", u"Y\u0308", "\x9F"},
+        {"a second mark with no composed form", u"a\u0301\u0308", "\xE1?"},
+        {"precomposed kept", u"\u00FC\u00E9", "\xFC\xE9"},
+        {"no composed form: the mark alone is '?'", u"q\u0308", "q?"},
+        {"composed outside the code page", u"u\u0308\u0301", "?"},
+        {"Hangul syllable from its letters", u"\u1100\u1161", "?"},
+        {"a lone mark", u"\u0301x", "?x"},
+        {"ligature not folded", u"\uFB01", "?"},
+        {"a letter composition takes apart", u"\u0958", "??"},
+        {"ascii", u"plain text", "plain text"},
+        {"euro sign", u"\u20AC5",
+         "\x80"
+         "5"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WideToAnsi(c.wide), c.ansi);
+        EXPECT_EQ(Utf8ToAnsi(WideToUtf8(c.wide)), c.ansi);
+    }
+    // An embedded NUL stays, and the characters around it are composed.
+    EXPECT_EQ(WideToAnsi(std::u16string(u"e\u0301\0o\u0308", 5)), std::string("\xE9\0\xF6", 3));
+}
+
 TEST(Strings, MalformedUtf8BecomesReplacementCharacters)
 {
     EXPECT_EQ(Utf8ToWide("a\xFF"

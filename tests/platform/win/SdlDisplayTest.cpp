@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -1304,6 +1305,57 @@ TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
+}
+
+namespace {
+
+// The characters (code-page bytes) a window was sent.
+std::string& TypedChars()
+{
+    static std::string typed;
+    return typed;
+}
+
+LRESULT RecordChars(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR)
+        TypedChars() += static_cast<char>(wParam);
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Text the system hands over decomposed, a letter followed by its combining
+// mark: the text an input method commits, typed character by character, and
+// the clipboard's text, pasted, keep the letter the code page has.
+TEST(SdlDisplay, DecomposedTypedAndPastedTextKeepsItsLetters)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordChars;
+    wc.lpszClassName = "SdlTyped";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h =
+        CreateWindowExA(0, "SdlTyped", "Typed", WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetFocus(h);
+    ASSERT_EQ(GetFocus(), h);
+    TypedChars().clear();
+    SDL_Event committed{};
+    committed.type = SDL_TEXTINPUT;
+    std::snprintf(committed.text.text, sizeof committed.text.text, "%s", "Zu\xCC\x88rich e\xCC\x81");
+    ASSERT_EQ(SDL_PushEvent(&committed), 1);
+    EXPECT_TRUE(RunUntil([] { return TypedChars().size() >= 8; }, 750, true));
+    EXPECT_EQ(TypedChars(), "Z\xFCrich \xE9");
+
+    ASSERT_EQ(SDL_SetClipboardText("Zu\xCC\x88rich"), 0);
+    std::string pasted;
+    ASSERT_TRUE(CurrentDisplay().GetClipboardText(pasted));
+    EXPECT_EQ(pasted, "Z\xFCrich");
+
+    DestroyWindow(h);
+    WinShutdown();
 }
 
 #endif

@@ -271,13 +271,17 @@ private:
 
 // Runs the loop until `holds` (fifteen seconds at most: the server, and a
 // tray or window manager of another process, answer in their own time, which
-// on a loaded machine is seconds).
-inline bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
+// on a loaded machine is seconds). With `translateKeys` key messages make
+// their characters, as in a program's loop.
+inline bool RunUntil(const std::function<bool()>& holds, int rounds = 750, bool translateKeys = false)
 {
     for (int i = 0; i < rounds; ++i) {
         MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (translateKeys)
+                TranslateMessage(&m);
             DispatchMessageA(&m);
+        }
         if (holds())
             return true;
         CurrentDisplay().Wait(20);
