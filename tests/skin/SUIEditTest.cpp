@@ -127,6 +127,31 @@ TEST_F(SuiEditTest, EditsPaintTheThemeBorderAndTheirColourInside)
     }
 }
 
+// A repaint of the parent that reaches an edit's margin alone (the last band
+// of a panel growing over it) paints just the margin, which fills it: the
+// frames are drawn over it again.
+TEST_F(SuiEditTest, ARepaintReachingTheMarginAloneKeepsTheFrames)
+{
+    auto* edit = Make<TsuiEdit>(10, 10);
+    auto* mask = Make<TsuiMaskEdit>(10, 40);
+    edit->SetColor(0x0000FF00);
+    edit->SetFileTheme(theme);
+    edit->SetUIStyle(FromThemeFile);
+    mask->SetColor(0x0000FF00);
+    mask->SetFileTheme(theme);
+    mask->SetUIStyle(FromThemeFile);
+    form->Show();
+    Pump();
+    for (TWinControl* e : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(mask)}) {
+        SCOPED_TRACE(std::string(e->ClassName()));
+        ExpectBorder(e, 0x00FF0000, 0x0000FF00);
+        const RECT band{e->Left(), e->Top() + e->Height() - 2, e->Left() + e->Width(), e->Top() + e->Height()};
+        RedrawWindow(form->Handle(), &band, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Pump();
+        ExpectBorder(e, 0x00FF0000, 0x0000FF00);
+    }
+}
+
 TEST_F(SuiEditTest, StyleOverwritesTheBorderColourAndALostThemeFallsBackToDeepBlue)
 {
     auto* edit = Make<TsuiEdit>();

@@ -88,3 +88,20 @@ TEST_F(SuiMemoTest, LinesAndReadOnlyAreTheMemos)
     memo->Lines()->Clear();
     EXPECT_EQ(memo->Text(), "");
 }
+
+// A repaint of the parent that reaches the memo's margin alone paints just
+// the margin, which fills it: the border is drawn over it again.
+TEST_F(SuiMemoTest, ARepaintReachingTheMarginAloneKeepsTheBorder)
+{
+    form->Show();
+    Pump();
+    const RECT band{10, 48, 70, 50};  // the memo's two bottom rows
+    RedrawWindow(form->Handle(), &band, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Pump();
+    HDC dc = GetWindowDC(memo->Handle());
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(GetPixel(dc, 30, 39), 0x00FF0000u);
+    EXPECT_EQ(GetPixel(dc, 1, 1), 0x0000FF00u);
+    EXPECT_EQ(GetPixel(dc, 30, 38), 0x0000FF00u);
+    ReleaseDC(memo->Handle(), dc);
+}
