@@ -145,9 +145,7 @@ TEST_F(SuiEditTest, ARepaintReachingTheMarginAloneKeepsTheFrames)
     for (TWinControl* e : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(mask)}) {
         SCOPED_TRACE(std::string(e->ClassName()));
         ExpectBorder(e, 0x00FF0000, 0x0000FF00);
-        const RECT band{e->Left(), e->Top() + e->Height() - 2, e->Left() + e->Width(), e->Top() + e->Height()};
-        RedrawWindow(form->Handle(), &band, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        Pump();
+        RepaintMarginAlone(e);
         ExpectBorder(e, 0x00FF0000, 0x0000FF00);
     }
 }

@@ -102,8 +102,6 @@ TEST_F(SuiMemoTest, ARepaintReachingTheMarginAloneKeepsTheBorder)
 {
     form->Show();
     Pump();
-    const RECT band{10, 48, 70, 50};  // the memo's two bottom rows
-    RedrawWindow(form->Handle(), &band, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    Pump();
+    RepaintMarginAlone(memo);
     ExpectTheBorder();
 }
