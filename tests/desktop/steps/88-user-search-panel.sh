@@ -12,8 +12,9 @@ w_y=$g_y
 # The panel lies at (4, 33) in the window, across it, its caption bar 20
 # high with the button at the bar's right end; the boxes are 160 x 21 at
 # (12, 46), (184, 46) and (356, 46) in the panel. The pictures compared
-# leave out the button's end of the bar (it may show as under the pointer).
-panel=(4 33 1200 80)
+# leave out the button's end of the bar (it may show as under the pointer),
+# wherever an earlier step left the window's right edge.
+panel=(4 33 $((g_w - 50)) 80)
 boxes=(12 184 356)
 box() { echo $((w_x + 4 + $1)) $((w_y + 33 + 46)) 160 21; }
 rest_pointer() { x move $((w_x + 300)) $((w_y + 42)); }
