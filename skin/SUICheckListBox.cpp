@@ -41,6 +41,7 @@ const TMessageMap& TsuiCheckListBox::MessageMap()
                                      OnMessage<&TsuiCheckListBox::CNDrawItem>(CN_DRAWITEM),
                                      OnMessage<&TsuiCheckListBox::WMPaint>(WM_PAINT),
                                      OnMessage<&TsuiCheckListBox::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiCheckListBox::WMPaint>(WM_NCPAINT),
                                      OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_ADDSTRING),
                                      OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_INSERTSTRING),
                                      OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_DELETESTRING),

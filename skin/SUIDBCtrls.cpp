@@ -902,6 +902,7 @@ const TMessageMap& TsuiDBGrid::MessageMap()
     static const TMessageMap map(&TDBGrid::MessageMap(),
                                  {
                                      OnMessage<&TsuiDBGrid::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBGrid::WMNCPaint>(WM_NCPAINT),
                                      OnMessage<&TsuiDBGrid::WMUpdateBarsPos>(WM_SIZE),
                                      OnMessage<&TsuiDBGrid::WMUpdateBarsPos>(WM_MOVE),
                                      OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_CUT),
@@ -1031,6 +1032,14 @@ void TsuiDBGrid::WMEraseBkgnd(TMessage& message)
 {
     Paint();
     message.Result = 1;
+}
+
+// The border lies in the margin, which its own painting fills.
+void TsuiDBGrid::WMNCPaint(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (HandleAllocated())
+        DrawControlBorder(this, borderColor_, Color(), true);
 }
 
 // ----- The coupled bars ---------------------------------------------------------------
@@ -1200,12 +1209,14 @@ const TMessageMap& TsuiDBEdit::MessageMap()
     static const TMessageMap map(&TDBEdit::MessageMap(), {
                                                              OnMessage<&TsuiDBEdit::WMPaint>(WM_PAINT),
                                                              OnMessage<&TsuiDBEdit::WMPaint>(WM_ERASEBKGND),
+                                                             OnMessage<&TsuiDBEdit::WMPaint>(WM_NCPAINT),
                                                          });
     return map;
 }
 
 // The border lies in the border margin, outside what the edit paints, so it
-// is drawn again after every paint and erase.
+// is drawn again after every paint and erase, and after the margin's own
+// painting (which fills it).
 void TsuiDBEdit::WMPaint(TMessage& message)
 {
     Inherited<TsuiDBEdit>(message);
@@ -1223,6 +1234,7 @@ const TMessageMap& TsuiDBImage::MessageMap()
     static const TMessageMap map(&TDBImage::MessageMap(), {
                                                               OnMessage<&TsuiDBImage::WMPaint>(WM_PAINT),
                                                               OnMessage<&TsuiDBImage::WMPaint>(WM_ERASEBKGND),
+                                                              OnMessage<&TsuiDBImage::WMPaint>(WM_NCPAINT),
                                                           });
     return map;
 }
@@ -1257,6 +1269,7 @@ const TMessageMap& TsuiDBMemo::MessageMap()
                                  {
                                      OnMessage<&TsuiDBMemo::WMPaint>(WM_PAINT),
                                      OnMessage<&TsuiDBMemo::WMPaint>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBMemo::WMPaint>(WM_NCPAINT),
                                      OnMessage<&TsuiDBMemo::WMUpdateBarsPos>(WM_SIZE),
                                      OnMessage<&TsuiDBMemo::WMUpdateBarsPos>(WM_MOVE),
                                      OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_KEYDOWN),

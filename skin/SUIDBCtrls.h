@@ -341,6 +341,7 @@ protected:
     void OnHScrollBarChange(TObject* sender);
 
     void WMEraseBkgnd(TMessage& message);
+    void WMNCPaint(TMessage& message);
     void WMUpdateBars(TMessage& message);
     void WMUpdateBarsPos(TMessage& message);
     void WMScroll(TMessage& message);
@@ -526,6 +527,7 @@ public:
         static const TMessageMap map(&Base::MessageMap(), {
                                                               OnMessage<&L::WMPaint>(WM_PAINT),
                                                               OnMessage<&L::WMPaint>(WM_ERASEBKGND),
+                                                              OnMessage<&L::WMPaint>(WM_NCPAINT),
                                                               OnMessage<&L::WMUpdateBarsPos>(WM_SIZE),
                                                               OnMessage<&L::WMUpdateBarsPos>(WM_MOVE),
                                                               OnMessage<&L::WMUpdateBars>(WM_KEYDOWN),

@@ -120,8 +120,9 @@ void TsuiEdit::Publish(TPublisher<TsuiEdit>& p)
 const TMessageMap& TsuiEdit::MessageMap()
 {
     static const TMessageMap map(&TCustomEdit::MessageMap(), {
-                                                                 OnMessage<&TsuiEdit::WMPaint>(WM_PAINT),
-                                                                 OnMessage<&TsuiEdit::WMEraseBkgnd>(WM_ERASEBKGND),
+                                                                 OnMessage<&TsuiEdit::WMPaintFramed>(WM_PAINT),
+                                                                 OnMessage<&TsuiEdit::WMPaintFramed>(WM_ERASEBKGND),
+                                                                 OnMessage<&TsuiEdit::WMPaintFramed>(WM_NCPAINT),
                                                              });
     return map;
 }
@@ -168,15 +169,11 @@ void TsuiEdit::Notification(TComponent* component, TOperation operation)
 }
 
 // The frames lie in the margin outside what the edit paints itself, so they
-// are drawn again after every paint and erase.
-void TsuiEdit::WMPaint(TMessage& message)
-{
-    Inherited<TsuiEdit>(message);
-    if (HandleAllocated())
-        DrawControlBorder(this, borderColor_, Color(), true);
-}
-
-void TsuiEdit::WMEraseBkgnd(TMessage& message)
+// are drawn again after every paint and erase, and after every painting of
+// the margin itself, which fills it with the edit's colour: a change that
+// reaches the margin alone (the edge of a panel growing over the edit)
+// paints just the margin.
+void TsuiEdit::WMPaintFramed(TMessage& message)
 {
     Inherited<TsuiEdit>(message);
     if (HandleAllocated())
@@ -204,8 +201,9 @@ const TMessageMap& TsuiMaskEdit::MessageMap()
 {
     static const TMessageMap map(&TCustomMaskEdit::MessageMap(),
                                  {
-                                     OnMessage<&TsuiMaskEdit::WMPaint>(WM_PAINT),
-                                     OnMessage<&TsuiMaskEdit::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiMaskEdit::WMPaintFramed>(WM_PAINT),
+                                     OnMessage<&TsuiMaskEdit::WMPaintFramed>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiMaskEdit::WMPaintFramed>(WM_NCPAINT),
                                  });
     return map;
 }
@@ -238,14 +236,7 @@ void TsuiMaskEdit::Notification(TComponent* component, TOperation operation)
     }
 }
 
-void TsuiMaskEdit::WMPaint(TMessage& message)
-{
-    Inherited<TsuiMaskEdit>(message);
-    if (HandleAllocated())
-        DrawControlBorder(this, borderColor_, Color(), true);
-}
-
-void TsuiMaskEdit::WMEraseBkgnd(TMessage& message)
+void TsuiMaskEdit::WMPaintFramed(TMessage& message)
 {
     Inherited<TsuiMaskEdit>(message);
     if (HandleAllocated())

@@ -53,8 +53,9 @@ protected:
     // (its handler gives the sign of that refusal).
     bool TypedAsKeys(AnsiString& text);
 
-    void WMPaint(TMessage& message);
-    void WMEraseBkgnd(TMessage& message);
+    // WM_PAINT, WM_ERASEBKGND and WM_NCPAINT: the control's own painting,
+    // then its frames.
+    void WMPaintFramed(TMessage& message);
 
 private:
     TColor borderColor_ = clBlack;
@@ -87,8 +88,9 @@ class TsuiMaskEdit : public TCustomMaskEdit {
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
-    void WMPaint(TMessage& message);
-    void WMEraseBkgnd(TMessage& message);
+    // WM_PAINT, WM_ERASEBKGND and WM_NCPAINT: the control's own painting,
+    // then its frames.
+    void WMPaintFramed(TMessage& message);
 
 private:
     TColor borderColor_ = clBlack;

@@ -36,6 +36,7 @@ const TMessageMap& TsuiListView::MessageMap()
                                  {
                                      OnMessage<&TsuiListView::WMPaint>(WM_PAINT),
                                      OnMessage<&TsuiListView::WMPaint>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiListView::WMPaint>(WM_NCPAINT),
                                      OnMessage<&TsuiListView::WMSize>(WM_SIZE),
                                      OnMessage<&TsuiListView::WMMove>(WM_MOVE),
                                      OnMessage<&TsuiListView::WMUpdateBars>(WM_KEYDOWN),

@@ -33,8 +33,9 @@ const TMessageMap& TsuiMemo::MessageMap()
 {
     static const TMessageMap map(&TCustomMemo::MessageMap(),
                                  {
-                                     OnMessage<&TsuiMemo::WMPaint>(WM_PAINT),
-                                     OnMessage<&TsuiMemo::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiMemo::WMPaintFramed>(WM_PAINT),
+                                     OnMessage<&TsuiMemo::WMPaintFramed>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiMemo::WMPaintFramed>(WM_NCPAINT),
                                      OnMessage<&TsuiMemo::WMLButtonDown>(WM_LBUTTONDOWN),
                                      OnMessage<&TsuiMemo::WMLButtonUp>(WM_LBUTTONUP),
                                      OnMessage<&TsuiMemo::WMMouseMove>(WM_MOUSEMOVE),
@@ -88,15 +89,9 @@ void TsuiMemo::Notification(TComponent* component, TOperation operation)
 }
 
 // The border lies in the non-client margin (BorderWidth), outside what the
-// memo paints itself, so it is drawn again after every paint and erase.
-void TsuiMemo::WMPaint(TMessage& message)
-{
-    Inherited<TsuiMemo>(message);
-    if (HandleAllocated())
-        DrawControlBorder(this, borderColor_, Color(), true);
-}
-
-void TsuiMemo::WMEraseBkgnd(TMessage& message)
+// memo paints itself, so it is drawn again after every paint and erase, and
+// after every painting of the margin itself (which fills it).
+void TsuiMemo::WMPaintFramed(TMessage& message)
 {
     Inherited<TsuiMemo>(message);
     if (HandleAllocated())

@@ -57,8 +57,9 @@ protected:
     void OnVScrollBarChange(TObject* sender);
     void OnHScrollBarChange(TObject* sender);
 
-    void WMPaint(TMessage& message);
-    void WMEraseBkgnd(TMessage& message);
+    // WM_PAINT, WM_ERASEBKGND and WM_NCPAINT: the memo's own painting,
+    // then its border.
+    void WMPaintFramed(TMessage& message);
     void WMLButtonDown(TMessage& message);
     void WMLButtonUp(TMessage& message);
     void WMMouseMove(TMessage& message);

@@ -206,6 +206,31 @@ void ValidateArea(TWindow* w, HRGN area, bool children)
     }
 }
 
+void InvalidateAreaSkipping(TWindow* w, HRGN area, bool erase, bool children, const TWindow* skip);
+
+// Invalidates the shown child `c` (its frame and client area, and its own
+// children) where `area`, in its parent's client coordinates, covers it.
+void InvalidateInChild(TWindow* c, HRGN area, bool erase)
+{
+    if ((c->style & WS_VISIBLE) == 0)
+        return;
+    TRegion part(c->rect);
+    part.Intersect(area);
+    if (c->region != nullptr) {
+        TRegion g = RegionCopy(c->region);
+        g.Offset(c->rect.left, c->rect.top);
+        part.Intersect(g.Get());
+    }
+    if (part.Empty())
+        return;
+    TRegion frame(part);
+    frame.Subtract(c->client);
+    if (!frame.Empty())
+        c->framePending = true;
+    part.Offset(-c->client.left, -c->client.top);
+    InvalidateAreaSkipping(c, part.Get(), erase, true, nullptr);
+}
+
 void InvalidateAreaSkipping(TWindow* w, HRGN area, bool erase, bool children, const TWindow* skip)
 {
     const RECT clientRect{0, 0, Width(w->client), Height(w->client)};
@@ -221,24 +246,8 @@ void InvalidateAreaSkipping(TWindow* w, HRGN area, bool erase, bool children, co
     if (!children)
         return;
     for (TWindow* c : w->children) {
-        if (c == skip || (c->style & WS_VISIBLE) == 0)
-            continue;
-        TRegion part(c->rect);
-        part.Intersect(area != nullptr ? area : TRegion(clientRect).Get());
-        part.Intersect(clientRect);
-        if (c->region != nullptr) {
-            TRegion g = RegionCopy(c->region);
-            g.Offset(c->rect.left, c->rect.top);
-            part.Intersect(g.Get());
-        }
-        if (part.Empty())
-            continue;
-        TRegion frame(part);
-        frame.Subtract(c->client);
-        if (!frame.Empty())
-            c->framePending = true;
-        part.Offset(-c->client.left, -c->client.top);
-        InvalidateAreaSkipping(c, part.Get(), erase, true, nullptr);
+        if (c != skip)
+            InvalidateInChild(c, r.Get(), erase);
     }
 }
 
@@ -423,7 +432,7 @@ void InvalidateFrame(TWindow* w)
     w->framePending = true;
 }
 
-void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT* stays)
+void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT* stays, bool restacked)
 {
     TWindow* p = w->parent;
     if (p == nullptr || IsTopLevel(w))
@@ -440,6 +449,19 @@ void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT*
             TRegion g = RegionCopy(w->region);
             g.Offset(stays->left, stays->top);
             kept.Intersect(g.Get());
+        }
+        if (restacked) {
+            // Where it lay and lies still, a sibling now above it shows the
+            // window's old picture until that sibling paints there again
+            // (the window paints only what it shows itself).
+            TRegion under(area);
+            under.Intersect(kept.Get());
+            under.Intersect(RECT{0, 0, Width(p->client), Height(p->client)});
+            for (TWindow* sibling : p->children) {
+                if (sibling == w)
+                    break;
+                InvalidateInChild(sibling, under.Get(), true);
+            }
         }
         area.Subtract(kept.Get());
     }

@@ -452,7 +452,10 @@ void InvalidateFrame(TWindow* w);
 // Invalidates what `w` covered in its parent (parent client coordinates),
 // less what it covers still at `stays` (its new place, when it stays shown):
 // a parent that does not clip its children would paint over that part.
-void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT* stays = nullptr);
+// `restacked`: `w` has its new place among its siblings already, and those
+// above it now paint again where it lay and lies still.
+void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion, const RECT* stays = nullptr,
+                    bool restacked = false);
 [[nodiscard]] TRegion VisibleRegion(TWindow* w, bool client, bool clipChildren);
 [[nodiscard]] TSurface* SurfaceOf(TWindow* top, bool create);
 void ResizeSurface(TWindow* top);

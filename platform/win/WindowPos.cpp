@@ -323,7 +323,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
     // What the window covered in its parent shows through now.
     if (redraw && !top && wasVisible && (moved || sized || hiding || zChanged) && IsReallyVisible(w->parent))
-        ExposeInParent(w, oldRect, w->region, hiding ? nullptr : &newRect);
+        ExposeInParent(w, oldRect, w->region, hiding ? nullptr : &newRect, zChanged);
 
     w->rect = newRect;
     w->client = newClient;

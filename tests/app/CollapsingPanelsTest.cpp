@@ -106,12 +106,7 @@ TEST_F(CollapsingPanelsTest, EveryPanelWithACaptionButtonCollapsesAndExpandsClea
             Application->ProcessMessages();
             for (TControl* child : children)
                 EXPECT_TRUE(child->Visible()) << std::string(child->Name());
-            // The User Search panel's second box shows another frame after
-            // the expansion than before (its picture is checked when
-            // collapsed and its children shown; the cause is still open).
-            if (name != "UserAdminForm.suiPanel1")
-                EXPECT_EQ(FirstDifference(panel, OnScreen(panel), expanded), "")
-                    << "expanded, it does not show as before";
+            EXPECT_EQ(FirstDifference(panel, OnScreen(panel), expanded), "") << "expanded, it does not show as before";
         }
         form->Hide();
     }

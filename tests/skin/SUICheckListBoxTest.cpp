@@ -107,6 +107,13 @@ TEST_F(SuiCheckListBoxTest, TheBorderIsOneThemedPixelWhateverIsAskedFor)
         EXPECT_EQ(GetPixel(dc, p.x, p.y), 0x00FF0000u) << p.x << "," << p.y;
     EXPECT_NE(GetPixel(dc, 1, 50), 0x00FF0000u) << "a single frame";
     ReleaseDC(list->Handle(), dc);
+    // A repaint of the form that reaches the margin alone, whose own
+    // painting fills it: the frame is drawn over it again.
+    RepaintMarginAlone(list);
+    dc = GetWindowDC(list->Handle());
+    for (POINT p : {POINT{0, 0}, POINT{75, 99}})
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), 0x00FF0000u) << p.x << "," << p.y << " after the margin's repaint";
+    ReleaseDC(list->Handle(), dc);
 
     delete theme;
     EXPECT_EQ(list->UIStyle(), DeepBlue);

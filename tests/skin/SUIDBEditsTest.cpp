@@ -154,6 +154,22 @@ TEST_F(SuiDBEditsTest, TheBorderIsPaintedAfterThePlatformsPaintingAndTheDataStay
     }
 }
 
+// A repaint of the parent that reaches a control's margin alone paints just
+// the margin, which fills it: the border is drawn over it again.
+TEST_F(SuiDBEditsTest, ARepaintReachingTheMarginAloneKeepsTheBorder)
+{
+    for (TWinControl* c : {static_cast<TWinControl*>(Make<TsuiDBEdit>(10, 10, 120, 21)),
+                           static_cast<TWinControl*>(Make<TsuiDBMemo>(10, 40, 120, 60)),
+                           static_cast<TWinControl*>(Make<TsuiDBListBox>(10, 110, 120, 60)),
+                           static_cast<TWinControl*>(Make<TsuiDBImage>(200, 10, 60, 60))}) {
+        Pump();
+        RepaintMarginAlone(c);
+        EXPECT_EQ(WindowPixel(c, 0, 0), 0x00FF0000u) << c->ClassName();
+        EXPECT_EQ(WindowPixel(c, c->Width() / 2, c->Height() - 1), 0x00FF0000u) << c->ClassName();
+        EXPECT_EQ(WindowPixel(c, 1, 1), 0x0000FF00u) << c->ClassName() << ": the inner frame in its colour";
+    }
+}
+
 TEST_F(SuiDBEditsTest, TheMemosOwnBarsFollowTheCoupledOnes)
 {
     auto* memo = Make<TsuiDBMemo>(10, 10, 200, 120);

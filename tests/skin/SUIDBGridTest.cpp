@@ -15,6 +15,7 @@
 #include "tests/skin/SkinTest.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -189,8 +190,15 @@ TEST_F(SuiDBGridTest, PaintingAndErasingDrawTheBorderInTheThemeAndTheGridsColour
     grid->SetUIStyle(FromThemeFile);
     form->Show();
     Pump();
-    for (UINT message : {WM_PAINT, WM_ERASEBKGND}) {
-        grid->Perform(message, 0, 0);
+    const std::function<void()> paintings[] = {
+        [&] { grid->Perform(WM_PAINT, 0, 0); },
+        [&] { grid->Perform(WM_ERASEBKGND, 0, 0); },
+        // A repaint of the form that reaches the grid's margin alone, whose
+        // own painting fills it.
+        [&] { RepaintMarginAlone(grid); },
+    };
+    for (const std::function<void()>& paint : paintings) {
+        paint();
         HDC dc = GetWindowDC(grid->Handle());
         for (POINT p : {POINT{0, 0}, POINT{299, 0}, POINT{0, 199}, POINT{299, 199}})
             EXPECT_EQ(GetPixel(dc, p.x, p.y), 0x00FF0000u) << p.x << "," << p.y;

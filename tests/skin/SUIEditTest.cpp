@@ -127,6 +127,29 @@ TEST_F(SuiEditTest, EditsPaintTheThemeBorderAndTheirColourInside)
     }
 }
 
+// A repaint of the parent that reaches an edit's margin alone (the last band
+// of a panel growing over it) paints just the margin, which fills it: the
+// frames are drawn over it again.
+TEST_F(SuiEditTest, ARepaintReachingTheMarginAloneKeepsTheFrames)
+{
+    auto* edit = Make<TsuiEdit>(10, 10);
+    auto* mask = Make<TsuiMaskEdit>(10, 40);
+    edit->SetColor(0x0000FF00);
+    edit->SetFileTheme(theme);
+    edit->SetUIStyle(FromThemeFile);
+    mask->SetColor(0x0000FF00);
+    mask->SetFileTheme(theme);
+    mask->SetUIStyle(FromThemeFile);
+    form->Show();
+    Pump();
+    for (TWinControl* e : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(mask)}) {
+        SCOPED_TRACE(std::string(e->ClassName()));
+        ExpectBorder(e, 0x00FF0000, 0x0000FF00);
+        RepaintMarginAlone(e);
+        ExpectBorder(e, 0x00FF0000, 0x0000FF00);
+    }
+}
+
 TEST_F(SuiEditTest, StyleOverwritesTheBorderColourAndALostThemeFallsBackToDeepBlue)
 {
     auto* edit = Make<TsuiEdit>();

@@ -70,6 +70,23 @@ protected:
 
 }  // namespace
 
+// A repaint of the form that reaches the list's margin alone, whose own
+// painting fills it: the frame is drawn over it again.
+TEST_F(SuiListViewTest, ARepaintReachingTheMarginAloneKeepsTheFrame)
+{
+    auto frameAt = [&](int x, int y) {
+        HDC dc = GetWindowDC(view->Handle());
+        const COLORREF color = GetPixel(dc, x, y);
+        ReleaseDC(view->Handle(), dc);
+        return color;
+    };
+    const COLORREF frame = frameAt(0, 0);
+    ASSERT_NE(frame, static_cast<COLORREF>(ColorToRGB(view->Color())));
+    RepaintMarginAlone(view);
+    EXPECT_EQ(frameAt(0, 0), frame);
+    EXPECT_EQ(frameAt(110, 159), frame);
+}
+
 TEST_F(SuiListViewTest, RedrawOffStopsDrawingAndOnBringsItBack)
 {
     const std::vector<COLORREF> before = FirstRowOnScreen();

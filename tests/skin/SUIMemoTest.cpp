@@ -32,6 +32,18 @@ protected:
         memo->SetUIStyle(FromThemeFile);
     }
 
+    // The border in the theme's colour round the memo's own colour, at its
+    // corners and the middle of its bottom edge (the memo is 60 x 40).
+    void ExpectTheBorder()
+    {
+        HDC dc = GetWindowDC(memo->Handle());
+        for (POINT p : {POINT{0, 0}, POINT{59, 39}, POINT{30, 39}})
+            EXPECT_EQ(GetPixel(dc, p.x, p.y), 0x00FF0000u) << p.x << "," << p.y;
+        for (POINT p : {POINT{1, 1}, POINT{58, 38}, POINT{30, 38}})
+            EXPECT_EQ(GetPixel(dc, p.x, p.y), 0x0000FF00u) << p.x << "," << p.y;
+        ReleaseDC(memo->Handle(), dc);
+    }
+
     TTempFile packFile{"sui"};
     TForm* form = nullptr;
     TsuiFileTheme* theme = nullptr;
@@ -57,12 +69,7 @@ TEST_F(SuiMemoTest, PaintingDrawsTheBorderInTheThemeAndTheMemosColour)
     form->Show();
     Pump();
     memo->Perform(WM_PAINT, 0, 0);
-    HDC dc = GetWindowDC(memo->Handle());
-    EXPECT_EQ(GetPixel(dc, 0, 0), 0x00FF0000u);
-    EXPECT_EQ(GetPixel(dc, 59, 39), 0x00FF0000u);
-    EXPECT_EQ(GetPixel(dc, 1, 1), 0x0000FF00u);
-    EXPECT_EQ(GetPixel(dc, 58, 38), 0x0000FF00u);
-    ReleaseDC(memo->Handle(), dc);
+    ExpectTheBorder();
 }
 
 TEST_F(SuiMemoTest, StyleChangesReplaceTheBorderColour)
@@ -87,4 +94,14 @@ TEST_F(SuiMemoTest, LinesAndReadOnlyAreTheMemos)
     EXPECT_TRUE(memo->ReadOnly());
     memo->Lines()->Clear();
     EXPECT_EQ(memo->Text(), "");
+}
+
+// A repaint of the parent that reaches the memo's margin alone paints just
+// the margin, which fills it: the border is drawn over it again.
+TEST_F(SuiMemoTest, ARepaintReachingTheMarginAloneKeepsTheBorder)
+{
+    form->Show();
+    Pump();
+    RepaintMarginAlone(memo);
+    ExpectTheBorder();
 }

@@ -138,6 +138,14 @@ void SkinControlTest::TearDown()
     SkinWindowTest::TearDown();
 }
 
+void SkinControlTest::RepaintMarginAlone(TWinControl* control)
+{
+    const int bottom = control->Top() + control->Height();
+    const RECT band{control->Left(), bottom - control->BorderWidth(), control->Left() + control->Width(), bottom};
+    RedrawWindow(control->Parent()->Handle(), &band, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Pump();
+}
+
 void SkinControlTest::Pump()
 {
     MSG m;

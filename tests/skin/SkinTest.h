@@ -96,6 +96,10 @@ protected:
     // The control painted now into a bitmap of its size, as rows of letters.
     static std::vector<std::string> Paint(TControl* control);
     static TColor PixelOf(TControl* control, int x, int y);
+    // The parent repainted over the control's bottom margin alone (the rows
+    // of its BorderWidth), as the last band of a panel growing over it is,
+    // and the loop pumped: the control gets WM_NCPAINT without WM_PAINT.
+    static void RepaintMarginAlone(TWinControl* control);
 
     TSkinScope skin;
 };

@@ -204,6 +204,57 @@ TEST_F(WinTest, MovingAChildRepaintsWhatItUncovered)
     }
 }
 
+// A child restacked among its siblings, moved or not: where two overlap the
+// upper one shows, whichever of the two was above before.
+TEST_F(WinTest, RestackingAChildShowsTheUpperSiblingWhereTheyOverlap)
+{
+    struct TCase {
+        const char* name;
+        bool lowered;   // the first child under the second, or the second over the first
+        POINT moveTo;   // where the restacked child goes; {-1, -1}: it stays
+        RECT parentAt;  // within the top-level window; empty: the top-level window itself
+    };
+    const TCase cases[] = {
+        {"lowered in place", true, {-1, -1}, {}},
+        {"lowered and moved a little", true, {12, 14}, {}},
+        {"lowered in a parent away from the origin", true, {-1, -1}, {7, 29, 67, 89}},
+        {"raised in place", false, {-1, -1}, {}},
+        {"raised in a parent away from the origin", false, {-1, -1}, {7, 29, 67, 89}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = Create(WS_POPUP | WS_VISIBLE, 130, 90, 80, 100);
+        Handle(top, PaintWith(kBlue));
+        HWND parent = top;
+        POINT origin{0, 0};
+        if (!IsRectEmpty(&c.parentAt)) {
+            parent = Create(WS_CHILD | WS_VISIBLE, c.parentAt.left, c.parentAt.top, c.parentAt.right - c.parentAt.left,
+                            c.parentAt.bottom - c.parentAt.top, top);
+            origin = POINT{c.parentAt.left, c.parentAt.top};
+        }
+        // Created last, the red child is above the green one.
+        HWND green = Create(WS_CHILD | WS_VISIBLE, 25, 25, 30, 30, parent);
+        HWND red = Create(WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, parent);
+        Handle(parent, PaintWith(kBlack));
+        Handle(red, PaintWith(kRed));
+        Handle(green, PaintWith(kGreen));
+        Pump();
+        auto at = [&](int x, int y) { return Pixel(top, origin.x + x, origin.y + y); };
+        ASSERT_EQ(at(30, 30), kRed);
+        HWND moved = c.lowered ? red : green;
+        UINT flags = SWP_NOSIZE | SWP_NOACTIVATE;
+        if (c.moveTo.x < 0)
+            flags |= SWP_NOMOVE;
+        SetWindowPos(moved, c.lowered ? HWND_BOTTOM : HWND_TOP, c.moveTo.x, c.moveTo.y, 0, 0, flags);
+        Pump();
+        EXPECT_EQ(at(30, 30), kGreen);
+        EXPECT_EQ(at(38, 38), kGreen);
+        EXPECT_EQ(at(20, 20), kRed);
+        EXPECT_EQ(at(50, 50), kGreen);
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(WinTest, TheWindowDcCoversTheFrameAndTheClientDcDoesNot)
 {
     HWND h = Create(WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 20, 20);
