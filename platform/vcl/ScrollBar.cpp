@@ -208,7 +208,10 @@ void TScrollBar::WMLButtonDown(TMessage& message)
     Inherited<TScrollBar>(message);
     if (!Enabled())
         return;
-    if (CanFocus() && !Focused())
+    // A bar left out of the Tab order (a form's own scroll bars over its
+    // content) leaves the focus where it is, as the system's scroll bar
+    // without WS_TABSTOP does.
+    if (TabStop() && CanFocus() && !Focused())
         SetFocus();
     const int along = kind_ == sbHorizontal ? message.XPos() : message.YPos();
     const int arrow = std::min(Thickness(), Length() / 2);

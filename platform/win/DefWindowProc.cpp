@@ -223,7 +223,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         const bool sizeable =
             (w->style & WS_THICKFRAME) != 0 || (IsTopLevel(w) && (w->style & (WS_POPUP | WS_CHILD)) == 0);
-        if ((wp->flags & SWP_NOSIZE) == 0 && sizeable && (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) == 0) {
+        if ((wp->flags & SWP_NOSIZE) == 0 && sizeable && (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) == 0 &&
+            !w->sizedFromOutside) {
             MINMAXINFO mmi;
             GetMinMaxInfo(w, mmi);
             wp->cx =

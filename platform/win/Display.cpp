@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/WinInternal.h"
@@ -58,12 +59,20 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
     // window) comes as this move between the Alt's press and its release:
     // that Alt selects no menu bar.
     s.altAlone = false;
-    // Only a sizeable window takes a size from outside, and only within its
-    // limits (WM_WINDOWPOSCHANGING): the display then shows it as it is.
+    // Only a sizeable window takes a size from outside, and it takes it as
+    // it is, below its least size too: a window manager may give less (a
+    // tiling one's tile), and without one the server carries out anyone's
+    // resize. The window then shows what fits, as on a screen smaller than
+    // its least size (a form's content scrolls). A fixed window keeps its
+    // size, and the display shows it so.
     const UINT keepSize = (w->style & WS_THICKFRAME) == 0 ? SWP_NOSIZE : 0;
     TWindowRef ref(w);
-    SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
-                 SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
+    {
+        const TRestoreOnExit endOfMove(w->sizedFromOutside);
+        w->sizedFromOutside = true;
+        SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
+                     SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
+    }
     if (ref.Alive() && !EqualRect(&w->rect, &screen) && (w->style & (WS_VISIBLE | WS_MINIMIZE)) == WS_VISIBLE &&
         w->parent == s.desktop && s.display)
         s.display->MoveTopLevel(hwnd, ScreenRect(w));

@@ -137,7 +137,9 @@ void SetDisplay(std::unique_ptr<TDisplay> display);
 
 // The system moved or resized a top-level window (the user dragged it, a
 // window manager resized it): the window system repositions it as
-// SetWindowPos would, within the window's size limits; a window that is not
+// SetWindowPos would, at the size the system gave, which may be outside the
+// window's size limits (WM_GETMINMAXINFO is not applied: a tiling window
+// manager's tile may be smaller than the least size); a window that is not
 // sizeable keeps its size. Where the window ends up elsewhere than `screen`,
 // the display is told to move it there.
 void DisplayMovedWindow(HWND hwnd, const RECT& screen);

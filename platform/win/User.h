@@ -227,7 +227,8 @@ inline HANDLE RemoveProp(HWND hwnd, const char* name)
 // class cursor or a sizing cursor; WM_MOUSEACTIVATE and WM_MOUSEWHEEL go to
 // the parent (a wheel that went to the window under the pointer and reaches
 // the end of its chain untaken goes on to the focus); WM_WINDOWPOSCHANGING applies WM_GETMINMAXINFO to sizeable
-// windows; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE; WM_ACTIVATE gives
+// windows (not to a size the display's system gave, DisplayMovedWindow);
+// WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE; WM_ACTIVATE gives
 // the focus to the window; WM_SETREDRAW sets or clears WS_VISIBLE;
 // WM_NCLBUTTONDOWN on the caption or a sizing edge starts the move or size
 // loop (WM_SYSCOMMAND), on a caption button tracks it; a caption double

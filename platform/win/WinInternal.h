@@ -172,6 +172,10 @@ struct TWindow {
     // when it said so, for the maximise that follows (the system sizes the
     // window before that maximise is carried out).
     std::optional<RECT> normalBeforeOutsideMaximize;
+    // The size being taken is one the display's system gave the window (a
+    // window manager's tile, a resize from outside): WM_WINDOWPOSCHANGING
+    // keeps it as it is, below the window's least size too.
+    bool sizedFromOutside = false;
     std::map<AnsiString, HANDLE> props;  // upper-cased names
     TScrollBar hscroll;
     TScrollBar vscroll;

@@ -9,7 +9,9 @@
 # state (_NET_WM_STATE). Then the size grip grows the window and takes it
 # back, the frame painted whole each time. The window manager (or the
 # server, without one) is given the window's least size and no largest: a
-# resize it is asked for is taken, one below the least size stops there.
+# resize it is asked for is taken, one below the least size stops there
+# under a window manager; without one the server carries it out and the
+# program keeps the size it was given (its content scrolls: step 93).
 # Maximised through _NET_WM_STATE, as the desktop's own maximise asks, the
 # window covers the screen and its own restore button brings it back.
 # Maximised by its own button and minimised by its own button, the window
@@ -167,8 +169,13 @@ grip_in_corner || fail "the program does not take the size the window manager ga
 x unpainted "$main" 8 20 >/dev/null || fail "parts of the window resized from outside are left black"
 shot resized "$main"
 x resize "$main" 800 500
-x until "$main" "$n_x" "$n_y" 940 560 20 || fail "a resize below the least size does not stop at it"
-grip_in_corner || fail "the program does not take its least size"
+if [ "$WM" != none ]; then
+  x until "$main" "$n_x" "$n_y" 940 560 20 || fail "a resize below the least size does not stop at it"
+  grip_in_corner || fail "the program does not take its least size"
+else
+  x until "$main" "$n_x" "$n_y" 800 500 20 || fail "the program does not keep a size below its least size the server gave"
+  grip_in_corner || fail "the program does not take the size below its least size the server gave"
+fi
 x resize "$main" "$n_w" "$n_h"
 x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "a resize back to the window's size is refused"
 grip_in_corner || fail "the program does not take its size back"

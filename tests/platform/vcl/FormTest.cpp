@@ -961,10 +961,10 @@ TEST_F(FormsTest, AFormCentredOnAnotherFormFollowsItAtEveryShowing)
     delete main;
 }
 
-// Constraints keep a form from being made smaller than its minimum, by code
-// or by the user's drag of an edge as the display reports it; a minimum
-// larger than the work area gives way to the work area, so the form still
-// opens within it.
+// Constraints keep a form from being made smaller than its minimum by code;
+// a minimum larger than the work area gives way to the work area, so the
+// form still opens within it. (A size the display gives is the form's size
+// whatever its minimum: AFormGivenLessThanItsMinimumScrollsItsContent.)
 TEST_F(FormsTest, AFormsMinimumHoldsWithinItsWorkArea)
 {
     display->SetMonitors({TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 728}}});
@@ -973,13 +973,11 @@ TEST_F(FormsTest, AFormsMinimumHoldsWithinItsWorkArea)
     form->Constraints()->SetMinHeight(400);
     form->SetBounds(50, 50, 700, 500);
     form->Show();
-    DisplayMovedWindow(form->Handle(), RECT{50, 50, 250, 150});
+    form->SetBounds(50, 50, 100, 100);
     EXPECT_EQ(form->BoundsRect(), (RECT{50, 50, 650, 450}));
     RECT shown{};
     GetWindowRect(form->Handle(), &shown);
     EXPECT_EQ(shown, (RECT{50, 50, 650, 450}));
-    form->SetBounds(50, 50, 100, 100);
-    EXPECT_EQ(form->BoundsRect(), (RECT{50, 50, 650, 450}));
 
     // A minimum larger than the work area: the work area's size.
     form->Hide();
@@ -987,7 +985,7 @@ TEST_F(FormsTest, AFormsMinimumHoldsWithinItsWorkArea)
     form->Constraints()->SetMinHeight(800);
     form->Show();
     EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1024, 728}));
-    DisplayMovedWindow(form->Handle(), RECT{0, 0, 300, 200});
+    form->SetBounds(0, 0, 300, 200);
     EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1024, 728}));
 
     // The work area grows (a larger screen): the minimum holds in full again.
@@ -1052,6 +1050,98 @@ TEST_F(FormsTest, AFormSmallerThanItsMinimumScrollsItsContent)
     form->Show();
     EXPECT_TRUE(bars().empty());
     EXPECT_EQ(content->Width(), form->ClientWidth());
+    delete form;
+}
+
+// A size the display gives a form below its minimum (a tiling window
+// manager's tile, a resize on a server without a window manager) is the
+// form's size: the form does not keep its minimum, and its content keeps the
+// minimum's client area, reached by scroll bars along the right or bottom
+// edge or both, as on a screen smaller than the minimum; a click on a bar
+// scrolls and leaves the focus where it was. Given its minimum again, the
+// bars go; a move keeps the size it was given.
+TEST_F(FormsTest, AFormGivenLessThanItsMinimumScrollsItsContent)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}}});
+    TRecordingControl* focused = nullptr;
+    TForm* form = MakeForm(&focused);
+    auto* content = New<TRecordingControl>(form);
+    content->SetParent(form);
+    content->SetAlign(alClient);
+    form->Constraints()->SetMinWidth(940);
+    form->Constraints()->SetMinHeight(560);
+    form->SetBounds(100, 80, 1000, 600);
+    form->Show();
+    focused->SetFocus();
+    // A click on a bar's track beside the arrow at one end: a page (more
+    // than the content scrolls) towards that end.
+    auto clickTrack = [&](TScrollBar* bar, bool far) {
+        const bool horizontal = bar->Kind() == sbHorizontal;
+        const int length = horizontal ? bar->Width() : bar->Height();
+        const int along = far ? length - 24 : 24;
+        const POINT p = ScreenPoint(bar, horizontal ? along : 8, horizontal ? 8 : along);
+        Click(p.x, p.y);
+        Pump();
+    };
+    const int frameWidth = form->Width() - form->ClientWidth();
+    const int frameHeight = form->Height() - form->ClientHeight();
+    const RECT least{0, 0, 940 - frameWidth, 560 - frameHeight};
+    struct TGiven {
+        const char* name;
+        RECT screen;
+        bool horz;
+        bool vert;
+    };
+    const TGiven cases[] = {
+        {"a tile 800 wide", RECT{0, 0, 800, 1000}, true, false},
+        {"a tile 489 high", RECT{0, 0, 1600, 489}, false, true},
+        {"smaller both ways", RECT{10, 20, 610, 420}, true, true},
+        {"moved, as small", RECT{200, 300, 800, 700}, true, true},
+    };
+    for (const TGiven& given : cases) {
+        SCOPED_TRACE(given.name);
+        DisplayMovedWindow(form->Handle(), given.screen);
+        Application->ProcessMessages();
+        EXPECT_EQ(form->BoundsRect(), given.screen);
+        RECT shown{};
+        GetWindowRect(form->Handle(), &shown);
+        EXPECT_EQ(shown, given.screen);
+        EXPECT_EQ(display->Record(form->Handle())->screen, given.screen);
+        TScrollBar* horz = nullptr;
+        TScrollBar* vert = nullptr;
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (auto* bar = dynamic_cast<TScrollBar*>(form->Controls(i)))
+                (bar->Kind() == sbHorizontal ? horz : vert) = bar;
+        ASSERT_EQ(horz != nullptr, given.horz);
+        ASSERT_EQ(vert != nullptr, given.vert);
+        const int right = form->ClientWidth() - (vert != nullptr ? vert->Width() : 0);
+        const int bottom = form->ClientHeight() - (horz != nullptr ? horz->Height() : 0);
+        // The content keeps the minimum's client area where it is cut, and
+        // fills the client area beside the bar where it is not.
+        EXPECT_EQ(content->Width(), given.horz ? least.right : right);
+        EXPECT_EQ(content->Height(), given.vert ? least.bottom : bottom);
+        // Scrolled to the far ends by clicks, every part of the content
+        // comes into view: its right and bottom edges meet the bars. The
+        // focus stays in the content.
+        for (TScrollBar* bar : {horz, vert})
+            if (bar != nullptr)
+                clickTrack(bar, true);
+        EXPECT_EQ(content->Left() + content->Width(), right);
+        EXPECT_EQ(content->Top() + content->Height(), bottom);
+        EXPECT_TRUE(focused->Focused());
+        for (TScrollBar* bar : {horz, vert})
+            if (bar != nullptr)
+                clickTrack(bar, false);
+        EXPECT_EQ(content->Left(), 0);
+        EXPECT_EQ(content->Top(), 0);
+        EXPECT_TRUE(focused->Focused());
+    }
+
+    DisplayMovedWindow(form->Handle(), RECT{200, 300, 1140, 860});
+    Application->ProcessMessages();
+    for (int i = 0; i < form->ControlCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TScrollBar*>(form->Controls(i)), nullptr);
+    EXPECT_EQ(content->BoundsRect(), (RECT{0, 0, form->ClientWidth(), form->ClientHeight()}));
     delete form;
 }
 

@@ -878,6 +878,36 @@ TEST_F(StandardControlsTest, ScrollBarsRunEveryScrollThroughOnScroll)
     EXPECT_THROW(bar->SetParams(0, 10, 5), EInvalidOperation);
 }
 
+// A click on a scroll bar in the Tab order takes the focus; one left out of
+// it (a form's own bars over its content) scrolls and leaves the focus in
+// the box that had it.
+TEST_F(StandardControlsTest, AClickOnAScrollBarTakesTheFocusOnlyInTheTabOrder)
+{
+    for (const bool tabStop : {true, false}) {
+        SCOPED_TRACE(tabStop ? "in the Tab order" : "out of it");
+        TForm* form = MakeForm();
+        auto* edit = New<TEdit>(form);
+        edit->SetParent(form);
+        edit->SetBounds(10, 40, 100, 21);
+        auto* bar = New<TScrollBar>(form);
+        bar->SetParent(form);
+        bar->SetBounds(10, 10, 200, 16);
+        bar->SetParams(0, 0, 1000);
+        bar->SetLargeChange(50);
+        bar->SetTabStop(tabStop);
+        form->Show();
+        edit->SetFocus();
+        Pump();
+        const POINT p = ScreenPoint(bar, 150, 8);  // the track right of the thumb
+        Click(p.x, p.y);
+        Pump();
+        EXPECT_EQ(bar->Position(), 50);
+        EXPECT_EQ(bar->Focused(), tabStop);
+        EXPECT_EQ(edit->Focused(), !tabStop);
+        delete form;
+    }
+}
+
 TEST_F(StandardControlsTest, TrackBarsMoveWithKeysAndClicks)
 {
     TForm* form = MakeForm();

@@ -307,10 +307,12 @@ TEST_F(WinTest, TheDisplayLearnsTheMaximisedStateAndTheSizeLimits)
     EXPECT_EQ(display->Record(fixed)->largest, (SIZE{250, 150}));
 }
 
-// A size the system gives a window (a window manager's resize) is taken
-// within the window's limits, and the display is told where the window
-// stays; a window that is not sizeable only moves.
-TEST_F(WinTest, ASizeFromTheSystemKeepsWithinTheWindowsLimits)
+// A size the system gives a window (a window manager's resize, a tiling
+// one's tile, a resize on a server without one) is the window's size, below
+// its least size too, and the display keeps showing it so; a size the
+// program asks for itself still keeps within the limits. A window that is
+// not sizeable only moves.
+TEST_F(WinTest, ASizeFromTheSystemIsTakenAsItIs)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
     Handle(h, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
@@ -319,14 +321,36 @@ TEST_F(WinTest, ASizeFromTheSystemKeepsWithinTheWindowsLimits)
         reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{220, 140};
         return 0;
     });
+    struct TGiven {
+        const char* name;
+        RECT screen;
+    };
+    const TGiven sizes[] = {
+        {"larger", RECT{40, 50, 440, 350}},
+        {"narrower than the least", RECT{40, 50, 240, 350}},
+        {"lower than the least", RECT{40, 50, 440, 150}},
+        {"smaller both ways", RECT{40, 50, 140, 100}},
+        {"moved, as small", RECT{70, 90, 170, 140}},
+    };
     RECT r;
-    DisplayMovedWindow(h, RECT{40, 50, 440, 350});
+    for (const TGiven& given : sizes) {
+        SCOPED_TRACE(given.name);
+        DisplayMovedWindow(h, given.screen);
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r, given.screen);
+        EXPECT_EQ(display->Record(h)->screen, given.screen);
+        RECT client;
+        GetClientRect(h, &client);
+        const TLogged size = Of(h, WM_SIZE).back();
+        EXPECT_EQ(size.wParam, SIZE_RESTORED);
+        EXPECT_EQ(size.lParam, MAKELPARAM(static_cast<unsigned>(client.right), static_cast<unsigned>(client.bottom)));
+    }
+    // The limits the display tells the system are the window's own still.
+    EXPECT_EQ(display->Record(h)->least, (SIZE{220, 140}));
+    // The program's own resize keeps within the limits.
+    SetWindowPos(h, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     GetWindowRect(h, &r);
-    EXPECT_EQ(r, (RECT{40, 50, 440, 350}));
-    EXPECT_EQ(Of(h, WM_SIZE).back().wParam, SIZE_RESTORED);
-    DisplayMovedWindow(h, RECT{40, 50, 140, 100});
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r, (RECT{40, 50, 260, 190}));
+    EXPECT_EQ(r, (RECT{70, 90, 290, 230}));
     EXPECT_EQ(display->Record(h)->screen, r);
 
     HWND fixed = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 250, 150);

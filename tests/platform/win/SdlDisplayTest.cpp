@@ -783,7 +783,7 @@ bool InShape(::Display* x, ::Window w, int px, int py)
 // dialog's fixed size and its utility type, what each allows (the Motif
 // functions), and the
 // maximised state in _NET_WM_STATE, both ways. A size the server gives a
-// window below its least size is taken back to the least size.
+// window is the window's size, below its least size too.
 TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
 {
     if (!StartSdlDisplay())
@@ -847,15 +847,18 @@ TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
     EXPECT_TRUE(RunUntil([&] { return IsZoomed(sizeable) == FALSE; }));
     EXPECT_TRUE(RunUntil([&] { return Geometry(sizeable) == (std::vector<int>{40, 30, 300, 200}); }));
 
-    // A size from outside: taken as it is, or back to the least size.
+    // A size from outside is taken as it is, below the least size too
+    // (without a window manager the server carries out anyone's resize, and
+    // a tiling one gives what its tile holds): the window is not sized back
+    // on the server.
     XResizeWindow(x, client, 360, 220);
     XSync(x, False);
     EXPECT_TRUE(RunUntil([&] { return Geometry(sizeable) == (std::vector<int>{40, 30, 360, 220}); }));
     XResizeWindow(x, client, 120, 90);
     XSync(x, False);
     EXPECT_TRUE(RunUntil([&] {
-        return Geometry(sizeable) == (std::vector<int>{40, 30, 200, 150}) &&
-               ServerGeometry(x, client) == (std::vector<int>{40, 30, 200, 150});
+        return Geometry(sizeable) == (std::vector<int>{40, 30, 120, 90}) &&
+               ServerGeometry(x, client) == (std::vector<int>{40, 30, 120, 90});
     })) << Geometry(sizeable)[2]
         << " x " << Geometry(sizeable)[3];
 
