@@ -114,6 +114,68 @@ TEST_F(WinTest, AReleaseTakenByANestedLoopEndsTheMoveWhereTheButtonCameUp)
     EXPECT_EQ(r, (RECT{140, 140, 440, 340}));
 }
 
+TEST_F(WinTest, ADragAfterAMoveWhoseReleaseANestedLoopTookMovesTheWindow)
+{
+    // A title bar drawn in the client area is clicked, and the move loop it
+    // starts dispatches a message whose handler is busy while the release
+    // comes and then a whole drag of the title bar: it then lets the
+    // messages through (a timer's handler that waits for the network and
+    // processes messages after). The first move ends where its button came
+    // up, and the press that follows is the title bar's, not the window's
+    // that held the capture for a move already over: the drag moves the
+    // window. The window takes the capture on a press of its own and lets
+    // it go on the release, as a form does.
+    HWND form = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    HWND title = Create(WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, form);
+    int titlePresses = 0;
+    Handle(title, [form, &titlePresses](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_LBUTTONDOWN)
+            return std::nullopt;
+        ++titlePresses;
+        SetCapture(h);
+        ReleaseCapture();
+        SendMessageA(form, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        return 0;
+    });
+    bool busy = false;
+    bool captured = false;
+    Handle(form, [&busy, &captured](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ENTERSIZEMOVE && !busy) {
+            busy = true;
+            PostMessageA(h, WM_USER, 0, 0);
+        }
+        if (m == WM_LBUTTONDOWN) {
+            captured = true;
+            SetCapture(h);
+        }
+        if (m == WM_LBUTTONUP && std::exchange(captured, false))
+            ReleaseCapture();
+        if (m == WM_USER) {
+            MouseUp(150, 110);
+            MouseDown(150, 110);
+            MouseMove(170, 120);
+            MouseMove(210, 150);
+            MouseUp(210, 150);
+            MSG taken;
+            while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&taken);
+            return 0;
+        }
+        return std::nullopt;
+    });
+    MouseDown(150, 110);
+    Pump();
+    RECT r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (RECT{160, 140, 460, 340}));
+    EXPECT_EQ(titlePresses, 2);
+    EXPECT_EQ(GetCapture(), nullptr);
+    MouseMove(400, 300);
+    Pump();
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (RECT{160, 140, 460, 340}));
+}
+
 TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
