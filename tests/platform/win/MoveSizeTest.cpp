@@ -176,6 +176,90 @@ TEST_F(WinTest, ADragAfterAMoveWhoseReleaseANestedLoopTookMovesTheWindow)
     EXPECT_EQ(r, (RECT{160, 140, 460, 340}));
 }
 
+// The first point along the caption row, from the right, where a window's
+// hit test answers `hit`, and the point in the middle of the vertical bar.
+POINT FirstHit(HWND h, LRESULT hit)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.right - 1; x >= r.left; --x)
+            if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit)
+                return POINT{x, y};
+    ADD_FAILURE() << "no point answers " << hit;
+    return POINT{};
+}
+
+TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItIs)
+{
+    // A press starts one of the window system's button loops, which
+    // dispatches a message whose handler is busy while the release comes,
+    // away from where the press was, and then a drag of the caption, and
+    // then lets the messages through. The loop ends with its release (a
+    // caption button let go away from it does nothing, the thumb stays), and
+    // the drag after it moves the window.
+    struct TCase {
+        const char* name;
+        LRESULT hit;  // where the first press is
+        POINT off;    // where its release is, from there
+    };
+    const TCase cases[] = {
+        {"move", HTCAPTION, {0, 0}}, {"close button", HTCLOSE, {-150, 100}}, {"scroll bar", HTVSCROLL, {-150, 100}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMax = 99;
+        si.nPage = 10;
+        SetScrollInfo(h, SB_VERT, &si, TRUE);
+        Pump();
+        const POINT first = FirstHit(h, c.hit);
+        const POINT caption = FirstHit(h, HTCAPTION);
+        const POINT grab{caption.x - 100, caption.y};
+        bool busy = false;
+        bool captured = false;
+        Handle(h, [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_NCLBUTTONDOWN && !busy) {
+                busy = true;
+                PostMessageA(w, WM_USER, 0, 0);
+            }
+            if (m == WM_LBUTTONDOWN) {
+                captured = true;
+                SetCapture(w);
+            }
+            if (m == WM_LBUTTONUP && std::exchange(captured, false))
+                ReleaseCapture();
+            if (m == WM_USER) {
+                MouseUp(first.x + c.off.x, first.y + c.off.y);
+                MouseDown(grab.x, grab.y);
+                MouseMove(grab.x + 20, grab.y + 10);
+                MouseMove(grab.x + 40, grab.y + 30);
+                MouseUp(grab.x + 40, grab.y + 30);
+                MSG taken;
+                while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageA(&taken);
+                return 0;
+            }
+            return std::nullopt;
+        });
+        MouseMove(first.x, first.y);
+        MouseDown(first.x, first.y);
+        Pump();
+        if (!IsWindow(h)) {
+            ADD_FAILURE() << "the window was closed";
+            continue;
+        }
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r, (RECT{140, 130, 440, 330}));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(GetScrollPos(h, SB_VERT), 0);
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
