@@ -114,6 +114,35 @@ TEST_F(WinTest, AReleaseTakenByANestedLoopEndsTheMoveWhereTheButtonCameUp)
     EXPECT_EQ(r, (RECT{140, 140, 440, 340}));
 }
 
+// The handler of a window that takes the capture on a press of its own and
+// lets it go on the release, as a form does, and that on the first
+// `trigger` posts itself a message whose handler is busy while `input`
+// comes, and then lets the messages through (a timer's handler that waits
+// for the network and processes messages after).
+THandler BusyForm(UINT trigger, std::function<void()> input)
+{
+    auto busy = std::make_shared<bool>(false);
+    auto captured = std::make_shared<bool>(false);
+    return [=](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == trigger && !std::exchange(*busy, true))
+            PostMessageA(h, WM_USER, 0, 0);
+        if (m == WM_LBUTTONDOWN) {
+            *captured = true;
+            SetCapture(h);
+        }
+        if (m == WM_LBUTTONUP && std::exchange(*captured, false))
+            ReleaseCapture();
+        if (m == WM_USER) {
+            input();
+            MSG taken;
+            while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&taken);
+            return 0;
+        }
+        return std::nullopt;
+    };
+}
+
 TEST_F(WinTest, ADragAfterAMoveWhoseReleaseANestedLoopTookMovesTheWindow)
 {
     // A title bar drawn in the client area is clicked, and the move loop it
@@ -123,8 +152,7 @@ TEST_F(WinTest, ADragAfterAMoveWhoseReleaseANestedLoopTookMovesTheWindow)
     // processes messages after). The first move ends where its button came
     // up, and the press that follows is the title bar's, not the window's
     // that held the capture for a move already over: the drag moves the
-    // window. The window takes the capture on a press of its own and lets
-    // it go on the release, as a form does.
+    // window.
     HWND form = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
     HWND title = Create(WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, form);
     int titlePresses = 0;
@@ -137,32 +165,13 @@ TEST_F(WinTest, ADragAfterAMoveWhoseReleaseANestedLoopTookMovesTheWindow)
         SendMessageA(form, WM_NCLBUTTONDOWN, HTCAPTION, 0);
         return 0;
     });
-    bool busy = false;
-    bool captured = false;
-    Handle(form, [&busy, &captured](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_ENTERSIZEMOVE && !busy) {
-            busy = true;
-            PostMessageA(h, WM_USER, 0, 0);
-        }
-        if (m == WM_LBUTTONDOWN) {
-            captured = true;
-            SetCapture(h);
-        }
-        if (m == WM_LBUTTONUP && std::exchange(captured, false))
-            ReleaseCapture();
-        if (m == WM_USER) {
-            MouseUp(150, 110);
-            MouseDown(150, 110);
-            MouseMove(170, 120);
-            MouseMove(210, 150);
-            MouseUp(210, 150);
-            MSG taken;
-            while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&taken);
-            return 0;
-        }
-        return std::nullopt;
-    });
+    Handle(form, BusyForm(WM_ENTERSIZEMOVE, [] {
+               MouseUp(150, 110);
+               MouseDown(150, 110);
+               MouseMove(170, 120);
+               MouseMove(210, 150);
+               MouseUp(210, 150);
+           }));
     MouseDown(150, 110);
     Pump();
     RECT r;
@@ -193,9 +202,9 @@ POINT FirstHit(HWND h, LRESULT hit)
 TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItIs)
 {
     // A press starts one of the window system's button loops, which
-    // dispatches a message whose handler is busy while the release comes,
-    // away from where the press was, and then a drag of the caption, and
-    // then lets the messages through. The loop ends with its release (a
+    // dispatches a message whose handler is busy while the release comes
+    // (away from a caption button or a scroll bar pressed) and then a drag
+    // of the caption, and then lets the messages through. The loop ends with its release (a
     // caption button let go away from it does nothing, the thumb stays), and
     // the drag after it moves the window.
     struct TCase {
@@ -218,32 +227,13 @@ TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItI
         const POINT first = FirstHit(h, c.hit);
         const POINT caption = FirstHit(h, HTCAPTION);
         const POINT grab{caption.x - 100, caption.y};
-        bool busy = false;
-        bool captured = false;
-        Handle(h, [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (m == WM_NCLBUTTONDOWN && !busy) {
-                busy = true;
-                PostMessageA(w, WM_USER, 0, 0);
-            }
-            if (m == WM_LBUTTONDOWN) {
-                captured = true;
-                SetCapture(w);
-            }
-            if (m == WM_LBUTTONUP && std::exchange(captured, false))
-                ReleaseCapture();
-            if (m == WM_USER) {
-                MouseUp(first.x + c.off.x, first.y + c.off.y);
-                MouseDown(grab.x, grab.y);
-                MouseMove(grab.x + 20, grab.y + 10);
-                MouseMove(grab.x + 40, grab.y + 30);
-                MouseUp(grab.x + 40, grab.y + 30);
-                MSG taken;
-                while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
-                    DispatchMessageA(&taken);
-                return 0;
-            }
-            return std::nullopt;
-        });
+        Handle(h, BusyForm(WM_NCLBUTTONDOWN, [&] {
+                   MouseUp(first.x + c.off.x, first.y + c.off.y);
+                   MouseDown(grab.x, grab.y);
+                   MouseMove(grab.x + 20, grab.y + 10);
+                   MouseMove(grab.x + 40, grab.y + 30);
+                   MouseUp(grab.x + 40, grab.y + 30);
+               }));
         MouseMove(first.x, first.y);
         MouseDown(first.x, first.y);
         Pump();
