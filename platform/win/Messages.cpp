@@ -217,8 +217,9 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
             s.quitPosted = false;
         found = true;
     }
+    bool input = false;
     if (!found && filter != threadOnly) {
-        found = NextInputMessage(m, filter, min, max, remove);
+        found = input = NextInputMessage(m, filter, min, max, remove);
         // Turning input into messages can post some (WM_MOUSELEAVE when the
         // cursor left a tracked window for no window at all): take them now
         // rather than report an empty queue.
@@ -249,8 +250,11 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
         if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK || m.message == WM_NCLBUTTONDOWN ||
             m.message == WM_NCLBUTTONDBLCLK)
             s.lastLeftDown = m.pt;
-        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP)
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
             s.lastLeftUp = m.pt;
+            if (input)
+                LeftReleaseTaken(m.pt);
+        }
     }
     return TRUE;
 }

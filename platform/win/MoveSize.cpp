@@ -7,6 +7,7 @@
 // the way, as in any nested loop. WM_QUIT ends a loop and is posted again for
 // the loop outside.
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/WinInternal.h"
 
@@ -31,6 +32,32 @@ void Dispatch(const MSG& m)
 {
     TranslateMessage(&m);
     DispatchMessageA(&m);
+}
+
+// A button loop is the one a release taken elsewhere ends while it runs.
+class TButtonLoopScope {
+public:
+    explicit TButtonLoopScope(TButtonLoop& loop) : outer_(std::exchange(State().buttonLoop, &loop)) {}
+    ~TButtonLoopScope() { State().buttonLoop = outer_; }
+    TButtonLoopScope(const TButtonLoopScope&) = delete;
+    TButtonLoopScope& operator=(const TButtonLoopScope&) = delete;
+
+private:
+    TButtonLoop* outer_;
+};
+
+// Takes a button loop's next message; false when the loop must end (its
+// release was taken elsewhere, or WM_QUIT came).
+bool Take(TButtonLoop& loop, MSG& m)
+{
+    if (loop.ended)
+        return false;
+    loop.taking = true;
+    struct TDone {
+        bool& taking;
+        ~TDone() { taking = false; }
+    } done{loop.taking};
+    return Next(m);
 }
 
 RECT SizedRect(const RECT& start, WPARAM edge, int dx, int dy, const MINMAXINFO& mmi)
@@ -104,6 +131,15 @@ WORD PartAt(TWindow* w, int bar, POINT screen, int& offset)
 
 }  // namespace
 
+void LeftReleaseTaken(POINT at)
+{
+    TButtonLoop* loop = State().buttonLoop;
+    if (loop == nullptr || loop->taking || loop->ended)
+        return;
+    loop->ended = true;
+    loop->released(at);
+}
+
 void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
 {
     TWinState& s = State();
@@ -149,9 +185,18 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
                          SWP_NOZORDER | SWP_NOACTIVATE | (move ? SWP_NOSIZE : 0));
         }
     };
+    TButtonLoop loop;
+    loop.released = [&](POINT pt) {
+        if (!ref.Alive())
+            return;
+        follow(pt);
+        if (ref.Alive() && s.capture == w)
+            ReleaseCapture();
+    };
+    const TButtonLoopScope running(loop);
     bool cancel = false;
     MSG m;
-    while (ref.Alive() && s.capture == w && Next(m)) {
+    while (ref.Alive() && s.capture == w && Take(loop, m)) {
         if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
             follow(m.pt);
             if (m.message == WM_LBUTTONUP || !ref.Alive())
@@ -163,6 +208,8 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
             break;
         }
         Dispatch(m);
+        if (loop.ended)
+            break;
         // A loop nested in what was dispatched (a timer's handler that lets
         // messages through while it waits) may have taken the release: the
         // move ends where the button came up, not at a later click.
@@ -196,11 +243,23 @@ void TrackCaptionButton(TWindow* w, LRESULT hit)
     repaint();
     SetCapture(w->handle);
     bool over = true;
+    auto isOver = [&](POINT pt) {
+        const RECT b = OffsetRectBy(CaptionButtonRect(w, hit), WindowOrigin(w).x, WindowOrigin(w).y);
+        return PtInRect(&b, pt) != FALSE;
+    };
+    TButtonLoop loop;
+    loop.released = [&](POINT pt) {
+        if (!ref.Alive())
+            return;
+        over = isOver(pt);
+        if (s.capture == w)
+            ReleaseCapture();
+    };
+    const TButtonLoopScope running(loop);
     MSG m;
-    while (ref.Alive() && s.capture == w && Next(m)) {
+    while (ref.Alive() && s.capture == w && Take(loop, m)) {
         if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
-            const RECT b = OffsetRectBy(CaptionButtonRect(w, hit), WindowOrigin(w).x, WindowOrigin(w).y);
-            over = PtInRect(&b, m.pt) != FALSE;
+            over = isOver(m.pt);
             const int hot = over ? static_cast<int>(hit) : 0;
             if (hot != w->hotCaptionButton) {
                 w->hotCaptionButton = hot;
@@ -211,10 +270,11 @@ void TrackCaptionButton(TWindow* w, LRESULT hit)
             continue;
         }
         Dispatch(m);
+        if (loop.ended)
+            break;
         if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0) {
             // Released in a nested loop: pressed if it came up over the button.
-            const RECT b = OffsetRectBy(CaptionButtonRect(w, hit), WindowOrigin(w).x, WindowOrigin(w).y);
-            over = PtInRect(&b, s.lastLeftUp) != FALSE;
+            over = isOver(s.lastLeftUp);
             break;
         }
     }
@@ -253,6 +313,17 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
         }
     };
     SetCapture(w->handle);
+    TButtonLoop loop;
+    loop.released = [&](POINT) {
+        if (!ref.Alive())
+            return;
+        // The thumb stays where it was last moved to.
+        if (part == SB_THUMBTRACK)
+            Send(w, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(b.trackPos)), 0);
+        if (ref.Alive() && s.capture == w)
+            ReleaseCapture();
+    };
+    const TButtonLoopScope running(loop);
     if (part == SB_THUMBTRACK) {
         int top = 0;
         int bottom = 0;
@@ -262,7 +333,7 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
         b.tracking = true;
         b.trackPos = b.pos;
         MSG m;
-        while (ref.Alive() && s.capture == w && Next(m)) {
+        while (ref.Alive() && s.capture == w && Take(loop, m)) {
             if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
                 const RECT r = OffsetRectBy(ScrollBarRect(w, bar), WindowOrigin(w).x, WindowOrigin(w).y);
                 const int length = bar == SB_VERT ? Height(r) : Width(r);
@@ -287,6 +358,8 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
                 continue;
             }
             Dispatch(m);
+            if (loop.ended)
+                break;
             if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0) {
                 // Released in a nested loop: the thumb stays where it was last moved to.
                 Send(w, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(b.trackPos)), 0);
@@ -300,7 +373,7 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
         if (ref.Alive())
             SetTimer(w->handle, kScrollTimer, 400, nullptr);
         MSG m;
-        while (ref.Alive() && s.capture == w && Next(m)) {
+        while (ref.Alive() && s.capture == w && Take(loop, m)) {
             if (m.hwnd == w->handle && m.message == WM_LBUTTONUP)
                 break;
             if (m.hwnd == w->handle && m.message == WM_TIMER && m.wParam == kScrollTimer) {
@@ -314,7 +387,7 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
             if (m.hwnd == w->handle && m.message == WM_MOUSEMOVE)
                 continue;
             Dispatch(m);
-            if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0)
+            if (loop.ended || (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0))
                 break;  // released in a nested loop
         }
         if (ref.Alive())

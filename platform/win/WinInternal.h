@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,19 @@ struct TRawInput {
 
 // ===== The state ===========================================================
 
+// A loop of the window system that follows the left button until it comes
+// up: moving or sizing a window, holding a caption button or a scroll-bar
+// part. A release taken elsewhere, by a loop nested in a message it
+// dispatched (a timer's handler that lets messages through), ends its work
+// there and then, where the button came up (`released`, which lets the
+// capture go): the input after it, a press that starts the next drag, goes
+// where it is, not to the window of a drag that is over.
+struct TButtonLoop {
+    std::function<void(POINT)> released;
+    bool taking = false;  // the loop itself is taking a message
+    bool ended = false;   // its release was taken elsewhere
+};
+
 struct TWinState {
     std::unique_ptr<TDisplay> display;
     std::vector<TMonitor> monitors;  // the display's, the primary first
@@ -282,6 +296,7 @@ struct TWinState {
     // Where it last came up, likewise: where a move loop ends whose release
     // a loop nested in a message it dispatched took instead.
     POINT lastLeftUp{};
+    TButtonLoop* buttonLoop = nullptr;  // the innermost running
     int sendDepth = 0;
 
     // The last key message retrieved and the character its input carried.
@@ -518,6 +533,9 @@ void KillWindowTimers(HWND hwnd);
 
 // Move and size loops (MoveSize.cpp).
 void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where);
+// The left button's release was taken (PeekMessageA): a button loop running
+// that did not take it itself ends where it came up.
+void LeftReleaseTaken(POINT at);
 void TrackCaptionButton(TWindow* w, LRESULT hit);
 void TrackScrollBar(TWindow* w, int bar, POINT screen);
 void DrawCaptionButtons(TWindow* w, HDC windowDC);

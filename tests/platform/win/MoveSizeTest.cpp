@@ -114,6 +114,142 @@ TEST_F(WinTest, AReleaseTakenByANestedLoopEndsTheMoveWhereTheButtonCameUp)
     EXPECT_EQ(r, (RECT{140, 140, 440, 340}));
 }
 
+// The handler of a window that takes the capture on a press of its own and
+// lets it go on the release, as a form does, and that on the first
+// `trigger` posts itself a message whose handler is busy while `input`
+// comes, and then lets the messages through (a timer's handler that waits
+// for the network and processes messages after).
+THandler BusyForm(UINT trigger, std::function<void()> input)
+{
+    auto busy = std::make_shared<bool>(false);
+    auto captured = std::make_shared<bool>(false);
+    return [=](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == trigger && !std::exchange(*busy, true))
+            PostMessageA(h, WM_USER, 0, 0);
+        if (m == WM_LBUTTONDOWN) {
+            *captured = true;
+            SetCapture(h);
+        }
+        if (m == WM_LBUTTONUP && std::exchange(*captured, false))
+            ReleaseCapture();
+        if (m == WM_USER) {
+            input();
+            MSG taken;
+            while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&taken);
+            return 0;
+        }
+        return std::nullopt;
+    };
+}
+
+TEST_F(WinTest, ADragAfterAMoveWhoseReleaseANestedLoopTookMovesTheWindow)
+{
+    // A title bar drawn in the client area is clicked, and the move loop it
+    // starts dispatches a message whose handler is busy while the release
+    // comes and then a whole drag of the title bar: it then lets the
+    // messages through (a timer's handler that waits for the network and
+    // processes messages after). The first move ends where its button came
+    // up, and the press that follows is the title bar's, not the window's
+    // that held the capture for a move already over: the drag moves the
+    // window.
+    HWND form = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    HWND title = Create(WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, form);
+    int titlePresses = 0;
+    Handle(title, [form, &titlePresses](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_LBUTTONDOWN)
+            return std::nullopt;
+        ++titlePresses;
+        SetCapture(h);
+        ReleaseCapture();
+        SendMessageA(form, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        return 0;
+    });
+    Handle(form, BusyForm(WM_ENTERSIZEMOVE, [] {
+               MouseUp(150, 110);
+               MouseDown(150, 110);
+               MouseMove(170, 120);
+               MouseMove(210, 150);
+               MouseUp(210, 150);
+           }));
+    MouseDown(150, 110);
+    Pump();
+    RECT r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (RECT{160, 140, 460, 340}));
+    EXPECT_EQ(titlePresses, 2);
+    EXPECT_EQ(GetCapture(), nullptr);
+    MouseMove(400, 300);
+    Pump();
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (RECT{160, 140, 460, 340}));
+}
+
+// The first point along the caption row, from the right, where a window's
+// hit test answers `hit`, and the point in the middle of the vertical bar.
+POINT FirstHit(HWND h, LRESULT hit)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.right - 1; x >= r.left; --x)
+            if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit)
+                return POINT{x, y};
+    ADD_FAILURE() << "no point answers " << hit;
+    return POINT{};
+}
+
+TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItIs)
+{
+    // A press starts one of the window system's button loops, which
+    // dispatches a message whose handler is busy while the release comes
+    // (away from a caption button or a scroll bar pressed) and then a drag
+    // of the caption, and then lets the messages through. The loop ends with its release (a
+    // caption button let go away from it does nothing, the thumb stays), and
+    // the drag after it moves the window.
+    struct TCase {
+        const char* name;
+        LRESULT hit;  // where the first press is
+        POINT off;    // where its release is, from there
+    };
+    const TCase cases[] = {
+        {"move", HTCAPTION, {0, 0}}, {"close button", HTCLOSE, {-150, 100}}, {"scroll bar", HTVSCROLL, {-150, 100}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMax = 99;
+        si.nPage = 10;
+        SetScrollInfo(h, SB_VERT, &si, TRUE);
+        Pump();
+        const POINT first = FirstHit(h, c.hit);
+        const POINT caption = FirstHit(h, HTCAPTION);
+        const POINT grab{caption.x - 100, caption.y};
+        Handle(h, BusyForm(WM_NCLBUTTONDOWN, [&] {
+                   MouseUp(first.x + c.off.x, first.y + c.off.y);
+                   MouseDown(grab.x, grab.y);
+                   MouseMove(grab.x + 20, grab.y + 10);
+                   MouseMove(grab.x + 40, grab.y + 30);
+                   MouseUp(grab.x + 40, grab.y + 30);
+               }));
+        MouseMove(first.x, first.y);
+        MouseDown(first.x, first.y);
+        Pump();
+        if (!IsWindow(h)) {
+            ADD_FAILURE() << "the window was closed";
+            continue;
+        }
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r, (RECT{140, 130, 440, 330}));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(GetScrollPos(h, SB_VERT), 0);
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
