@@ -37,6 +37,16 @@ AnsiConverter& Ansi()
     return instance;
 }
 
+// The composing (NFC) normaliser, ICU's own and never freed.
+const UNormalizer2* Nfc()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        throw EConvertError("The Unicode normaliser is not available");
+    return nfc;
+}
+
 // Whether the text is in composed form (NFC) as it is. Nothing below U+0300,
 // the first combining mark, composes or decomposes, so such text (ASCII, the
 // Latin-1 letters) is answered without asking the normaliser.
@@ -45,20 +55,15 @@ bool IsComposed(std::u16string_view wide)
     if (std::all_of(wide.begin(), wide.end(), [](char16_t ch) { return ch < 0x300; }))
         return true;
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-    if (U_FAILURE(status))
-        throw EConvertError("The Unicode normaliser is not available");
-    const UNormalizationCheckResult check =
-        unorm2_quickCheck(nfc, reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &status);
+    const UNormalizationCheckResult check = unorm2_quickCheck(Nfc(), reinterpret_cast<const UChar*>(wide.data()),
+                                                              static_cast<int32_t>(wide.size()), &status);
     return U_SUCCESS(status) && check == UNORM_YES;
 }
 
 WideString Compose(std::u16string_view wide)
 {
+    const UNormalizer2* nfc = Nfc();
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-    if (U_FAILURE(status))
-        throw EConvertError("The Unicode normaliser is not available");
     // Composing mostly shortens text; the few characters it lengthens take
     // a second call with the length asked for.
     WideString out(wide.size(), u'\0');

@@ -7,8 +7,8 @@
 // the way, as in any nested loop. WM_QUIT ends a loop and is posted again for
 // the loop outside.
 #include <algorithm>
-#include <utility>
 
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/WinInternal.h"
 
 namespace win {
@@ -37,13 +37,10 @@ void Dispatch(const MSG& m)
 // A button loop is the one a release taken elsewhere ends while it runs.
 class TButtonLoopScope {
 public:
-    explicit TButtonLoopScope(TButtonLoop& loop) : outer_(std::exchange(State().buttonLoop, &loop)) {}
-    ~TButtonLoopScope() { State().buttonLoop = outer_; }
-    TButtonLoopScope(const TButtonLoopScope&) = delete;
-    TButtonLoopScope& operator=(const TButtonLoopScope&) = delete;
+    explicit TButtonLoopScope(TButtonLoop& loop) : outer_(State().buttonLoop) { State().buttonLoop = &loop; }
 
 private:
-    TButtonLoop* outer_;
+    TRestoreOnExit<TButtonLoop*> outer_;
 };
 
 // Takes a button loop's next message; false when the loop must end (its
@@ -52,11 +49,8 @@ bool Take(TButtonLoop& loop, MSG& m)
 {
     if (loop.ended)
         return false;
+    const TRestoreOnExit done(loop.taking);
     loop.taking = true;
-    struct TDone {
-        bool& taking;
-        ~TDone() { taking = false; }
-    } done{loop.taking};
     return Next(m);
 }
 

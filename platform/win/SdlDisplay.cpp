@@ -66,10 +66,10 @@
 #include <deque>
 #include <map>
 #include <optional>
-#include <utility>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/CursorImage.h"
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/SdlSystemTray.h"
@@ -1547,11 +1547,8 @@ private:
         KeepSdlSize(w, width, height);
         // The window system takes the server's place: asking for it again
         // would undo what is still on its way.
-        struct TFollowed {
-            HWND& following;
-            HWND before;
-            ~TFollowed() { following = before; }
-        } followed{following_, std::exchange(following_, h)};
+        const TRestoreOnExit followed(following_);
+        following_ = h;
         // Without a window manager a window placed from outside and then
         // maximised (both read here at once when the program was busy) is
         // still where it was placed: the program takes that place first, so
