@@ -15,6 +15,9 @@ replace_wm() { # openbox options
   wm_pid=$!
   pids+=("$wm_pid")
   x newwm "$check" || fail "$WM --replace $* does not take over: $(tail -n 5 "$work/wm.log")"
+  # The new window manager takes the windows over one by one and then
+  # gives the keyboard back: input sent before that goes nowhere.
+  x focused "$main" || fail "the main window does not have the keyboard after $WM --replace $*"
 }
 # The chat box's text, read through the clipboard, then emptied.
 chat_box_text() {
