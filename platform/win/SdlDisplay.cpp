@@ -355,6 +355,8 @@ public:
             return;
         if (it->second.window != nullptr) {
             byId_.erase(SDL_GetWindowID(it->second.window));
+            if (keysTo_ == it->second.window)
+                keysTo_ = nullptr;
             SDL_DestroyWindow(it->second.window);
         }
         if (it->second.shape != nullptr)
@@ -415,12 +417,17 @@ public:
         if (WindowManager()) {
             top_ = hwnd;
             SDL_RaiseWindow(window);
-            // The keyboard is on a window of ours that takes none (the owner
-            // of a modal one, which the window manager focused): the program
-            // hands it on itself, as a window manager may ignore the request
-            // (one that is starting, or replacing another).
+            // The program hands the keyboard on itself, at once, when the
+            // server's last word was that the keys go to one of its windows:
+            // the window manager answers the raise when it gets to it, and a
+            // window of ours hidden meanwhile (the modal one whose end
+            // activates its owner) leaves the keys typed after it to nobody.
+            // Also when the keyboard is on a window of ours that takes none
+            // (the owner of a modal one, which the window manager focused),
+            // as a window manager may ignore the request (one that is
+            // starting, or replacing another).
             const HWND on = keyboard != nullptr ? WindowOf(SDL_GetWindowID(keyboard)) : nullptr;
-            if (on != nullptr && !IsWindowEnabled(on))
+            if ((on != nullptr && !IsWindowEnabled(on)) || keysTo_ != nullptr)
                 sdlx11::Focus(window);
         } else {
             sdlx11::Focus(window);
@@ -724,10 +731,13 @@ public:
                 if (last == TLast::FocusChange || last == TLast::SdlKey) {
                     bool extended = false;
                     const BYTE vk = VirtualKey(e.key.keysym, extended);
+                    DTrace("key %d down=%d win %u: the key state only", e.key.keysym.sym, e.key.type == SDL_KEYDOWN,
+                           e.key.windowID);
                     DisplayKeyState(vk, e.key.type == SDL_KEYDOWN);
                     last_ = TLast::SdlKey;
                     break;
                 }
+                DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
                 Key(e.key);
                 break;
             case SDL_TEXTINPUT: Type(TypedText(e.text.text)); break;
@@ -781,11 +791,18 @@ public:
                 }
                 if (tray_.Handle(e.syswm.msg))
                     break;
-                for (auto& [h, w] : windows_)
-                    if (w.window != nullptr && sdlx11::IsConfigureOf(e.syswm.msg, w.window)) {
+                for (auto& [h, w] : windows_) {
+                    if (w.window == nullptr)
+                        continue;
+                    if (const int keys = sdlx11::KeysChangeOf(e.syswm.msg, w.window); keys > 0)
+                        keysTo_ = w.window;
+                    else if (keys < 0 && keysTo_ == w.window)
+                        keysTo_ = nullptr;
+                    if (sdlx11::IsConfigureOf(e.syswm.msg, w.window)) {
                         w.configured = true;
                         w.answered = w.answered || sdlx11::IsAnswerAfter(e.syswm.msg, w.window, w.lastRequest);
                     }
+                }
                 // A window manager's binding took the keys or the pointer:
                 // an Alt held through it was the binding's (i3's Mod1+V, an
                 // Alt+drag that sizes the window), not an Alt pressed alone.
@@ -1732,6 +1749,9 @@ private:
     std::optional<unsigned long> wmFollowed_;  // that window at the last pump (0: none)
     Uint32 wmWatchedUpTo_ = 0;                 // the newest SDL window when the root was last watched
     Uint64 focusLostAt_ = 0;
+    // The window of ours the keys go to, as the server's last focus event
+    // read says (nullptr: none of ours).
+    SDL_Window* keysTo_ = nullptr;
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;

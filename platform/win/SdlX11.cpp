@@ -548,6 +548,27 @@ bool IsFocusEvent(const SDL_SysWMmsg* message)
 #endif
 }
 
+int KeysChangeOf(const SDL_SysWMmsg* message, SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || !Of(window, x))
+        return 0;
+    const XEvent& e = message->msg.x11.event;
+    if ((e.type != FocusIn && e.type != FocusOut) || e.xfocus.window != x.window)
+        return 0;
+    // A grab takes the keys for a while and gives them back; a focus moving
+    // between the window and one inside it leaves them with the window.
+    if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyInferior)
+        return 0;
+    return e.type == FocusIn ? 1 : -1;
+#else
+    (void)message;
+    (void)window;
+    return 0;
+#endif
+}
+
 bool IsGrabChange(const SDL_SysWMmsg* message)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -140,6 +140,12 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // Whether a server event is a change of the keyboard focus (which SDL
 // reports only a moment later, on a later pump).
 [[nodiscard]] bool IsFocusEvent(const SDL_SysWMmsg* message);
+// Whether a server event says that the keys now go to the window (1), that
+// they no longer do (-1), or neither (0). Unlike SDL's report, which comes
+// a moment later, this counts the keys that reach the window because the
+// pointer is over it while the focus is on PointerRoot or on a window
+// manager's frame around it.
+[[nodiscard]] int KeysChangeOf(const SDL_SysWMmsg* message, SDL_Window* window);
 // Whether a server event tells that another client took the keyboard or
 // the pointer for a while, or gave it back: a focus change or a crossing
 // made by a grab (NotifyGrab, NotifyUngrab), as a window manager's binding

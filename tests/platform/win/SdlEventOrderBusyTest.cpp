@@ -323,4 +323,91 @@ TEST(SdlDisplay, ADragReadInOneBatchEndsWhereTheButtonIsLetGo)
     }
 }
 
+namespace {
+
+// The server's keyboard focus now.
+::Window ServerFocus(::Display* x)
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus;
+}
+
+}  // namespace
+
+// A dialog that had the keys is hidden, and the window below it activated,
+// before the window manager gets round to the program's request to focus
+// that window (the test's window manager never does): the program hands
+// the keys on itself, so a key typed right after the dialog closed reaches
+// the window below (it went to nobody; on a busy desktop the menu keys
+// typed after Escape were lost). Where another program has the keys, they
+// stay there.
+TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowManagerActs)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlKeysOnClose";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND owner = CreateWindowExA(0, "SdlKeysOnClose", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 400, 300,
+                                 nullptr, nullptr, 0, nullptr);
+    HWND dialog = CreateWindowExA(0, "SdlKeysOnClose", "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 120,
+                                  100, 200, 120, owner, nullptr, 0, nullptr);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window ownerWindow = 0;
+    ::Window dialogWindow = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        ownerWindow = WindowTitled(x, "Owner");
+        dialogWindow = WindowTitled(x, "Dialog");
+        return ownerWindow != 0 && dialogWindow != 0;
+    }));
+    const ::Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 600, 400, 100, 80, 0, 0, 0);
+    XMapWindow(x, other);
+    XSync(x, False);
+    RunUntil([] { return false; }, 10);
+
+    struct TCase {
+        const char* name;
+        bool dialogHasKeys;  // else another program's window has them
+    };
+    const TCase cases[] = {{"the dialog has the keys", true}, {"another program has the keys", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowWindow(dialog, SW_SHOW);
+        ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(dialog) != FALSE; }));
+        ASSERT_TRUE(RunUntil([&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(x, dialogWindow, &a) != 0 && a.map_state == IsViewable;
+        }));
+        // Where a window manager puts the keys.
+        XSetInputFocus(x, c.dialogHasKeys ? dialogWindow : other, RevertToParent, CurrentTime);
+        XSync(x, False);
+        if (c.dialogHasKeys)
+            ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == dialog; }));
+        else
+            ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == nullptr; }));
+        ShowWindow(dialog, SW_HIDE);
+        const ::Window wanted = c.dialogHasKeys ? ownerWindow : other;
+        EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }, 50))
+            << "the keys go to 0x" << std::hex << ServerFocus(x) << ", not to 0x" << wanted;
+        RunUntil([] { return false; }, 10);
+        EXPECT_EQ(ServerFocus(x), wanted);
+    }
+
+    XDestroyWindow(x, other);
+    wm.reset();
+    DestroyWindow(dialog);
+    DestroyWindow(owner);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #endif
