@@ -103,10 +103,24 @@ private:
 // watched (a window manager killed leaves the root's property behind).
 ::Window g_watchedWm = 0;
 
+// Whether the resource is one this connection made: the server gives each
+// client a range of ids, whose base and mask Xlib keeps in the display.
+bool MadeHere(::Display* display, XID id)
+{
+    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
+    return (id & ~d->private4) == d->private3;
+}
+
 int OnError(::Display* display, XErrorEvent* e)
 {
-    if (display == g_quiet.display && e->resourceid == g_quiet.window && e->serial >= g_quiet.from &&
-        (e->error_code == BadWindow || e->error_code == BadDrawable))
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (gone && display == g_quiet.display && e->resourceid == g_quiet.window && e->serial >= g_quiet.from)
+        return 0;
+    // Another client's window may go at any moment, and a request about it
+    // then fails: the answer to a clipboard request whose requestor closed
+    // its window before the answer came, a message to a tray that has just
+    // quit. Only the program's own windows are its concern.
+    if (gone && !MadeHere(display, e->resourceid))
         return 0;
     char text[160] = "";
     XGetErrorText(display, e->error_code, text, sizeof text);

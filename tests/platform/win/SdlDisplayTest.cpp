@@ -226,6 +226,52 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     WinShutdown();
 }
 
+// Another program asks for the clipboard's text and closes the window it
+// asked for it on before the answer comes (it gave up waiting, or ended):
+// the answer fails on the server, which is no fault of the program's and
+// is not reported as one (every such answer printed an X error).
+TEST(SdlDisplay, AClipboardRequestorThatLeavesBeforeTheAnswerIsNoError)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    testing::internal::CaptureStderr();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlClipboardOwner";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlClipboardOwner", "Clipboard owner", WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr,
+                             nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    CurrentDisplay().SetClipboardText("Marrowgate");
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    const Atom property = XInternAtom(x, "MG_TEST_CLIPBOARD", False);
+    ASSERT_TRUE(RunUntil([&] { return XGetSelectionOwner(x, clipboard) != None; }));
+    const auto ask = [&] {
+        const ::Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+        XConvertSelection(x, clipboard, utf8, property, w, CurrentTime);
+        XSync(x, False);
+        return w;
+    };
+    // Three requestors that leave at once, then one that waits: the answers
+    // go in order, so once the last has its answer the others have had theirs.
+    for (int i = 0; i < 3; ++i)
+        XDestroyWindow(x, ask());
+    const ::Window waiting = ask();
+    XEvent answer{};
+    EXPECT_TRUE(RunUntil([&] { return XCheckTypedWindowEvent(x, waiting, SelectionNotify, &answer) != False; }));
+    EXPECT_NE(answer.xselection.property, static_cast<Atom>(None));
+    RunUntil([] { return false; }, 10);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    XDestroyWindow(x, waiting);
+    XCloseDisplay(x);
+    DestroyWindow(h);
+    WinShutdown();
+}
+
 // An X display that cannot be reached is an error: SDL's off-screen driver,
 // which starts anywhere and shows nothing, is not taken in its place (a
 // refused connection to a busy server once left a program with no window on
