@@ -345,6 +345,8 @@ public:
         // the tray), so it is withdrawn here.
         if (wasVisible && it->second.minimized)
             sdlx11::WithdrawUnmapped(it->second.window);
+        if (wasVisible)
+            KeysToActive(hwnd);
         SDL_HideWindow(it->second.window);
     }
 
@@ -355,6 +357,8 @@ public:
             return;
         if (it->second.window != nullptr) {
             byId_.erase(SDL_GetWindowID(it->second.window));
+            if (it->second.visible)
+                KeysToActive(hwnd);
             if (keysTo_ == it->second.window)
                 keysTo_ = nullptr;
             SDL_DestroyWindow(it->second.window);
@@ -427,11 +431,56 @@ public:
             // as a window manager may ignore the request (one that is
             // starting, or replacing another).
             const HWND on = keyboard != nullptr ? WindowOf(SDL_GetWindowID(keyboard)) : nullptr;
-            if ((on != nullptr && !IsWindowEnabled(on)) || keysTo_ != nullptr)
+            if ((on != nullptr && !IsWindowEnabled(on)) || keysTo_ != nullptr) {
+                DTrace("keys handed to %p", (void*)hwnd);
                 sdlx11::Focus(window);
+            }
         } else {
             sdlx11::Focus(window);
         }
+    }
+
+    // A window of ours goes while the keys are in one of ours: the active
+    // window takes them now, right before the window is unmapped. A window
+    // manager may meanwhile have carried out a request of earlier (the
+    // going window's own activation, asked as it was shown) and given the
+    // keys back to the going window; the server would then hand them to its
+    // frame or to PointerRoot, and the window manager's fallback takes a
+    // moment in which the keys typed go to nobody. A window that closes may
+    // have given up the activation first (a modal one is hidden before its
+    // owner is enabled and activated): the keys it has then go to its owner
+    // or the topmost other window of ours, where the window system hands
+    // them on to the window it activates.
+    void KeysToActive(HWND going)
+    {
+        auto self = windows_.find(going);
+        if (keysTo_ == nullptr || self == windows_.end())
+            return;
+        HWND to = GetActiveWindow();
+        if (to == nullptr || to == going) {
+            if (keysTo_ != self->second.window)
+                return;
+            const auto takes = [&](HWND h) {
+                const auto w = windows_.find(h);
+                return h != going && w != windows_.end() && w->second.window != nullptr && !w->second.popup &&
+                       w->second.visible && !w->second.minimized;
+            };
+            to = GetWindow(going, GW_OWNER);
+            if (!takes(to)) {
+                to = nullptr;
+                for (HWND v : win::VisibleTopLevels())
+                    if (takes(v)) {
+                        to = v;
+                        break;
+                    }
+            }
+        }
+        auto it = windows_.find(to);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized ||
+            !it->second.visible)
+            return;
+        DTrace("keys handed to %p as %p goes", (void*)to, (void*)going);
+        sdlx11::Focus(it->second.window);
     }
 
     // A click on a window a modal one shuts out: the modal one comes to the

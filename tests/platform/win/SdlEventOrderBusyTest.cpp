@@ -341,8 +341,9 @@ namespace {
 // that window (the test's window manager never does): the program hands
 // the keys on itself, so a key typed right after the dialog closed reaches
 // the window below (it went to nobody; on a busy desktop the menu keys
-// typed after Escape were lost). Where another program has the keys, they
-// stay there.
+// typed after Escape were lost). A modal dialog is hidden before its owner
+// is enabled and activated: its keys are on the owner as it goes. Where
+// another program has the keys, they stay there.
 TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowManagerActs)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -377,10 +378,16 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
     struct TCase {
         const char* name;
         bool dialogHasKeys;  // else another program's window has them
+        bool modal;          // the owner is disabled until the dialog is hidden
     };
-    const TCase cases[] = {{"the dialog has the keys", true}, {"another program has the keys", false}};
+    const TCase cases[] = {
+        {"the dialog has the keys", true, false},
+        {"a modal dialog has the keys, hidden before its owner is activated", true, true},
+        {"another program has the keys", false, false},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
+        EnableWindow(owner, c.modal ? FALSE : TRUE);
         ShowWindow(dialog, SW_SHOW);
         ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(dialog) != FALSE; }));
         ASSERT_TRUE(RunUntil([&] {
@@ -395,6 +402,13 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
         else
             ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == nullptr; }));
         ShowWindow(dialog, SW_HIDE);
+        if (c.modal) {
+            // Nothing is active yet: the keys are on the owner already.
+            XSync(x, False);
+            EXPECT_EQ(ServerFocus(x), ownerWindow) << "the keys go to 0x" << std::hex << ServerFocus(x);
+            EnableWindow(owner, TRUE);
+            SetActiveWindow(owner);
+        }
         const ::Window wanted = c.dialogHasKeys ? ownerWindow : other;
         EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }, 50))
             << "the keys go to 0x" << std::hex << ServerFocus(x) << ", not to 0x" << wanted;
