@@ -79,7 +79,7 @@ maximise_and_restore() { # name chart|-
   [ "$1" = log ] && part=("${log_page[@]}")
   click_in "$main" -35 18
   x covers "$main" 20 || fail "$1: maximise does not cover the screen ($(x find "$main"))"
-  x unpainted "$main" 8 20 >/dev/null || fail "$1: parts of the maximised window are left black"
+  x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "$1: parts of the maximised window are left black"
   if [ -n "$first" ]; then
     # The screen's last row (1600 x 1000) shows the window's bottom border.
     for at_x in 0 400 800 1200 1599; do
@@ -139,14 +139,14 @@ left_border=$(x checksum "$main" 0 32 4 600)
 geometry "$main"
 x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w + 96)) $((g_y + g_h + 56))
 x until "$main" "$n_x" "$n_y" $((n_w + 100)) $((n_h + 60)) 20 || fail "the size grip does not grow the window"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the grown window are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the grown window are left black"
 shot grown "$main"
 x same "$main" "$title_left" 0 0 300 30 20 || fail "the grown window's title bar is not painted whole"
 x same "$main" "$left_border" 0 32 4 600 20 || fail "the grown window's left border is not painted whole"
 geometry "$main"
 x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w - 104)) $((g_y + g_h - 64))
 x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the size grip does not take the window back"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window taken back are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window taken back are left black"
 x same "$main" "$title_left" 0 0 300 30 20 || fail "the title bar is not painted whole after the size grip"
 x same "$main" "$left_border" 0 32 4 600 20 || fail "the left border is not painted whole after the size grip"
 
@@ -166,7 +166,7 @@ grip_in_corner() {
 x resize "$main" 1000 700
 x until "$main" "$n_x" "$n_y" 1000 700 20 || fail "a resize through the window manager is refused"
 grip_in_corner || fail "the program does not take the size the window manager gave"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window resized from outside are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window resized from outside are left black"
 shot resized "$main"
 x resize "$main" 800 500
 if [ "$WM" != none ]; then
@@ -185,7 +185,7 @@ grip_in_corner || fail "the program does not take its size back"
 # restores it, for the window manager as well.
 x maximize "$main" on
 x covers "$main" 20 || fail "a maximise through _NET_WM_STATE does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised from outside are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised from outside are left black"
 geometry "$main"
 [ "$(grip_points settled)" = 0 ] || fail "maximised from outside, the status bar still shows a size grip"
 shot maximised-from-outside "$main"
@@ -197,7 +197,7 @@ x maximized "$main" no || fail "restored by its button, the window stays maximis
 # restore button restores it.
 click_in "$main" -35 18
 x covers "$main" 20 || fail "maximise before a minimise does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised before a minimise are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised before a minimise are left black"
 # Painted whole, so placed for good: the window system's maximised place
 # comes first, then the skinned frame's own, and only then the paint.
 geometry "$main"
@@ -214,7 +214,7 @@ x covers "$main" 20 || fail "minimised when maximised, the window comes back not
 sleep 1
 x covers "$main" 2 || fail "minimised when maximised, the window comes back and then is restored ($(x find "$main"))"
 x maximized "$main" yes || fail "back from a minimise, the maximised window is not maximised for the window manager"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window back from a minimise are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window back from a minimise are left black"
 # The restore may still be on its way (late on a busy machine), and takes the
 # window through the window system's maximised place to the frame's own:
 # read again until the window is where it was maximised with no grip.

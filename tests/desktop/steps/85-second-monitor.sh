@@ -93,7 +93,7 @@ maximised=(1600 0 1600 1000)
 click_in "$main" -35 18
 x until "$main" "${maximised[@]}" 20 ||
   fail "maximised on the second monitor, the main window does not fill it ($(x find "$main"))"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised on the second monitor are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised on the second monitor are left black"
 shot two-monitors-maximised
 
 # User Preferences, centred on the screen: on the second monitor.

@@ -55,7 +55,7 @@ back_in_place from-tray "a double click on the tray icon"
 # own restore button puts it where it was.
 click_in "$main" -35 18
 x covers "$main" 20 || fail "maximise before the tray does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised before the tray are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised before the tray are left black"
 click_in "$main" -54 20
 x gone "$main" 10 || fail "minimising leaves the maximised window on the screen with a tray there"
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
@@ -63,7 +63,7 @@ x covers "$main" 20 || fail "maximised when it went into the tray, the window co
 sleep 1
 x covers "$main" 2 || fail "back from the tray maximised, the window is then restored ($(x find "$main"))"
 x maximized "$main" yes || fail "back from the tray, the maximised window is not maximised for the window manager"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the maximised window back from the tray are left black"
+x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the maximised window back from the tray are left black"
 shot from-tray-maximised "$main"
 geometry "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
