@@ -456,31 +456,26 @@ public:
         auto self = windows_.find(going);
         if (keysTo_ == nullptr || self == windows_.end())
             return;
+        const auto takes = [&](HWND h) {
+            const auto w = windows_.find(h);
+            return h != going && w != windows_.end() && w->second.window != nullptr && !w->second.popup &&
+                   w->second.visible && !w->second.minimized;
+        };
         HWND to = GetActiveWindow();
         if (to == nullptr || to == going) {
             if (keysTo_ != self->second.window)
                 return;
-            const auto takes = [&](HWND h) {
-                const auto w = windows_.find(h);
-                return h != going && w != windows_.end() && w->second.window != nullptr && !w->second.popup &&
-                       w->second.visible && !w->second.minimized;
-            };
             to = GetWindow(going, GW_OWNER);
             if (!takes(to)) {
-                to = nullptr;
-                for (HWND v : win::VisibleTopLevels())
-                    if (takes(v)) {
-                        to = v;
-                        break;
-                    }
+                const std::vector<HWND> shown = win::VisibleTopLevels();
+                const auto first = std::find_if(shown.begin(), shown.end(), takes);
+                to = first != shown.end() ? *first : nullptr;
             }
         }
-        auto it = windows_.find(to);
-        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized ||
-            !it->second.visible)
+        if (!takes(to))
             return;
         DTrace("keys handed to %p as %p goes", (void*)to, (void*)going);
-        sdlx11::Focus(it->second.window);
+        sdlx11::Focus(windows_.find(to)->second.window);
     }
 
     // A click on a window a modal one shuts out: the modal one comes to the
