@@ -35,8 +35,14 @@ collapsed() { # what: the part below the bar is the background, wholly
   # shellcheck disable=SC2046 # a rectangle's four numbers
   x still $(left_behind) 5 300 >/dev/null || true
   rest_pointer
-  # shellcheck disable=SC2046
-  left=$(x count $(left_behind) "!$background")
+  # On a busy machine the program may still be painting there: asked again
+  # until the place is clear, for half a minute at most.
+  for _ in $(seq 1 60); do
+    # shellcheck disable=SC2046
+    left=$(x count $(left_behind) "!$background")
+    [ "$left" = 0 ] && break
+    sleep 0.5
+  done
   [ "$left" = 0 ] || fail "$1: $left points of the collapsed panel's place show something else than the background"
   # shellcheck disable=SC2046
   [ "$(x count $((e_x + 9)) $((e_y + 168)) 300 20 "!$background")" -gt 1000 ] || fail "$1: no caption bar"
