@@ -21,12 +21,14 @@ items=($((l_x + 1)) $((l_y + 1)) $((l_w - 20)) $((l_h - 2)))
 # the window and its list stayed unpainted for seconds): the list has
 # painted when its first line shows the choice highlighted, and the field
 # was painted in the same round.
-x pixelis $((l_x + l_w - 25)) $((l_y + 7)) 0A246A || fail "the open Order By list does not show its choice highlighted"
+x pixelis $((l_x + l_w - 25)) $((l_y + 7)) 0A246A >/dev/null || fail "the open Order By list does not show its choice highlighted"
 top=$(x still "${items[@]}") || fail "the open Order By list keeps changing"
 chosen=$(x still "${field[@]}") || fail "the Order By field keeps changing"
 shot order-by-open
 x wheel $((l_x + l_w / 2)) $((l_y + l_h / 2)) 3
-x differs "${items[@]}" "$top" 5 || fail "three wheel notches do not scroll the open Order By list"
+# As long as the program may take to answer input: on two loaded cores it
+# went 16 s without reading any after the list opened.
+x differs "${items[@]}" "$top" || fail "three wheel notches do not scroll the open Order By list"
 shot order-by-wheeled
 x popup >/dev/null || fail "the wheel closed the Order By list"
 x same "User Administration" "$chosen" "${field_in[@]}" 5 || fail "the wheel changed the Order By choice"
