@@ -755,6 +755,7 @@ public:
                 // The wheel goes to the window under the pointer: the
                 // pointer is where the server's wheel event says.
                 MoveTo(e.wheel.windowID, e.wheel.which, e.wheel.mouseX, e.wheel.mouseY);
+                DTrace("wheel %d at %d,%d win %u", e.wheel.y, e.wheel.mouseX, e.wheel.mouseY, e.wheel.windowID);
                 int delta = e.wheel.y * WHEEL_DELTA;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
                     delta = -delta;

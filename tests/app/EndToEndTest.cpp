@@ -35,12 +35,18 @@
 
 #include <algorithm>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -88,28 +94,97 @@ void PressEnter()
     keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
 }
 
+// Ends the test when it hangs: once the ceiling has passed before the test
+// is over, it fails the test naming what it was waiting for, prints every
+// thread's stack (with gdb, where installed) and ends the process, long
+// before CTest's limit would end it with nothing said. The ceiling only
+// catches a hang: on two loaded cores the login and the initialisation
+// after it took nearly three minutes.
+class THangWatch {
+public:
+    explicit THangWatch(std::chrono::seconds ceiling) : ceiling_(ceiling), thread_([this] { Run(); }) {}
+
+    ~THangWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            over_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    THangWatch(const THangWatch&) = delete;
+    THangWatch& operator=(const THangWatch&) = delete;
+
+    // What the test waits for from now on.
+    void Awaiting(const char* what)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        awaiting_ = what;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_for(lock, ceiling_, [this] { return over_; }))
+            return;
+        ADD_FAILURE() << "Gave up after " << ceiling_.count() << " s waiting for " << awaiting_
+                      << "; the threads' stacks follow";
+        std::fflush(stdout);
+        const std::string gdb = "command -v gdb >/dev/null && gdb -p " + std::to_string(getpid()) +
+                                " -batch -nx -ex 'thread apply all bt 40' 2>/dev/null | grep -a '^#\\|^Thread' >&2";
+        // A child may read this process's stacks where ptrace is limited to ancestors.
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        static_cast<void>(std::system(gdb.c_str()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const std::chrono::seconds ceiling_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool over_ = false;
+    std::string awaiting_ = "the program to start";
+    std::thread thread_;
+};
+
 // Watches for the main window once the login is through, shoots it and
-// ends the program; gives up after ten minutes, a bound that only catches a
-// hang (on two loaded cores the login and the initialisation after it took
-// nearly three minutes).
+// ends the program. A tick stops its timer while it works: the shot runs
+// the loop, and on a busy machine it outlasts the interval, so a tick due
+// meanwhile would start another shot inside it, and that one another,
+// and the loop would never get back to the program's end.
 class TMainWindowWatch {
 public:
+    void Start(TTimer* timer, THangWatch& hang)
+    {
+        timer_ = timer;
+        hang_ = &hang;
+        timer_->SetInterval(200);
+        timer_->SetOnTimer(TNotifyEvent::Bind<&TMainWindowWatch::Tick>(this));
+        timer_->SetEnabled(true);
+    }
+
     void Tick(TObject*)
     {
-        if (MainForm != nullptr && MainForm->loggedIn && MainForm->Visible() && !MainForm->AlphaBlend()) {
-            mainColours = ColoursOf(MainForm, "end_to_end_main.png");
-            mainShown = true;
-            Application->Terminate();
-        } else if (std::chrono::steady_clock::now() - started_ > std::chrono::minutes(10)) {
-            Application->Terminate();
+        timer_->SetEnabled(false);
+        if (MainForm == nullptr || !MainForm->loggedIn || !MainForm->Visible() || MainForm->AlphaBlend()) {
+            timer_->SetEnabled(true);
+            return;
         }
+        mainColours = ColoursOf(MainForm, "end_to_end_main.png");
+        mainShown = true;
+        hang_->Awaiting("the program to end after the main window showed");
+        Application->Terminate();
     }
 
     bool mainShown = false;
     int mainColours = 0;
 
 private:
-    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    TTimer* timer_ = nullptr;
+    THangWatch* hang_ = nullptr;
 };
 
 class EndToEnd : public TCommandDoubleTest {
@@ -156,6 +231,7 @@ protected:
 TEST_F(EndToEnd, DisclaimerLoginAndTheMainWindow)
 {
     TScopedDialogs dialogs;
+    THangWatch hang(std::chrono::minutes(10));
     TMainWindowWatch watch;
     // Once the data modules exist, the server module goes to the double and
     // its databases, and the watch starts.
@@ -163,19 +239,19 @@ TEST_F(EndToEnd, DisclaimerLoginAndTheMainWindow)
         if (std::string(className) != "TNewUserForm")
             return;
         PointServerModuleAt(Double(), Db());
-        auto* timer = New<TTimer>(Application);
-        timer->SetInterval(200);
-        timer->SetOnTimer(TNotifyEvent::Bind<&TMainWindowWatch::Tick>(&watch));
-        timer->SetEnabled(true);
+        watch.Start(New<TTimer>(Application), hang);
     });
     int disclaimerColours = 0;
     int loginColours = 0;
+    hang.Awaiting("the disclaimer");
     SetModalScript([&](TCustomForm& form) {
         if (&form == DisclaimerForm) {
             disclaimerColours = ColoursOf(DisclaimerForm, "end_to_end_disclaimer.png");
+            hang.Awaiting("the login window after the disclaimer's Accept");
             Click(DisclaimerForm->suiButton1);
         } else if (&form == LoginForm) {
             loginColours = ColoursOf(LoginForm, "end_to_end_login.png");
+            hang.Awaiting("the main window after the login was typed and Enter pressed");
             Click(LoginForm->usernameEdit);
             Type("testmember");
             Click(LoginForm->passwordEdit);
@@ -185,6 +261,7 @@ TEST_F(EndToEnd, DisclaimerLoginAndTheMainWindow)
     });
 
     const int status = RunMarrowgate();
+    hang.Awaiting("the test's checks after the program ended");
 
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(watch.mainShown);

@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The wheel over an open drop-down list: the user search's "Order By" (ten
-# items in eight lines) scrolls by three notches and keeps its choice. Then,
-# in the same window, the edge after the grid's "User ID" title is dragged
-# 50 pixels to the right and back: the column and the titles after it follow.
+# items in eight lines, the first chosen) scrolls by three notches and keeps
+# its choice. Then, in the same window, the edge after the grid's "User ID"
+# title is dragged 50 pixels to the right and back: the column and the
+# titles after it follow.
 tools_item 119 "User Administration"
 geometry "User Administration"
 w_x=$g_x
@@ -15,12 +16,19 @@ list=$(x popup) || fail "the Order By list does not open"
 read -r _ l_x l_y l_w l_h <<<"$list"
 items=($((l_x + 1)) $((l_y + 1)) $((l_w - 20)) $((l_h - 2)))
 # The field paints once more as the list drops: its choice is read once the
-# list has painted.
+# list has painted. A list just mapped shows what lay under it, which holds
+# still too while a busy program has not painted yet (on two loaded cores
+# the window and its list stayed unpainted for seconds): the list has
+# painted when its first line shows the choice highlighted, and the field
+# was painted in the same round.
+x pixelis $((l_x + l_w - 25)) $((l_y + 7)) 0A246A >/dev/null || fail "the open Order By list does not show its choice highlighted"
 top=$(x still "${items[@]}") || fail "the open Order By list keeps changing"
 chosen=$(x still "${field[@]}") || fail "the Order By field keeps changing"
 shot order-by-open
 x wheel $((l_x + l_w / 2)) $((l_y + l_h / 2)) 3
-x differs "${items[@]}" "$top" 5 || fail "three wheel notches do not scroll the open Order By list"
+# As long as the program may take to answer input: on two loaded cores it
+# went 16 s without reading any after the list opened.
+x differs "${items[@]}" "$top" || fail "three wheel notches do not scroll the open Order By list"
 shot order-by-wheeled
 x popup >/dev/null || fail "the wheel closed the Order By list"
 x same "User Administration" "$chosen" "${field_in[@]}" 5 || fail "the wheel changed the Order By choice"

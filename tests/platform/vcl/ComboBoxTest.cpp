@@ -286,3 +286,40 @@ TEST_F(ComboBoxTest, TheWheelScrollsTheOpenListAndStepsTheChoiceOfAClosedOne)
     EXPECT_EQ(combo->ItemIndex(), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"change", "select", "change", "select", "change", "select"}));
 }
+
+TEST_F(ComboBoxTest, TheWheelOverTheListAClickOpenedScrollsItEvenWhenItCameBeforeTheClickWasHandled)
+{
+    // Twenty items in a list of eight lines, the first chosen.
+    TComboBox* combo = MakeCombo(csDropDownList, 20);
+    combo->SetItemIndex(0);
+    RECT box{};
+    GetWindowRect(combo->Handle(), &box);
+    // A busy program finds it all waiting at once: the click on the button
+    // that opens the list, the pointer moved onto the list's place below the
+    // box, three notches towards the user.
+    const POINT button = ScreenPoint(combo, 140, 10);
+    Click(button.x, button.y);
+    MouseMove(box.left + 40, box.bottom + 50);
+    for (int i = 0; i < 3; ++i)
+        mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA), 0);
+    Pump();
+    ASSERT_TRUE(combo->DroppedDown());
+    TCustomListBox* list = combo->ListControl();
+    RECT shown{};
+    GetWindowRect(list->Handle(), &shown);
+    ASSERT_TRUE(PtInRect(&shown, POINT{box.left + 40, box.bottom + 50}));
+    // The open list scrolled, three lines a notch; the choice stays.
+    EXPECT_EQ(list->TopIndex(), 9);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"dropdown"}));
+    // A notch back, with the list open when it comes.
+    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(WHEEL_DELTA), 0);
+    Pump();
+    EXPECT_EQ(list->TopIndex(), 6);
+    EXPECT_TRUE(combo->DroppedDown());
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(combo->Text(), "pair 0");
+    EXPECT_EQ(log, (std::vector<std::string>{"dropdown", "closeup"}));
+}
