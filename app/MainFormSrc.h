@@ -174,9 +174,9 @@ class TMainForm : public TForm, public ICommandHost {
     // Posts the message box text to the room shown, or to every room, and
     // then takes that text, and only that, off the start of the box: what
     // was typed while it was posted stays. A line the server did not take
-    // stays too. Asked for again while a line is being posted (Enter or a button
-    // meanwhile), the line ends where the box ends then; it goes, once, after
-    // the lines before it have gone.
+    // stays too. Asked for again while a line is being posted (Enter or a
+    // button meanwhile), the line ends where the box ends then; it goes,
+    // once, after the lines before it have gone.
     void SendChatMessage(bool broadcast);
     // The SEND-MESSAGE reply and the CHAT-MESSAGE notice. The reply to the
     // chat line's post under way is that post's answer, which it tells the
