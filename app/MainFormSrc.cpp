@@ -947,6 +947,18 @@ AnsiString EncodeChatMessage(const AnsiString& received)
     return StringReplace(received, "\\", "\\\\", rfReplaceAll);
 }
 
+// What a SEND-MESSAGE reply says went wrong, in the words of its message
+// box; empty when it says the line was taken (result 0).
+AnsiString SendMessageRefusal(const AnsiString& value)
+{
+    AnsiString result;
+    if (GetParameter(value, "result", result) != 0)
+        return "send message result not provided [" + value + "]";
+    if (result != "0")
+        return "SendMessage Failed [ " + result + "]";
+    return AnsiString();
+}
+
 // Appends `text` to the file; false when it cannot be opened.
 bool AppendToFile(const AnsiString& path, const AnsiString& text, bool truncate)
 {
@@ -1030,14 +1042,28 @@ bool TMainForm::PostChatLine(const AnsiString& text, bool broadcast)
     const AnsiString received = ChatMessageAsReceived(text);
     const AnsiString encoded = EncodeChatMessage(received);
     const AnsiString time = TimeToStr(Now());
-    // A line shows as sent only once the server has taken it.
+    // A line shows in a room only once the server has taken it there: the
+    // post's reply says SEND-MESSAGE with result 0.
+    enum class TPosted { Taken, Unreachable, Unanswered, Refused };
+    const auto post = [&](const AnsiString& room) {
+        chatPostAnswered_ = false;
+        chatPostAnswer_.clear();
+        const TRestoreOnExit awaited(chatPostAwaited_);
+        chatPostAwaited_ = true;
+        return serverDM->PostCommand(serverDM->Endpoint, "username=" + username + "&session_id=" + sessionId +
+                                                             "&message=" + encoded + "&room=" + room +
+                                                             "&command=send-message");
+    };
     const auto send = [&](const AnsiString& room) {
-        if (!serverDM->PostCommand(serverDM->Endpoint, "username=" + username + "&session_id=" + sessionId +
-                                                           "&message=" + encoded + "&room=" + room +
-                                                           "&command=send-message"))
-            return false;
+        if (!post(room))
+            return TPosted::Unreachable;
+        // A server that no longer knows the session answers nothing at all.
+        if (!chatPostAnswered_)
+            return TPosted::Unanswered;
+        if (!SendMessageRefusal(chatPostAnswer_).empty())
+            return TPosted::Refused;
         AddChatLine(username, time, received, room);
-        return true;
+        return TPosted::Taken;
     };
     std::vector<AnsiString> rooms;
     if (broadcast) {
@@ -1047,15 +1073,30 @@ bool TMainForm::PostChatLine(const AnsiString& text, bool broadcast)
         rooms.push_back(topicEdit->Text());
     }
     for (std::size_t sent = 0; sent < rooms.size(); ++sent) {
-        if (send(rooms[sent]))
+        const TPosted posted = send(rooms[sent]);
+        if (posted == TPosted::Taken)
             continue;
         // The text stays in the box for the user to send again; nothing is
-        // sent behind the user's back.
-        ShowMessage(sent == 0 ? AnsiString("Your message was not sent: the server cannot be reached.  It is still in "
-                                           "the message box; please send it again when the connection is back.")
-                              : CFormat("Your message reached only the first %d of %d rooms: the server cannot be "
-                                        "reached.  It is still in the message box.",
-                                        static_cast<int>(sent), static_cast<int>(rooms.size())));
+        // sent behind the user's back. One message says why, and which rooms
+        // have the line; a reply that said no before any room had it shows
+        // its own message box.
+        const AnsiString why =
+            posted == TPosted::Unreachable ? AnsiString("the server cannot be reached")
+            : posted == TPosted::Unanswered
+                ? AnsiString("the server did not take it (your session may have ended: the same account may have "
+                             "logged in elsewhere)")
+                : SendMessageRefusal(chatPostAnswer_);
+        if (sent > 0)
+            ShowMessage(CFormat("Your message reached only the first %d of %d rooms: %s.  It is still in the message "
+                                "box.",
+                                static_cast<int>(sent), static_cast<int>(rooms.size()), why));
+        else if (posted == TPosted::Unreachable)
+            ShowMessage("Your message was not sent: the server cannot be reached.  It is still in the message box; "
+                        "please send it again when the connection is back.");
+        else if (posted == TPosted::Unanswered)
+            ShowMessage("Your message was not sent: " + why + ".  It is still in the message box.");
+        else
+            ShowMessage(why);
         return false;
     }
     return true;
@@ -1082,13 +1123,17 @@ int TMainForm::TakeFromMessageBox(const AnsiString& text)
 
 void TMainForm::CommandSendMessage(const AnsiString&, const AnsiString& value)
 {
-    AnsiString result;
-    if (GetParameter(value, "result", result) != 0) {
-        ShowMessage("send message result not provided [" + value + "]");
+    // The answer to the chat line's post under way is the post's to tell;
+    // a reply with a record that says no did not take the line.
+    if (chatPostAwaited_) {
+        if (!chatPostAnswered_ || SendMessageRefusal(chatPostAnswer_).empty())
+            chatPostAnswer_ = value;
+        chatPostAnswered_ = true;
         return;
     }
-    if (result != "0")
-        ShowMessage("SendMessage Failed [ " + result + "]");
+    const AnsiString refusal = SendMessageRefusal(value);
+    if (!refusal.empty())
+        ShowMessage(refusal);
 }
 
 void TMainForm::CommandChatMessage(const AnsiString&, const AnsiString& value)

@@ -173,12 +173,15 @@ class TMainForm : public TForm, public ICommandHost {
     void msgEditKeyPress(TObject* sender, char& key);
     // Posts the message box text to the room shown, or to every room, and
     // then takes that text, and only that, off the start of the box: what
-    // was typed while it was posted stays. A line that did not go stays
-    // too. Asked for again while a line is being posted (Enter or a button
-    // meanwhile), the line ends where the box ends then; it goes, once, after
-    // the lines before it have gone.
+    // was typed while it was posted stays. A line the server did not take
+    // stays too. Asked for again while a line is being posted (Enter or a
+    // button meanwhile), the line ends where the box ends then; it goes,
+    // once, after the lines before it have gone.
     void SendChatMessage(bool broadcast);
-    // The SEND-MESSAGE reply and the CHAT-MESSAGE notice.
+    // The SEND-MESSAGE reply and the CHAT-MESSAGE notice. The reply to the
+    // chat line's post under way is that post's answer, which it tells the
+    // user about; any other SEND-MESSAGE that is not a success shows its
+    // message box.
     void CommandSendMessage(const AnsiString& command, const AnsiString& value);
     void CommandChatMessage(const AnsiString& command, const AnsiString& value);
     // Writes every room's page head afresh and shows the current room.
@@ -544,8 +547,17 @@ private:
     };
     bool chatPosting_ = false;
     std::vector<TChatSendLater> chatSendsLater_;
-    // Posts one line as SendChatMessage does; false (the user told) when it
-    // did not go to every room it was meant for.
+    // Set while one room's post of a chat line waits for its reply; the
+    // value of the SEND-MESSAGE record that answered it (the first that
+    // says no, else the first), when one did.
+    bool chatPostAwaited_ = false;
+    bool chatPostAnswered_ = false;
+    AnsiString chatPostAnswer_;
+    // Posts one line as SendChatMessage does, a room at a time, showing it
+    // in each room whose reply says SEND-MESSAGE with result 0; false (the
+    // user told why, and which rooms have it) when a room's post failed or
+    // the server did not take it there, and the rooms after it were not
+    // posted to.
     bool PostChatLine(const AnsiString& text, bool broadcast);
     // Takes `text` off the start of the message box when the box still
     // begins with it; the characters taken.

@@ -286,13 +286,14 @@ TEST_F(FailedPostWindowsTest, ABroadcastThatBreaksOffSaysHowFarItGot)
     MainForm->CreateChatPages();
     dialogs->Clear();
     int sent = 0;
-    serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
+    serverDM->ReplyHook = [&](const AnsiString&) {
         // The link goes after the second room.
         if (++sent == 2)
             Server().SetFault(TFault::ErrorStatus);
     };
     MainForm->msgEdit->SetText("to all");
     MainForm->broadcastButtonClick(nullptr);
+    serverDM->ReplyHook = nullptr;
     Server().SetFault(TFault::None);
     EXPECT_EQ(MainForm->msgEdit->Text(), "to all");
     EXPECT_EQ(DialogTexts(), (std::vector<std::string>{"Your message reached only the first 2 of 4 rooms: the server "

@@ -547,6 +547,156 @@ TEST_F(MainWindowTest, OwnChatLinesShowAsTheOtherMembersReceiveThem)
     }
 }
 
+// A line shows on the sender's page, and leaves the box, only when the
+// server's reply says SEND-MESSAGE with result 0. A reply that says no in
+// one of its records (one rides along on the double's own "0") keeps the
+// line in the box, writes nothing to the page and shows the one message
+// box of that reply.
+TEST_F(MainWindowTest, AChatLineShowsAsSentOnlyWhenTheReplySaysTheServerTookIt)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    const std::string missing = Pairs({{"message", "no result"}});
+    struct TCase {
+        const char* what;
+        std::string injected;
+        std::vector<std::string> said;
+    };
+    const TCase cases[] = {
+        {"result 0", "", {}},
+        {"result 3", Record("SEND-MESSAGE", Pairs({{"result", "3"}})), {"SendMessage Failed [ 3]"}},
+        {"no result", Record("SEND-MESSAGE", missing), {"send message result not provided [" + missing + "]"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->Clear();
+        const std::string page = Page("General_.html");
+        if (!c.injected.empty())
+            Server().Inject("testmember", c.injected);
+        const std::string line = std::string("said with ") + c.what;
+        MainForm->msgEdit->SetText(line);
+        MainForm->SendButtonClick(nullptr);
+        ASSERT_TRUE(Bodies().back().ends_with("&message=" + line + "&room=General &command=send-message"));
+        EXPECT_EQ(DialogTexts(), c.said);
+        if (c.said.empty()) {
+            EXPECT_EQ(MainForm->msgEdit->Text(), "");
+            EXPECT_NE(Page("General_.html").find(">" + line + "</TD>", page.size()), std::string::npos);
+        } else {
+            EXPECT_EQ(MainForm->msgEdit->Text(), line);
+            EXPECT_EQ(Page("General_.html"), page);
+        }
+    }
+}
+
+// The same account logs in elsewhere: the double no longer knows this
+// program's session and answers its post with nothing. The line typed and
+// sent with Enter stays in the box, the page is as it was, and one message
+// says the line was not sent and why. Once the session is known again, the
+// same line goes with the next Enter.
+TEST_F(MainWindowTest, ALineSentOnASessionTheServerNoLongerKnowsStaysInTheBox)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    MainForm->topicEditChange(nullptr);
+    MainForm->msgEdit->SetFocus();
+    ASSERT_TRUE(MainForm->msgEdit->Focused());
+    const std::string login = "command=login&username=testmember&password=memberpass1&reconnect_flag=0&session_id=";
+    ASSERT_FALSE(Server().Handle(kCommandPath, login + "4-4-4-4").empty());
+    const std::string page = Page("General_.html");
+    dialogs->Clear();
+    const std::size_t before = Bodies().size();
+
+    QueueKeystrokes("lost line\r");
+    Application->ProcessMessages();
+    const std::vector<TDoubleRequest> log = Server().RequestLog();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_TRUE(log.back().body.ends_with("&message=lost line&room=General &command=send-message"));
+    EXPECT_EQ(log.back().note, "rejected: unknown session");
+    EXPECT_EQ(MainForm->msgEdit->Text(), "lost line");
+    EXPECT_EQ(Page("General_.html"), page);
+    EXPECT_EQ(DialogTexts(),
+              (std::vector<std::string>{"Your message was not sent: the server did not take it (your session may have "
+                                        "ended: the same account may have logged in elsewhere).  It is still in the "
+                                        "message box."}));
+
+    ASSERT_FALSE(Server().Handle(kCommandPath, login + std::string(MainForm->sessionId)).empty());
+    dialogs->Clear();
+    MainForm->msgEdit->SetFocus();
+    QueueKeystrokes("\r");
+    Application->ProcessMessages();
+    EXPECT_EQ(MainForm->msgEdit->Text(), "");
+    EXPECT_TRUE(DialogTexts().empty());
+    EXPECT_NE(Page("General_.html").find(">lost line</TD>", page.size()), std::string::npos);
+}
+
+// A broadcast goes a room at a time, in list order, and stops at the first
+// room whose post the server did not take: the line shows in the rooms
+// before it, stays in the box, and the message says how far it got and why.
+// After the first room's reply, the same account logs in elsewhere, or the
+// next reply carries a refusal.
+TEST_F(MainWindowTest, ABroadcastTheServerStopsTakingMidwaySaysWhichRoomsHaveIt)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    const char* const pages[] = {"Trading_Signals.html", "General_.html", "Fundamentals_News.html",
+                                 "Technical_Analysis.html"};
+    struct TCase {
+        const char* line;
+        std::function<void()> afterFirstRoom;
+        const char* why;
+        const char* secondRoomNote;
+    };
+    const TCase cases[] = {
+        {"to all while logged in elsewhere",
+         [this] {
+             Server().Handle(kCommandPath, "command=login&username=testmember&password=memberpass1&reconnect_flag=0"
+                                           "&session_id=4-4-4-4");
+         },
+         "the server did not take it (your session may have ended: the same account may have logged in elsewhere)",
+         "rejected: unknown session"},
+        {"to all and refused",
+         [this] {
+             Server().Inject("testmember", Record("SEND-MESSAGE", Pairs({{"result", "7"}})));
+         },
+         "SendMessage Failed [ 7]", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Server().Reset();
+        LogInOnTheDouble("testmember", MainForm->sessionId, "memberpass1");
+        std::vector<std::string> before;
+        for (const char* page : pages)
+            before.push_back(Page(page));
+        dialogs->Clear();
+        int replies = 0;
+        serverDM->ReplyHook = [&](const AnsiString&) {
+            if (++replies == 1)
+                c.afterFirstRoom();
+        };
+        MainForm->msgEdit->SetText(c.line);
+        MainForm->broadcastButtonClick(nullptr);
+        serverDM->ReplyHook = nullptr;
+
+        EXPECT_EQ(MainForm->msgEdit->Text(), c.line);
+        EXPECT_EQ(DialogTexts(), (std::vector<std::string>{CFormat("Your message reached only the first 1 of 4 rooms: "
+                                                                   "%s.  It is still in the message box.",
+                                                                   c.why)}));
+        EXPECT_NE(Page(pages[0]).find(std::string(">") + c.line + "</TD>", before[0].size()), std::string::npos);
+        for (std::size_t room = 1; room < 4; ++room)
+            EXPECT_EQ(Page(pages[room]), before[room]) << pages[room];
+        // Two posts: the first room's and the one not taken; none after it.
+        std::vector<std::string> notes;
+        for (const TDoubleRequest& request : Server().RequestLog())
+            if (request.body.ends_with("&command=send-message"))
+                notes.push_back(request.body.substr(request.body.find("&room=")) + "|" + request.note);
+        EXPECT_EQ(notes,
+                  (std::vector<std::string>{"&room=Trading Signals&command=send-message|",
+                                            std::string("&room=General &command=send-message|") + c.secondRoomNote}));
+    }
+}
+
 // Keys typed at once after Enter reach the box while the line is being
 // posted (the server is slow to answer): the post takes its line, and only
 // that, off the box's start. An Enter typed meanwhile sends the line typed up
