@@ -9,11 +9,13 @@
 // nothing else) that takes whatever the other fields leave. The fields
 // before it end at the first "&" + next name + "="; those after it are
 // found from the end of the body, each at the last such marker. A body read
-// that way is exact whenever every other value is free of "&", whatever the
-// free text holds ("&room=" and "&command=" included).
+// that way is exact whatever the free text holds ("&room=" and "&command="
+// included), as long as no other value holds "&" + a name of its request +
+// "=" (where two texts meet, as a user name and a chat line, the order alone
+// cannot tell; such a name would be cut).
 //
-// A body in no request's order (a hand-made test post, a request of a client
-// of another kind) is cut as before: at every "&", each piece at its first
+// A body in no request's order (a test's hand-made post, a field missing or
+// out of place) is cut as before: at every "&", each piece at its first
 // "="; a piece without "=" goes back, with its "&", into the value before it,
 // and a repeated name keeps its last value. Nothing is decoded in either
 // case: no "%xx", and "+" stays "+" (the client sends blanks as blanks).
