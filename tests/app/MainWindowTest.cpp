@@ -864,6 +864,41 @@ TEST_F(MainWindowTest, ALineFromASecondSessionArrivesWithinOneRefresh)
     EXPECT_NE(Page("Technical_Analysis.html").find(">Target: hit</TD>"), std::string::npos);
 }
 
+// An administrator's line reaches a member's page whole, whatever it holds:
+// the program posts it as the administrator (a session of its own on the
+// double), then goes on as the member, whose refresh writes it.
+TEST_F(MainWindowTest, AnAdministratorsLineWithAmpersandsAndEqualsReachesAMembersPageWhole)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    const AnsiString member = MainForm->username;
+    const AnsiString memberSession = MainForm->sessionId;
+    LogInOnTheDouble("testadmin", "9-8-7-6", "adminpass1");
+    struct TCase {
+        const char* typed;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        {"Entry: 1.1000, TP=1.1030", "Entry: 1.1000, TP=1.1030"},
+        {"cut & run = plan", "cut &amp; run = plan"},
+        {"Buy EUR & sell GBP: 50% off + more = 100", "Buy EUR &amp; sell GBP: 50% off + more = 100"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MainForm->username = "testadmin";
+        MainForm->sessionId = "9-8-7-6";
+        MainForm->msgEdit->SetText(c.typed);
+        MainForm->SendButtonClick(nullptr);
+        MainForm->username = member;
+        MainForm->sessionId = memberSession;
+        const std::size_t before = Page("General_.html").size();
+        MainForm->MessageTimerTimer(nullptr);
+        EXPECT_NE(Page("General_.html").find(std::string(">") + c.shown + "</TD>", before), std::string::npos)
+            << Page("General_.html").substr(before);
+    }
+}
+
 // --- Chat view and trading status ----------------------------------------------------------------------
 
 TEST_F(MainWindowTest, OnlyAdministratorsPostInTheSignalsRoom)

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -492,6 +494,202 @@ TEST_F(CommandServerTest, ThroughADatabaseOutageEveryRequestIsAnsweredAndAfterIt
     EXPECT_NE(post("command=get-strategy-list&" + admin).find("Trend Rider"), std::string::npos);
     server.Stop();
     AsAdministrator(Db(), {"drop user " + who});
+}
+
+// --- Free text in the request fields -----------------------------------------------------
+
+// Text as a user types it and the client sends it: "&", "=", a colon as the
+// chat line's "%&", "+", "%" and a backslash, all raw.
+const std::string kText = "Buy EUR & sell GBP%& 50% off + more = 100 \\ cut & run = plan";
+// A user name typed at login, in the requests where it is the only free text
+// (with the marker of the field that follows it).
+const std::string kName = "Tom & Jerry = 1%& +%\\&session_id=0-0-0-0";
+
+using TFieldList = std::vector<std::pair<std::string, std::string>>;
+
+// The fields joined as the client's formats join them.
+std::string Compose(const TFieldList& fields)
+{
+    std::string body;
+    for (const auto& [name, value] : fields)
+        body += (body.empty() ? "" : "&") + name + "=" + value;
+    return body;
+}
+
+// A pair of a reply's parameter list, as the double writes it.
+std::string Pair(const std::string& name, const std::string& value)
+{
+    return std::to_string(name.size()) + ":" + name + ":" + std::to_string(value.size()) + ":" + value;
+}
+
+// Every request the client composes, its fields in the client's order, with
+// free text wherever a user types or names something (holding the marker of
+// a field that follows, too): each field reaches the double whole, and the
+// field after it keeps its value.
+TEST_F(CommandServerTest, FreeTextInEveryRequestArrivesWhole)
+{
+    LoginAdmin();
+    const TFieldList admin = {{"username", "testadmin"}, {"session_id", "1-2-3-4"}};
+    const TFieldList named = {{"username", kName}, {"session_id", "1-2-3-4"}};
+    const auto with = [](TFieldList head, const TFieldList& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const auto command = [](const std::string& name) { return TFieldList{{"command", name}}; };
+    const std::string lots = "4:8:currency:3:EUR:7:lotsize:3:1.5:8:currency:3:USD:7:lotsize:3:2.0";
+    const std::string strategy = kText + "&target_count=9";
+    const std::string subject = "Q&A: rates = up 50% + more \\&message=x&EOF=1";
+    // The broadcast window sends every "&" of the message as "and".
+    const std::string mail = "Buy EUR and sell GBP: 50% off + more = 100 \\";
+    const std::pair<const char*, TFieldList> cases[] = {
+        {"login",
+         {{"command", "login"},
+          {"username", "Tom & Jerry = 1%& +%\\"},
+          {"session_id", "1-2-3-4"},
+          {"password", kText + "&reconnect_flag=1"},
+          {"reconnect_flag", "0"}}},
+        {"resend-password", {{"command", "resend-password"}, {"email", kText + "&command=login"}}},
+        {"create-user",
+         {{"command", "create-user"},
+          {"username", "Tom & Jerry = 1%& +%\\"},
+          {"password", "Tr&de=2027%& +%\\&forename=x"},
+          {"forename", kText},
+          {"surname", kText},
+          {"email", kText + "@example.test"}}},
+        {"get-user-preferences", with(command("get-user-preferences"), named)},
+        {"set-user-preferences", with(named, {{"PlayTicketSound", "1"},
+                                              {"PlayChatSound", "0"},
+                                              {"PlayLoginSound", "1"},
+                                              {"DebugMode", "0"},
+                                              {"MinimiseWarningSound", "1"},
+                                              {"BringToFront", "1"},
+                                              {"EmailAlerts", "0"},
+                                              {"MT4Enabled", "1"},
+                                              {"LocalCurrency", "GBP"},
+                                              {"BrokerLotSize", "2"},
+                                              {"LotSizeData", lots},
+                                              {"command", "set-user-preferences"}})},
+        {"set-user-preferences of a member, no lot sizes", with(named, {{"PlayTicketSound", "0"},
+                                                                        {"PlayChatSound", "1"},
+                                                                        {"PlayLoginSound", "0"},
+                                                                        {"MinimiseWarningSound", "0"},
+                                                                        {"BringToFront", "0"},
+                                                                        {"EmailAlerts", "1"},
+                                                                        {"MT4Enabled", "0"},
+                                                                        {"LocalCurrency", "EUR"},
+                                                                        {"BrokerLotSize", "3"},
+                                                                        {"command", "set-user-preferences"}})},
+        {"refresh", with(command("refresh"), named)},
+        {"refresh-ack", with(with(command("refresh-ack"), named), {{"command_id", "17"}})},
+        {"logout", with(command("logout"), named)},
+        {"get-strategy-list",
+         {{"session_id", "1-2-3-4"}, {"command", "get-strategy-list"}, {"username", kName + "&command=logout"}}},
+        {"list-users-logged-in", with(named, command("list-users-logged-in"))},
+        {"LIST-ALL-TICKETS", with(with(named, command("LIST-ALL-TICKETS")), {{"duration", "24"}})},
+        {"send-message", with(admin, {{"message", kText + "&room=Elsewhere&command=logout"},
+                                      {"room", "General "},
+                                      {"command", "send-message"}})},
+        {"mt4-refresh", with(command("mt4-refresh"), named)},
+        {"add-ticket", with(admin, {{"currency_pair", "EUR & GBP = 1%& +%\\"},
+                                    {"state", "0"},
+                                    {"trade_type", "BUY LIMIT ORDER"},
+                                    {"entry", "1.2500"},
+                                    {"target1", "1.2550"},
+                                    {"target2", "1.2600"},
+                                    {"target3", "1.2650"},
+                                    {"sl", "1.2470"},
+                                    {"trade", "42"},
+                                    {"expiry", "7/12/2026 9:5:0"},
+                                    {"entry_date", "7/12/2026 8:0:0"},
+                                    {"exit_date", "0"},
+                                    {"strategy_id", "1"},
+                                    {"strategy_name", strategy},
+                                    {"target_count", "3"},
+                                    {"automated", "0"},
+                                    {"live_ticket", "1"},
+                                    {"external_ticket_id", "-1"},
+                                    {"external_mt4_bar_id", "-1"},
+                                    {"external_mt4_ticket_id", "-1"},
+                                    {"command", "add-ticket"}})},
+        {"update-ticket", with(with(command("update-ticket"), named), {{"ticket_id", "42"}, {"automated", "0"}})},
+        {"BROADCAST-EMAIL", with(with(admin, command("BROADCAST-EMAIL")),
+                                 {{"target", "17"}, {"subject", subject}, {"message", mail}, {"EOF", "1"}})},
+        {"get-system-settings", with(command("get-system-settings"), named)},
+        {"set-system-settings", with(command("set-system-settings"), named)},
+    };
+    for (const auto& [name, fields] : cases) {
+        SCOPED_TRACE(name);
+        Post(Compose(fields));
+        const std::vector<TDoubleRequest> log = Server().RequestLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().fields, (std::map<std::string, std::string>(fields.begin(), fields.end())));
+    }
+
+    // What the double did with them holds the texts whole.
+    const std::vector<TDoubleMail> outbox = Server().Outbox();
+    ASSERT_EQ(outbox.size(), 2u);
+    EXPECT_EQ(outbox[0].fields.at("email"), kText + "&command=login");
+    EXPECT_EQ(outbox[1].fields.at("subject"), subject);
+    EXPECT_EQ(outbox[1].fields.at("message"), mail);
+    const std::string notices = Admin("command=refresh");
+    EXPECT_NE(
+        notices.find(Pair("message", kText + "&room=Elsewhere&command=logout") + ":" + Pair("username", "testadmin")),
+        std::string::npos)
+        << notices;
+    EXPECT_NE(notices.find(Pair("strategy_name", strategy) + ":" + Pair("target_count", "3")), std::string::npos)
+        << notices;
+}
+
+// The chat lines of the report reach another member whole: a colon goes
+// out as "%&", and "&" and "=" as they are.
+TEST_F(CommandServerTest, ChatLinesWithAmpersandsAndEqualsReachTheOthersWhole)
+{
+    LoginAdmin();
+    LoginMember();
+    for (const char* sent :
+         {"Entry%& 1.1000, TP=1.1030", "cut & run = plan", "Buy EUR & sell GBP%& 50% off + more = 100"}) {
+        SCOPED_TRACE(sent);
+        EXPECT_EQ(Post(Compose({{"username", "testadmin"},
+                                {"session_id", "1-2-3-4"},
+                                {"message", sent},
+                                {"room", "General "},
+                                {"command", "send-message"}})),
+                  "command:12:SEND-MESSAGEvalue:14:1:6:result:1:0EOT:0:");
+        const std::string reply = Member("command=refresh");
+        EXPECT_NE(reply.find(Pair("message", sent) + ":" + Pair("username", "testadmin") + ":4:date:8:"),
+                  std::string::npos)
+            << reply;
+        EXPECT_TRUE(reply.ends_with(Pair("room", "General ") + "EOT:0:" + kPing)) << reply;
+        Member("command=refresh-ack&command_id=" + std::to_string(Server().LastNoticeId()));
+    }
+}
+
+// A password with "&" and "=" is stored whole, and only the whole password
+// logs in: its start, or its start with something else after the "&", does not.
+TEST_F(CommandServerTest, APasswordWithAmpersandAndEqualsIsStoredWholeAndOnlyItLogsIn)
+{
+    const auto create = Compose({{"command", "create-user"},
+                                 {"username", "trader1"},
+                                 {"password", "Tr&de=2027"},
+                                 {"forename", "Ann & Bo"},
+                                 {"surname", "Lee=Smith"},
+                                 {"email", "ann+fx@example.test"}});
+    EXPECT_EQ(Post(create), "command:14:CREATE-ACCOUNTvalue:14:1:6:result:1:0EOT:0:");
+    EXPECT_EQ(AsAdministrator(Db(), {"select concat_ws('|', password, forename, surname, email) from " +
+                                     Double().SignalDb() + ".user_tbl where username='trader1'"}),
+              std::vector<std::string>{"Tr&de=2027|Ann & Bo|Lee=Smith|ann+fx@example.test"});
+    const auto login = [&](const std::string& password) {
+        return Post(Compose({{"command", "login"},
+                             {"username", "trader1"},
+                             {"session_id", "11-12-13-14"},
+                             {"password", password},
+                             {"reconnect_flag", "0"}}));
+    };
+    for (const char* wrong : {"Tr", "Tr&de=2028", "Tr&xx=1"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(login(wrong), "command:5:LOGINvalue:15:1:6:result:2:-1EOT:0:");
+    }
+    EXPECT_NE(login("Tr&de=2027").find(":6:result:1:0:"), std::string::npos);
 }
 
 // The double that the test command starts for the whole run answers too.

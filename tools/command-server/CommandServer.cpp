@@ -11,6 +11,8 @@
 //   7. Life cycle and hooks
 #include "tools/command-server/CommandServer.h"
 
+#include "tools/command-server/RequestFields.h"
+
 #include <httplib.h>
 #include <mysql.h>
 
@@ -84,31 +86,9 @@ std::string List(std::initializer_list<std::pair<std::string, std::string>> pair
 }
 
 // --- 2. Form fields --------------------------------------------------------------------------
-// Split at every "&", each piece at its first "="; a piece without "=" goes
-// back, with its "&", into the previous value ("fish & chips"). No decoding:
-// the client sends raw text. A repeated name keeps its last value.
-std::map<std::string, std::string> ParseFields(const std::string& body)
-{
-    std::map<std::string, std::string> fields;
-    std::string last;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos)
-            end = body.size();
-        const std::string piece = body.substr(start, end - start);
-        const std::size_t equals = piece.find('=');
-        if (equals == std::string::npos) {
-            if (!last.empty())
-                fields[last] += "&" + piece;
-        } else {
-            last = piece.substr(0, equals);
-            fields[last] = piece.substr(equals + 1);
-        }
-        start = end + 1;
-    }
-    return fields;
-}
+// A body is read by its request's field order (RequestFields.h), so that free
+// text holding "&" and "=" arrives whole.
+using commandserver::ReadFields;
 
 std::string Field(const std::map<std::string, std::string>& fields, const std::string& name)
 {
@@ -922,7 +902,7 @@ void TCommandServer::Start()
             entry.path = request.path;
             entry.body = body;
             entry.userAgent = request.get_header_value("User-Agent");
-            entry.fields = ParseFields(body);
+            entry.fields = ReadFields(body);
             entry.note = "failed by the test";
             state_->log.push_back(std::move(entry));
         }
@@ -1125,7 +1105,7 @@ std::string TCommandServer::Answer(const std::string& path, const std::string& b
     entry.path = path;
     entry.body = body;
     entry.userAgent = userAgent;
-    entry.fields = ParseFields(body);
+    entry.fields = ReadFields(body);
     s.log.push_back(entry);
     // A client posts one request at a time: a second one from a session
     // whose last reply is still on its way (a delayed one) is an overlap.
