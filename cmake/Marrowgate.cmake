@@ -254,6 +254,9 @@ function(mg_bench name)
 endfunction()
 
 # Runs the resource compiler into <function>.cpp and adds it to the target.
+# A target defined in another folder (mg_app, given forms/'s form files) gets
+# no rule from a custom command made here, so a custom target of this folder
+# runs the command before the target builds.
 function(_mg_rescomp target function args deps)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
   add_custom_command(OUTPUT ${out}
@@ -261,6 +264,11 @@ function(_mg_rescomp target function args deps)
                      DEPENDS mg_rescomp ${deps}
                      COMMENT "Generating the resources of ${function}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  get_target_property(target_folder ${target} SOURCE_DIR)
+  if(NOT target_folder STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    add_custom_target(${function} DEPENDS ${out})
+    add_dependencies(${target} ${function})
+  endif()
 endfunction()
 
 # mg_resources(<target> FUNCTION <name> [TYPE <type>] FILES <file>...)

@@ -39,8 +39,10 @@
 //   sizeable window's least (and any largest) size as the window system
 //   reports it, a dialog's fixed size (and the utility type, which no
 //   window manager makes full screen), and which of resizing, minimising,
-//   maximising and closing it offers (the Motif functions). A resize it
-//   makes is a size change the window system takes within those limits.
+//   maximising and closing it offers (the Motif functions). A size it
+//   gives a sizeable window is taken as it is, below the least size too (a
+//   tiling window manager's tile; DisplayMovedWindow): only the program's
+//   own sizes keep within the limits. A fixed window keeps its size.
 // - The maximised state is shared through _NET_WM_STATE both ways: the
 //   program's own maximise and restore are asked of the window manager (or
 //   written to the property without one), and a window manager (or anyone)
