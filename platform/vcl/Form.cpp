@@ -1188,6 +1188,7 @@ const TMessageMap& TCustomForm::MessageMap()
                                      OnMessage<&TCustomForm::WMActivate>(WM_ACTIVATE),
                                      OnMessage<&TCustomForm::WMClose>(WM_CLOSE),
                                      OnMessage<&TCustomForm::WMSize>(WM_SIZE),
+                                     OnMessage<&TCustomForm::WMShowWindow>(WM_SHOWWINDOW),
                                      OnMessage<&TCustomForm::WMGetMinMaxInfo>(WM_GETMINMAXINFO),
                                      OnMessage<&TCustomForm::WMPaint>(WM_PAINT),
                                      OnMessage<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED),
@@ -1212,6 +1213,19 @@ void TCustomForm::WMSize(TMessage& message)
         RECT r = ClientRect();
         MoveWindow(clientHandle_, 0, 0, r.right, r.bottom, TRUE);
     }
+}
+
+// The form's window shown by another hand than the form's own (a form hidden
+// in the tray that the desktop restores: the display's WM_SYSCOMMAND, whose
+// default handling shows the window): the form is shown from then on, as
+// Show would have it, or none of its controls could take the focus again.
+void TCustomForm::WMShowWindow(TMessage& message)
+{
+    if (message.WParam != 0 && message.LParam == 0 && !Visible() && !HasState(csDestroying)) {
+        SetVisibleFlag(true);
+        DoShow();
+    }
+    Inherited<TCustomForm>(message);
 }
 
 SIZE TCustomForm::ContentMinimum()

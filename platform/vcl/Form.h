@@ -290,6 +290,7 @@ protected:
     void WMActivate(TMessage& message);
     void WMClose(TMessage& message);
     void WMSize(TMessage& message);
+    void WMShowWindow(TMessage& message);
     void WMGetMinMaxInfo(TMessage& message);
     void WMPaint(TMessage& message);
     void CMVisibleChanged(TMessage& message);

@@ -253,19 +253,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && (w->style & WS_MINIMIZE) == 0) {
-            // The focus given while the program was in the background, if
-            // that window can still take it.
-            TWindow* remembered = Find(w->focusOnActivate);
-            w->focusOnActivate = nullptr;
-            if (remembered != nullptr && remembered != w && IsDescendant(w, remembered) &&
-                IsWindowVisible(remembered->handle) != FALSE) {
-                SetFocus(remembered->handle);
-                if (GetFocus() != nullptr)
-                    return 0;
-            }
-            SetFocus(hwnd);
-        }
+        // A minimised window takes the focus as it is restored.
+        if (LOWORD(wParam) != WA_INACTIVE && (w->style & WS_MINIMIZE) == 0)
+            FocusActivated(w);
         return 0;
     case WM_SETREDRAW:
         if (wParam != 0)

@@ -135,6 +135,13 @@ void DisplayActivated(HWND hwnd, bool active)
     if (active) {
         if (w == nullptr || !IsTopLevel(w) || s.active == w)
             return;
+        // A window the program has hidden (a main window in the tray) that
+        // the outside world mapped again and gave the keyboard: its restore
+        // (WM_SYSCOMMAND, posted by the display) shows and activates it.
+        // Active before that, it would take the activation hidden, its
+        // focus on no control that can have it.
+        if ((w->style & WS_VISIBLE) == 0)
+            return;
         if ((w->style & WS_DISABLED) == 0) {
             ActivateWindow(w, WA_ACTIVE);
             return;

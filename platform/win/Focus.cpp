@@ -92,6 +92,19 @@ void ActivateWindow(TWindow* w, WORD how)
          reinterpret_cast<LPARAM>(old != nullptr && holdOld.Alive() ? old->handle : nullptr));
 }
 
+void FocusActivated(TWindow* w)
+{
+    TWindow* remembered = Find(w->focusOnActivate);
+    w->focusOnActivate = nullptr;
+    if (remembered != nullptr && remembered != w && IsDescendant(w, remembered) &&
+        IsWindowVisible(remembered->handle) != FALSE) {
+        SetFocus(remembered->handle);
+        if (GetFocus() != nullptr)
+            return;
+    }
+    SetFocus(w->handle);
+}
+
 TWindow* TopmostActivatable(TWindow* except)
 {
     for (TWindow* t : State().desktop->children)

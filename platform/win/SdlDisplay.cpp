@@ -431,14 +431,24 @@ public:
             // Also when the keyboard is on a window of ours that takes none
             // (the owner of a modal one, which the window manager focused),
             // as a window manager may ignore the request (one that is
-            // starting, or replacing another).
+            // starting, or replacing another). That last word may be old
+            // (the program was busy, and the user went to another program
+            // meanwhile): the keys are moved only while the server still
+            // has them in no other program's window.
             const HWND on = keyboard != nullptr ? WindowOf(SDL_GetWindowID(keyboard)) : nullptr;
             if ((on != nullptr && !IsWindowEnabled(on)) || keysTo_ != nullptr) {
-                DTrace("keys handed to %p", (void*)hwnd);
-                sdlx11::Focus(window);
+                if (sdlx11::HandFocus(window))
+                    DTrace("keys handed to %p", (void*)hwnd);
+                else
+                    DTrace("keys left to another program, not handed to %p", (void*)hwnd);
             }
-        } else {
-            sdlx11::Focus(window);
+        } else if (!sdlx11::HandFocus(window, userTime_)) {
+            // Without a window manager the program gives its windows the
+            // keys itself: from another program's window only for the
+            // user's own input that came after that program took them (a
+            // click on a window of ours), never for an activation of its own
+            // (one a busy program makes late, the user gone meanwhile).
+            DTrace("keys left to another program, not handed to %p", (void*)hwnd);
         }
     }
 
@@ -476,8 +486,10 @@ public:
         }
         if (!takes(to))
             return;
-        DTrace("keys handed to %p as %p goes", (void*)to, (void*)going);
-        sdlx11::Focus(windows_.find(to)->second.window);
+        if (sdlx11::HandFocus(windows_.find(to)->second.window))
+            DTrace("keys handed to %p as %p goes", (void*)to, (void*)going);
+        else
+            DTrace("keys left to another program as %p goes", (void*)going);
     }
 
     // A click on a window a modal one shuts out: the modal one comes to the
@@ -832,6 +844,8 @@ public:
             }
             case SDL_DISPLAYEVENT: DisplayMonitorsChanged(); break;
             case SDL_SYSWMEVENT:
+                if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0)
+                    userTime_ = time;
                 if (sdlx11::IsWindowManagerChange(e.syswm.msg)) {
                     wmCheckedAt_ = 0;  // asked again at the end of this pump
                     break;
@@ -1185,7 +1199,8 @@ private:
     }
 
     // Without a window manager, showing a window gives it the server's
-    // keyboard focus: a window that must not have it gives it back.
+    // keyboard focus: a window that must not have it gives it back (unless
+    // another program has taken the keys meanwhile).
     void ReturnFocus()
     {
         if (WindowManager())
@@ -1193,7 +1208,7 @@ private:
         const HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
-            sdlx11::Focus(it->second.window);
+            sdlx11::HandFocus(it->second.window);
     }
 
     // A pop-up shown while none of the program's windows has the keyboard
@@ -1268,8 +1283,18 @@ private:
         TWin& w = it->second;
         if (w.followingMinimized == minimized && SDL_GetTicks64() - w.followingAt < 1000)
             return;
+        // A window the program has hidden (a main window in the tray) that
+        // is mapped from outside (wmctrl -a, a task bar that still lists it)
+        // comes back; a map SDL reports late, from before the program hid
+        // the window (a window manager iconifying it first), brings nothing
+        // back.
+        if (!minimized && !w.visible && !sdlx11::IsShown(w.window)) {
+            DTrace("a map of %p from before it was hidden", (void*)h);
+            return;
+        }
         w.followingMinimized = minimized;
         w.followingAt = SDL_GetTicks64();
+        DTrace("%s from outside: %p%s", minimized ? "minimised" : "restored", (void*)h, w.visible ? "" : ", hidden");
         PostMessageA(h, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
     }
 
@@ -1799,6 +1824,7 @@ private:
     // The window of ours the keys go to, as the server's last focus event
     // read says (nullptr: none of ours).
     SDL_Window* keysTo_ = nullptr;
+    unsigned long userTime_ = 0;  // the server's time of the last key or button read
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;

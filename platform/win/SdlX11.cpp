@@ -296,6 +296,61 @@ void Focus(SDL_Window* window)
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// Whether the window holds one of this connection's windows, a few levels
+// down: a window manager's frame around a window of ours.
+bool HoldsOurs(::Display* display, ::Window w, int depth)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, w, &root, &parent, &children, &count) == 0)
+        return false;
+    bool holds = false;
+    for (unsigned int i = 0; i < count && !holds; ++i)
+        holds = MadeHere(display, children[i]) || (depth > 1 && HoldsOurs(display, children[i], depth - 1));
+    if (children != nullptr)
+        XFree(children);
+    return holds;
+}
+
+}  // namespace
+#endif
+
+bool HandFocus(SDL_Window* window, unsigned long userTime)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return false;
+    // With the server grabbed, no other client's request comes between the
+    // look and the move: a user who has just gone to another program keeps
+    // the keys, as CurrentTime would otherwise take them from it.
+    XGrabServer(x.display);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x.display, &focus, &revert);
+    const bool ours =
+        focus == None || focus == PointerRoot || MadeHere(x.display, focus) || HoldsOurs(x.display, focus, 3);
+    const bool handed = (ours || userTime != CurrentTime) && Viewable(x);
+    // At the user's time the server refuses the focus when the other client
+    // took the keys after that input (the conventions' rule for every focus
+    // change).
+    if (handed)
+        XSetInputFocus(x.display, x.window, RevertToParent, ours ? CurrentTime : userTime);
+    XUngrabServer(x.display);
+    XFlush(x.display);
+    return handed;
+#else
+    (void)window;
+    (void)userTime;
+    return false;
+#endif
+}
+
 void SetTransientFor(SDL_Window* window, SDL_Window* owner)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -417,6 +472,17 @@ bool IsIconic(SDL_Window* window)
     const Atom hidden = XInternAtom(x.display, "_NET_WM_STATE_HIDDEN", False);
     const std::vector<Atom> atoms = NetWmState(x);
     return std::find(atoms.begin(), atoms.end(), hidden) != atoms.end();
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+bool IsShown(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return !Of(window, x) || Viewable(x);
 #else
     (void)window;
     return true;
@@ -609,6 +675,25 @@ bool IsKeyEvent(const SDL_SysWMmsg* message)
 #else
     (void)message;
     return false;
+#endif
+}
+
+unsigned long UserInputTime(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent& e = message->msg.x11.event;
+    switch (e.type) {
+    case KeyPress:
+    case KeyRelease: return e.xkey.time;
+    case ButtonPress:
+    case ButtonRelease: return e.xbutton.time;
+    default: return 0;
+    }
+#else
+    (void)message;
+    return 0;
 #endif
 }
 

@@ -56,8 +56,22 @@ void Bell(SDL_Window* any);
 // takes it off the task bar; a mapped window is left alone.
 void WithdrawUnmapped(SDL_Window* window);
 // Gives the window the keyboard focus, falling back to its parent when it
-// goes away. Only for a window that is mapped.
+// goes away, wherever the focus is: for the user's own action on a window of
+// ours (a click on it, the tray icon's menu) and a window manager's offer
+// (WM_TAKE_FOCUS). Only for a window that is mapped.
 void Focus(SDL_Window* window);
+// Moves the keyboard focus to the window while no other client's window has
+// it: the server's focus is on a window of this connection, on a window
+// holding one (a window manager's frame), on PointerRoot or on none. The
+// server is asked and the focus moved in one step (the server grabbed
+// between the two), so a user who went to another program while the program
+// was busy keeps the keys there. With `userTime`, the time of the last key
+// or button the program read (UserInputTime), the focus is also asked of
+// another client, at that time: the server grants it only when that input
+// came after the other client took the keys (the user came back to the
+// program, a click on one of its windows). Only for a window that is mapped;
+// true when the focus was asked for.
+bool HandFocus(SDL_Window* window, unsigned long userTime = 0);
 // WM_TRANSIENT_FOR: the window belongs to `owner` (nullptr: to nobody), so
 // a window manager keeps it above the owner and does not give it a task-bar
 // entry of its own.
@@ -106,6 +120,10 @@ struct THead {
 // the window into a frame, or lets it go as it ends, is not an iconify.
 // True where the window is not on X.
 [[nodiscard]] bool IsIconic(SDL_Window* window);
+// Whether the window is viewable on the server now (mapped, and its frame
+// too); true where the window is not on X. SDL reports a map when it reads
+// its event, which may be older than an unmap the program has asked for.
+[[nodiscard]] bool IsShown(SDL_Window* window);
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);
 // Asks for the window maximised or not: through the window manager when one
@@ -154,6 +172,9 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // Whether a server event is a key pressed or let go (SDL reports it right
 // after, as a key event of its own).
 [[nodiscard]] bool IsKeyEvent(const SDL_SysWMmsg* message);
+// The server's time of a key or a button pressed or let go (0 for any other
+// event): the user's last input to the program.
+[[nodiscard]] unsigned long UserInputTime(const SDL_SysWMmsg* message);
 // Whether a server event tells that the window was configured (moved,
 // sized or restacked: a ConfigureNotify the server made, or one a window
 // manager sent), whatever SDL makes of it.

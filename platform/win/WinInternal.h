@@ -493,6 +493,10 @@ void ActivateWindow(TWindow* w, WORD how);
 void OnWindowHidden(TWindow* w);
 void OnWindowDestroyed(TWindow* w);
 void ActivateNextAfter(TWindow* w);
+// The focus an activated top-level window takes by default: the window a
+// focus given while the program was in the background went to, if that
+// window can still take it, else the window itself.
+void FocusActivated(TWindow* w);
 // The topmost visible, enabled, not minimised top-level window that can be
 // activated, other than `except` and its descendants (nullptr: none).
 [[nodiscard]] TWindow* TopmostActivatable(TWindow* except);

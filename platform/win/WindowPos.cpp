@@ -416,6 +416,7 @@ BOOL ShowWindow(HWND hwnd, int command)
         return FALSE;
     TWindowRef ref(w);
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+    const bool wasMinimized = (w->style & WS_MINIMIZE) != 0;
     const bool top = IsTopLevel(w);
     UINT flags = SWP_NOSIZE | SWP_NOMOVE;
     RECT newRect = w->rect;
@@ -473,6 +474,13 @@ BOOL ShowWindow(HWND hwnd, int command)
     }
     if (activateNext && s.active == w)
         ActivateNextAfter(w);
+    // A window activated while it was minimised (the outside world gives a
+    // window it restores the keyboard, and says so, before the restore
+    // reaches the window system) took no focus then; restored, it takes the
+    // focus its activation would have given it.
+    if (top && wasMinimized && ref.Alive() && (w->style & WS_MINIMIZE) == 0 && s.active == w &&
+        (s.focus == nullptr || !IsDescendant(w, s.focus)))
+        FocusActivated(w);
     return wasVisible ? TRUE : FALSE;
 }
 

@@ -281,13 +281,16 @@ std::vector<std::pair<Window, std::string>> Stack()
     return out;
 }
 
-// A viewable pop-up (an override-redirect window larger than a marker).
+// A viewable pop-up (an override-redirect window larger than a marker that
+// holds no windows: fluxbox makes its frames around the managed windows
+// override-redirect too).
 std::optional<TFound> Popup()
 {
     std::vector<Window> tops = Children(DefaultRootWindow(display));
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         XWindowAttributes a;
-        if (!Viewable(*it, a) || a.override_redirect == False || a.width <= 1 || a.height <= 1)
+        if (!Viewable(*it, a) || a.override_redirect == False || a.width <= 1 || a.height <= 1 ||
+            !Children(*it).empty())
             continue;
         return TFound{*it, a.x, a.y, a.width, a.height};
     }

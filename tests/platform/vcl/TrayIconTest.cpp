@@ -410,3 +410,57 @@ TEST_F(TrayIconTest, InTheBackgroundAFocusWaitsButTheIconStillBringsTheFormUp)
         EXPECT_EQ(GetFocus(), other->Handle());
     }
 }
+
+// The desktop brings back the form hidden in the tray (wmctrl -a maps its
+// window, a task bar still lists it): the display posts the restore, and may
+// report the keyboard on the window before or after the restore is carried
+// out. Either way the form is shown as Show shows it, active, with the focus
+// on the control that had it, which takes the keys typed; a click into
+// another control takes the focus there.
+TEST_F(TrayIconTest, TheDesktopsRestoreOfTheFormInTheTrayGivesTheKeysToItsControl)
+{
+    auto* first = New<TEdit>(form);
+    first->SetParent(form);
+    first->SetBounds(10, 10, 100, 20);
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 40, 100, 20);
+    int shown = 0;
+    form->OnShow = TNotifyEvent::FromFunction([&shown](TObject*) { ++shown; });
+    for (const bool keysFirst : {true, false}) {
+        SCOPED_TRACE(keysFirst ? "the keyboard reported before the restore" : "the restore first");
+        edit->SetText("");
+        edit->SetFocus();
+        Pump();
+        ASSERT_EQ(GetFocus(), edit->Handle());
+        form->SetWindowState(wsMinimized);
+        Pump();
+        ASSERT_FALSE(form->Visible());
+        DisplayActivated(nullptr, false);  // the window withdrawn, the keys elsewhere
+        shown = 0;
+
+        if (keysFirst) {
+            DisplayActivated(form->Handle(), true);
+            EXPECT_NE(GetActiveWindow(), form->Handle()) << "active while hidden";
+        }
+        PostMessageA(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        Pump();
+        if (!keysFirst)
+            DisplayActivated(form->Handle(), true);
+        EXPECT_TRUE(form->Visible());
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+        EXPECT_EQ(GetFocus(), edit->Handle());
+        Press('K');
+        EXPECT_EQ(edit->Text(), "k");
+        // The user clicks into the other box and types there.
+        const POINT at = ScreenPoint(first, 5, 5);
+        Click(at.x, at.y);
+        Pump();
+        EXPECT_EQ(GetFocus(), first->Handle());
+        first->SetText("");
+        Press('J');
+        EXPECT_EQ(first->Text(), "j");
+    }
+}

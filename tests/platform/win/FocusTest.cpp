@@ -315,3 +315,61 @@ TEST_F(WinTest, AFocusGivenInTheBackgroundIsRememberedNotTaken)
         DestroyWindow(other);
     }
 }
+
+// The outside world restores a minimised window (a task bar, wmctrl -a) and
+// gives it the keyboard: the display posts the restore, and reports the
+// keyboard before the restore is carried out (openbox) or after it
+// (fluxbox). The window may have been iconic or hidden meanwhile (a main
+// window in the tray, mapped again from outside). In every order the
+// window ends active with the focus on its control, which gets the keys;
+// a hidden window is not active before its restore shows it.
+TEST_F(WinTest, ARestoredWindowsControlGetsTheKeysWhateverTheOrderOfActivationAndRestore)
+{
+    struct TCase {
+        const char* name;
+        bool hidden;     // hidden while minimised (into the tray)
+        bool keysFirst;  // the keyboard reported before the restore is carried out
+    };
+    for (const TCase& c :
+         {TCase{"iconic, the keyboard first", false, true}, TCase{"iconic, the restore first", false, false},
+          TCase{"hidden, the keyboard first", true, true}, TCase{"hidden, the restore first", true, false}}) {
+        SCOPED_TRACE(c.name);
+        HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+        HWND box = Create(WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, top);
+        // As a dialog does, the window hands a focus it gets to its control.
+        Handle(top, [box](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message != WM_SETFOCUS)
+                return std::nullopt;
+            SetFocus(box);
+            return 0;
+        });
+        SetFocus(box);
+        ASSERT_EQ(GetFocus(), box);
+        ShowWindow(top, SW_MINIMIZE);
+        DisplayActivated(nullptr, false);  // the keys went elsewhere
+        if (c.hidden)
+            ShowWindow(top, SW_HIDE);
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+        ASSERT_EQ(GetFocus(), nullptr);
+
+        if (c.keysFirst) {
+            DisplayActivated(top, true);
+            if (c.hidden)
+                EXPECT_EQ(GetActiveWindow(), nullptr) << "a hidden window taken for the active one";
+        }
+        PostMessageA(top, WM_SYSCOMMAND, SC_RESTORE, 0);
+        Pump();
+        if (!c.keysFirst)
+            DisplayActivated(top, true);
+        EXPECT_TRUE(IsWindowVisible(top));
+        EXPECT_FALSE(IsIconic(top));
+        EXPECT_EQ(GetActiveWindow(), top);
+        EXPECT_EQ(GetFocus(), box);
+        ClearLog();
+        Press('K');
+        Pump();
+        EXPECT_EQ(Of(box, WM_KEYDOWN).size(), 1u);
+        EXPECT_EQ(Of(box, WM_CHAR).size(), 1u);
+        DestroyWindow(top);
+    }
+}

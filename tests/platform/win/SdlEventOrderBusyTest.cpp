@@ -424,4 +424,99 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
     XCloseDisplay(x);
 }
 
+// The user went to another program while the program was busy (it read
+// nothing since): an activation or a window of ours going, which the
+// program makes before it reads that the keys went, leaves the keys with
+// the other program, whose window the server says has them, with a window
+// manager (which the program otherwise beats to the keys) and without one
+// (where the program gives its windows the keys itself). A click on a
+// window of ours after that brings the keys back (without a window manager
+// the program moves them itself, at the click's time).
+TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        std::optional<TTestWindowManager> wm;
+        if (managed)
+            wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRed;
+        wc.lpszClassName = "SdlKeysElsewhere";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND first = CreateWindowExA(0, "SdlKeysElsewhere", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
+                                     nullptr, nullptr, 0, nullptr);
+        HWND second = CreateWindowExA(0, "SdlKeysElsewhere", "Second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 380, 30, 300,
+                                      200, nullptr, nullptr, 0, nullptr);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window firstWindow = 0;
+        ::Window secondWindow = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            firstWindow = WindowTitled(x, "First");
+            secondWindow = WindowTitled(x, "Second");
+            return firstWindow != 0 && secondWindow != 0;
+        }));
+        const ::Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 700, 300, 100, 80, 0, 0, 0);
+        XMapWindow(x, other);
+        XSync(x, False);
+        ASSERT_TRUE(RunUntil([&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(x, other, &a) != 0 && a.map_state == IsViewable;
+        }));
+
+        struct TStep {
+            const char* name;
+            std::function<void()> act;
+        };
+        const TStep steps[] = {
+            {"a window of ours activated", [&] { SetActiveWindow(second); }},
+            {"the window with the keys hidden", [&] { ShowWindow(first, SW_HIDE); }},
+        };
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.name);
+            ShowWindow(first, SW_SHOW);
+            SetActiveWindow(first);
+            // The keys in the first window, and the program knows it.
+            XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
+            XSync(x, False);
+            ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == first && ServerFocus(x) == firstWindow; }));
+            RunUntil([] { return false; }, 10);
+            // The user goes to another program; the program, busy, reads
+            // nothing of it before it acts.
+            XSetInputFocus(x, other, RevertToParent, CurrentTime);
+            XSync(x, False);
+            step.act();
+            XSync(x, False);
+            EXPECT_EQ(ServerFocus(x), other) << "the keys went to 0x" << std::hex << ServerFocus(x);
+            RunUntil([] { return false; }, 10);
+            EXPECT_EQ(ServerFocus(x), other) << "the keys went to 0x" << std::hex << ServerFocus(x);
+        }
+#if defined(MG_TEST_XTEST)
+        if (!managed) {
+            // The user clicks the first window: the keys come back to it.
+            ShowWindow(first, SW_SHOW);
+            ASSERT_TRUE(RunUntil([&] {
+                XWindowAttributes a{};
+                return XGetWindowAttributes(x, firstWindow, &a) != 0 && a.map_state == IsViewable;
+            }));
+            XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+            XTestFakeButtonEvent(x, 1, True, CurrentTime);
+            XTestFakeButtonEvent(x, 1, False, CurrentTime);
+            XSync(x, False);
+            EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == firstWindow; }))
+                << "the keys stay in 0x" << std::hex << ServerFocus(x);
+        }
+#endif
+        XDestroyWindow(x, other);
+        XSync(x, False);
+        DestroyWindow(second);
+        DestroyWindow(first);
+        wm.reset();
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
 #endif
