@@ -66,6 +66,11 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
     // its least size (a form's content scrolls). A fixed window keeps its
     // size, and the display shows it so.
     const UINT keepSize = (w->style & WS_THICKFRAME) == 0 ? SWP_NOSIZE : 0;
+    // A maximised window the system placed is where the system has it now:
+    // a tiling window manager that never took the window for maximised
+    // gives it a new tile as the tiles around it change.
+    if ((w->style & WS_MAXIMIZE) != 0 && w->placedMaximized)
+        w->placedMaximized = screen;
     TWindowRef ref(w);
     {
         const TRestoreOnExit endOfMove(w->sizedFromOutside);

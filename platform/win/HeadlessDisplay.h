@@ -39,6 +39,7 @@ public:
     void SetOpacity(HWND hwnd, BYTE alpha) override;
     void SetMinimized(HWND hwnd, bool minimized) override;
     void SetMaximized(HWND hwnd, bool maximized) override;
+    [[nodiscard]] bool PlacesMaximized(HWND) override { return placesMaximized_; }
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void BringToFront(HWND hwnd) override { broughtToFront_.push_back(hwnd); }
@@ -99,6 +100,10 @@ public:
     // whose area appears or goes away (as DisplayTrayAreaChanged reports it
     // when the window system runs).
     void SetNotificationArea(bool reachable);
+    // Plays a window manager that gives maximised windows their place and
+    // size (a tiling one keeps the window's tile), which the test then
+    // reports as the display would (DisplayMovedWindow, DisplayMaximized).
+    void SetPlacesMaximized(bool places) { placesMaximized_ = places; }
     // Plays a screen resized or a panel that came or went (as
     // DisplayMonitorsChanged reports it when the window system runs).
     void SetMonitors(std::vector<TMonitor> monitors);
@@ -129,5 +134,6 @@ private:
     std::vector<HWND> broughtToFront_;
     int bells_ = 0;
     bool notificationArea_ = true;
+    bool placesMaximized_ = false;
     std::vector<TTrayAreaIcon> trayIcons_;
 };

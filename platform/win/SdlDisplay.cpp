@@ -48,7 +48,10 @@
 //   written to the property without one), and a window manager (or anyone)
 //   that maximises or restores a window has the window system follow, the
 //   window manager's place for a maximised window being where it stays, and
-//   the place it restores the window to the window's normal place.
+//   the place it restores the window to the window's normal place. The
+//   program's maximise leaves the window where it is until the window
+//   manager places it (PlacesMaximized): a tiling one keeps the window's
+//   tile, and never says it maximised it.
 // - The monitors are the heads Xinerama joins into one screen, where there
 //   are several (SDL sees one display there), else SDL's displays.
 // - A window whose size changed shows its whole buffer again, since the
@@ -623,6 +626,15 @@ public:
         w.askedAt = SDL_GetTicks64();
         DTrace("SetMaximized %p %d managed=%d", (void*)hwnd, maximized, w.visible && WindowManager());
         sdlx11::SetMaximized(w.window, maximized, w.visible && WindowManager());
+    }
+
+    // A window manager places the program's maximised windows; without one
+    // the window system does.
+    bool PlacesMaximized(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        return it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
+               WindowManager();
     }
 
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override
@@ -1303,8 +1315,9 @@ private:
     // that maximised or restored the window is followed by the window
     // system, and the window manager's place for a maximised window is
     // where it stays. A change the program asked for and that is on its way
-    // is waited for (for a second at most: a window manager may refuse it).
-    // True when the window's place is taken care of.
+    // is waited for (for a second at most: a window manager may refuse it,
+    // and a tiling one leaves the state as it is). True when the window's
+    // place is taken care of.
     bool FollowMaximized(HWND h)
     {
         auto it = windows_.find(h);
@@ -1320,8 +1333,13 @@ private:
                static_cast<unsigned long long>(SDL_GetTicks64() - w.askedAt), w.maximized);
         w.outsideMaximized = now;
         if (w.askedMaximized) {
+            // A restore on its way puts the window back itself: the place it
+            // has until then is the maximised one's. A maximise on its way
+            // leaves the window where the window manager has it, which the
+            // window takes meanwhile (a tiling one keeps the window's tile,
+            // and the tiles may change before it answers, if ever).
             if (*w.askedMaximized != now && SDL_GetTicks64() - w.askedAt < 1000)
-                return true;
+                return !*w.askedMaximized;
             w.askedMaximized.reset();
         }
         const bool managed = WindowManager();

@@ -167,14 +167,18 @@ struct TWindow {
     POINT minPosition{-1, -1};
     bool restoreToMaximized = false;
     // Where the display's system (a window manager) keeps the window while
-    // it stays maximised: its own placing gives way to it.
+    // it stays maximised: its own placing gives way to it. A maximise the
+    // program asks of it keeps the window where it was until it answers,
+    // and one that keeps the window's size (a tiling window manager's tile)
+    // may never answer.
     std::optional<RECT> placedMaximized;
     // The normal place of a window the display's system maximised, taken
     // when it said so, for the maximise that follows (the system sizes the
     // window before that maximise is carried out).
     std::optional<RECT> normalBeforeOutsideMaximize;
     // The size being taken is one the display's system gave the window (a
-    // window manager's tile, a resize from outside): WM_WINDOWPOSCHANGING
+    // window manager's tile, a resize from outside), or the normal size a
+    // restore brings back, which may be such a size: WM_WINDOWPOSCHANGING
     // keeps it as it is, below the window's least size too.
     bool sizedFromOutside = false;
     std::map<AnsiString, HANDLE> props;  // upper-cased names

@@ -3,6 +3,7 @@
 // window placements.
 #include <algorithm>
 
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/WinInternal.h"
 
 namespace win {
@@ -81,6 +82,13 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     case SW_SHOWMAXIMIZED:
         if (isMax)
             return;
+        // The maximised place and size are a window manager's to give: it is
+        // asked (SetMaximized below), and until it places the window, or
+        // when it keeps it as it is (a tiling one's tile), the window and
+        // its content keep the size it has.
+        if (!isMin && !w->placedMaximized && IsTopLevel(w) && w->parent == State().desktop && State().display &&
+            (w->style & WS_VISIBLE) != 0 && State().display->PlacesMaximized(w->handle))
+            w->placedMaximized = w->rect;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
         newRect = MaximizedRect(w);
         w->restoreToMaximized = false;
@@ -468,6 +476,12 @@ BOOL ShowWindow(HWND hwnd, int command)
     const bool stateChange = (flags & SWP_FRAMECHANGED) != 0;
     const bool activates = top && (flags & SWP_NOACTIVATE) == 0 && s.active != w;
     if (showing || hiding || stateChange || activates) {
+        // Restored, the window gets back the size it had, which may have
+        // come from outside below its least size (a tiling window manager's
+        // tile).
+        const TRestoreOnExit endOfRestore(w->sizedFromOutside);
+        if (stateChange && (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) == 0)
+            w->sizedFromOutside = true;
         SetWindowPos(hwnd, HWND_TOP, newRect.left, newRect.top, Width(newRect), Height(newRect), flags);
         if (!ref.Alive())
             return wasVisible ? TRUE : FALSE;

@@ -306,6 +306,53 @@ TEST_F(SuiFormTest, MaximisingCoversTheWorkAreaWidenedByTwoPixels)
     EXPECT_EQ(form->WindowState(), wsNormal);
 }
 
+// Under a window manager that gives maximised windows their place (a
+// tiling one keeps the window's tile), the maximise button asks it and the
+// form keeps the size its window has: the frame's own placing on the work
+// area gives way, and the frame keeps the layout it has at that size (here
+// below the form's least size, scrolled) with the restore button shown;
+// the restore button brings back the look from before at the same size.
+TEST_F(SuiFormTest, UnderAWindowManagerTheMaximiseButtonKeepsTheSizeTheWindowHas)
+{
+    auto& display = dynamic_cast<THeadlessDisplay&>(CurrentDisplay());
+    display.SetPlacesMaximized(true);
+    form->SetBorderStyle(bsSizeable);
+    form->Constraints()->SetMinHeight(300);
+    form->Show();
+    Pump();
+    const RECT tile{0, 20, 1024, 260};
+    DisplayMovedWindow(form->Handle(), tile);
+    Pump();
+    TsuiTitleBarButton* maximise = frame->TitleBar()->Buttons()->Items(2);
+    // The button's picture, pixel by pixel.
+    const auto look = [&] {
+        TBitmap* picture = maximise->PicNormal()->Bitmap();
+        std::vector<TColor> pixels;
+        for (int y = 0; y < picture->Height(); ++y)
+            for (int x = 0; x < picture->Width(); ++x)
+                pixels.push_back(picture->Canvas()->Pixels(x, y));
+        return pixels;
+    };
+    ASSERT_EQ(form->BoundsRect(), tile);
+    const RECT laidOut = frame->BoundsRect();
+    const std::vector<TColor> before = look();
+    maximise->DoClick();
+    Pump();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    EXPECT_TRUE(display.Record(form->Handle())->maximized);
+    EXPECT_EQ(form->BoundsRect(), tile);
+    EXPECT_EQ(display.Record(form->Handle())->screen, tile);
+    EXPECT_EQ(frame->BoundsRect(), laidOut);
+    EXPECT_NE(look(), before) << "the restore button";
+    maximise->DoClick();
+    Pump();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(form->BoundsRect(), tile);
+    EXPECT_EQ(frame->BoundsRect(), laidOut);
+    EXPECT_EQ(look(), before);
+    display.SetPlacesMaximized(false);
+}
+
 TEST_F(SuiFormTest, TheCloseButtonEndsAModalRunWithoutAButtonHandler)
 {
     int modalResult = -1;

@@ -422,6 +422,70 @@ TEST_F(WinTest, TheSystemMaximisesAndRestoresAWindow)
     EXPECT_FALSE(display->Record(dialog)->maximized);
 }
 
+// Under a window manager that places maximised windows (a tiling one keeps
+// the window's tile, and never says it maximised it) the program's own
+// maximise asks it and leaves the window, and its content, at the size the
+// window has, however the window places itself when maximised (a skinned
+// frame on the work area); a new tile is taken, maximised as it is; the
+// restore brings back the size from before, which came from outside below
+// the least size. Without one the program places the window itself.
+TEST_F(WinTest, TheProgramsMaximiseKeepsTheSizeTheWindowManagerGives)
+{
+    display->SetPlacesMaximized(true);
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
+    Handle(h, [](HWND hwnd, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_GETMINMAXINFO) {
+            reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{220, 140};
+            return 0;
+        }
+        if (m == WM_SIZE && w == SIZE_MAXIMIZED)
+            SetWindowPos(hwnd, nullptr, -2, -2, 1028, 770, SWP_NOZORDER | SWP_NOACTIVATE);
+        return std::nullopt;
+    });
+    const RECT tile{0, 20, 1024, 120};
+    DisplayMovedWindow(h, tile);
+    // The client size the last WM_SIZE told, and what it said the window is.
+    const auto told = [&](WPARAM kind) {
+        RECT client;
+        GetClientRect(h, &client);
+        const TLogged size = Of(h, WM_SIZE).back();
+        return size.wParam == kind &&
+               size.lParam == MAKELPARAM(static_cast<unsigned>(client.right), static_cast<unsigned>(client.bottom));
+    };
+    RECT r;
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_TRUE(display->Record(h)->maximized);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, tile);
+    EXPECT_EQ(display->Record(h)->screen, tile);
+    EXPECT_TRUE(told(SIZE_MAXIMIZED));
+
+    const RECT whole{0, 20, 1024, 768};
+    DisplayMovedWindow(h, whole);
+    EXPECT_TRUE(IsZoomed(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, whole);
+    EXPECT_EQ(display->Record(h)->screen, whole);
+    EXPECT_TRUE(told(SIZE_MAXIMIZED));
+
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(h));
+    EXPECT_FALSE(display->Record(h)->maximized);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, tile);
+    EXPECT_EQ(display->Record(h)->screen, tile);
+    EXPECT_TRUE(told(SIZE_RESTORED));
+
+    display->SetPlacesMaximized(false);
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{-2, -2, 1026, 768}));
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, tile);
+}
+
 TEST_F(WinTest, ShowWindowReportsThePreviousVisibility)
 {
     HWND h = Create(WS_POPUP, 0, 0, 50, 50);

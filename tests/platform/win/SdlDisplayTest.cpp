@@ -40,7 +40,9 @@ using sdltest::PaintRed;
 using sdltest::PaintRedAtLeast;
 using sdltest::RunUntil;
 using sdltest::ServerGeometry;
+using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
+using sdltest::Text;
 using sdltest::TTestWindowManager;
 using sdltest::WindowTitled;
 
@@ -1057,6 +1059,131 @@ TEST(SdlDisplay, AWindowManagersRestoreBringsBackThePlaceFromBeforeItsMaximise)
         ShowWindow(h, SW_RESTORE);
         EXPECT_TRUE(RunUntil(
             [&] { return !NetMaximised(x, client) && Geometry(h) == placed && ServerGeometry(x, client) == placed; }));
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
+}
+
+namespace {
+
+// A frame as the program's main window is: its content (its one child)
+// fills its client area, its least size is taller than a tile, and
+// maximised it places itself on the work area, its border off the screen,
+// as a skinned frame does.
+LRESULT TiledFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{400, 600};
+        return 0;
+    }
+    if (message != WM_SIZE)
+        return PaintRed(hwnd, message, wParam, lParam);
+    if (wParam == SIZE_MAXIMIZED) {
+        MONITORINFO mi{};
+        GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+        const RECT& a = mi.rcWork;
+        SetWindowPos(hwnd, nullptr, a.left - 2, a.top - 2, a.right - a.left + 4, a.bottom - a.top + 2,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (HWND content = GetWindow(hwnd, GW_CHILD))
+        MoveWindow(content, 0, 0, client.right, client.bottom, TRUE);
+    return 0;
+}
+
+}  // namespace
+
+// A tiling window manager (i3, the window stacked above another in a split)
+// keeps the window's tile when the program's own maximise asks it for the
+// whole screen, and when the program's restore asks for the size from
+// before: the window, on the server and in the window system, and its
+// content keep the tile, maximised or not, and follow the tile when it
+// changes (the window below closed). The program laid the window and its
+// content out for the work area, below the window's edge.
+TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool saysMaximised : {false, true}) {
+        SCOPED_TRACE(saysMaximised ? "the window manager writes the state asked for"
+                                   : "the window manager leaves the state as it is (i3)");
+        std::optional<TTestWindowManager> wm;
+        wm.emplace();
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        XWindowAttributes root{};
+        XGetWindowAttributes(x, DefaultRootWindow(x), &root);
+        // The top half of the screen below a title bar, and then all of it.
+        const std::vector<int> tile{0, 20, root.width, 489};
+        const std::vector<int> whole{0, 20, root.width, root.height - 20};
+        const auto asRect = [](const std::vector<int>& g) { return RECT{g[0], g[1], g[0] + g[2], g[1] + g[3]}; };
+        wm->Tile(asRect(tile), saysMaximised);
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = TiledFrame;
+        wc.lpszClassName = "SdlTiled";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        wc.lpfnWndProc = PaintRed;
+        wc.lpszClassName = "SdlTiledContent";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlTiled", "Tiled",
+                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 30, 640,
+                                 700, nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        HWND content =
+            CreateWindowExA(0, "SdlTiledContent", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h, nullptr, 0, nullptr);
+        ASSERT_NE(content, nullptr);
+        ShowWindow(h, SW_SHOWNORMAL);
+        ::Window client = 0;
+        // The window where the server has it, and the content over its
+        // whole client area.
+        const auto fits = [&](const std::vector<int>& g) {
+            RECT area{};
+            GetClientRect(h, &area);
+            POINT origin{0, 0};
+            ClientToScreen(h, &origin);
+            OffsetRect(&area, origin.x, origin.y);
+            RECT shown{};
+            GetWindowRect(content, &shown);
+            return ServerGeometry(x, client) == g && Geometry(h) == g && EqualRect(&shown, &area) != FALSE &&
+                   ShownSize(h) == std::vector<int>{g[2], g[3]};
+        };
+        const auto why = [&] {
+            RECT shown{};
+            GetWindowRect(content, &shown);
+            return Text(Geometry(h)) + " while the server has it at " + Text(ServerGeometry(x, client)) +
+                   ", its content " +
+                   Text({shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top}) + ", shown " +
+                   std::to_string(ShownSize(h)[0]) + "x" + std::to_string(ShownSize(h)[1]);
+        };
+        ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Tiled")) != 0 && fits(tile); })) << why();
+
+        // The maximise button's command.
+        SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(RunUntil([&] {
+            return wm->StateRequests() == 1 && IsZoomed(h) != FALSE && NetMaximised(x, client) == saysMaximised &&
+                   fits(tile);
+        })) << "maximised: "
+            << why();
+        // Still so once everything on its way has come.
+        RunUntil([] { return false; }, 25);
+        EXPECT_TRUE(IsZoomed(h) != FALSE && fits(tile)) << "maximised, later: " << why();
+
+        // The window below goes: the tile takes the whole screen.
+        wm->Tile(asRect(whole), saysMaximised);
+        EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) != FALSE && fits(whole); })) << "a new tile: " << why();
+
+        // The restore button's command: the size from before is asked for,
+        // and the tile kept.
+        SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) == FALSE && !NetMaximised(x, client) && fits(whole); }))
+            << "restored: " << why();
+        RunUntil([] { return false; }, 25);
+        EXPECT_TRUE(IsZoomed(h) == FALSE && fits(whole)) << "restored, later: " << why();
 
         wm.reset();
         DestroyWindow(h);

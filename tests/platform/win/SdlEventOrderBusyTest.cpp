@@ -27,16 +27,13 @@ using sdltest::PaintRed;
 using sdltest::PaintRedAtLeast;
 using sdltest::RunUntil;
 using sdltest::ServerGeometry;
+using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
+using sdltest::Text;
 using sdltest::TTestWindowManager;
 using sdltest::WindowTitled;
 
 namespace {
-
-std::string Text(const std::vector<int>& g)
-{
-    return std::to_string(g[0]) + "," + std::to_string(g[1]) + " " + std::to_string(g[2]) + "x" + std::to_string(g[3]);
-}
 
 // The colour of a pixel of the window as the server shows it, 0xRRGGBB.
 unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
@@ -47,18 +44,6 @@ unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
     const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
     XDestroyImage(image);
     return p;
-}
-
-// The size of the picture the display shows the window with.
-std::vector<int> ShownSize(HWND h)
-{
-    HBITMAP shot = CurrentDisplay().Screenshot(h);
-    if (shot == nullptr)
-        return {0, 0};
-    BITMAP bm{};
-    GetObject(shot, sizeof bm, &bm);
-    DeleteObject(shot);
-    return {bm.bmWidth, bm.bmHeight};
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,7 +76,7 @@ inline ::Display* OpenX()
 // place and size as they stay (a synthetic ConfigureNotify, as the
 // conventions say), and it may
 // be slow, as one on a loaded machine is: a while before each event it
-// takes.
+// takes. It may tile instead, as a tiling window manager does (Tile).
 class TTestWindowManager {
 public:
     explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
@@ -107,6 +110,23 @@ public:
     void InSteps(bool steps) { inSteps_ = steps; }
     // How many requests to maximise or restore it has carried out.
     [[nodiscard]] int StateChanges() const { return stateChanges_; }
+    // Tiles from now on, as i3 does with a window stacked above another in a
+    // split: each window it maps goes into `tile`, each move or resize a
+    // window asks for itself is refused with the tile's place and size (the
+    // synthetic ConfigureNotify i3 sends), and a request to maximise or
+    // restore keeps the tile; `saysMaximised` writes the state asked for to
+    // the window's _NET_WM_STATE all the same, otherwise the property is left
+    // as it is (i3 4.22). Called again, it moves the windows it tiles into
+    // the new tile (the window beside them closed).
+    void Tile(const RECT& tile, bool saysMaximised)
+    {
+        std::lock_guard<std::mutex> hold(tileLock_);
+        tile_ = tile;
+        saysMaximised_ = saysMaximised;
+        retile_ = true;
+    }
+    // How many requests to maximise or restore it has had while tiling.
+    [[nodiscard]] int StateRequests() const { return stateRequests_; }
 
     // WM_STATE of the window: 1 Normal, 3 Iconic, 0 Withdrawn (none).
     static long StateOf(::Display* x, ::Window w)
@@ -132,6 +152,19 @@ private:
     {
         const Atom changeState = XInternAtom(x_, "WM_CHANGE_STATE", False);
         while (!stop_) {
+            std::optional<RECT> tile;
+            bool saysMaximised = false;
+            {
+                std::lock_guard<std::mutex> hold(tileLock_);
+                tile = tile_;
+                saysMaximised = saysMaximised_;
+                if (retile_) {
+                    retile_ = false;
+                    for (::Window w : tiled_)
+                        PutInto(w, *tile);
+                    XFlush(x_);
+                }
+            }
             if (XPending(x_) == 0) {
                 pollfd fd{ConnectionNumber(x_), POLLIN, 0};
                 (void)poll(&fd, 1, 20);
@@ -143,10 +176,18 @@ private:
             XNextEvent(x_, &e);
             switch (e.type) {
             case MapRequest:
+                if (tile) {
+                    PutInto(e.xmaprequest.window, *tile);
+                    tiled_.insert(e.xmaprequest.window);
+                }
                 XMapWindow(x_, e.xmaprequest.window);
                 SetState(e.xmaprequest.window, NormalState);
                 break;
             case ConfigureRequest: {
+                if (tile) {
+                    AnswerWithPlace(e.xconfigurerequest.window);
+                    break;
+                }
                 if (maximised_.count(e.xconfigurerequest.window) != 0) {
                     const RECT a = Area();
                     XMoveResizeWindow(x_, e.xconfigurerequest.window, a.left, a.top,
@@ -174,8 +215,15 @@ private:
                     XUnmapWindow(x_, e.xclient.window);
                     SetState(e.xclient.window, IconicState);
                 }
-                if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False))
-                    Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
+                if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False)) {
+                    if (!tile) {
+                        Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
+                    } else {
+                        if (saysMaximised)
+                            WriteMaximised(e.xclient.window, e.xclient.data.l[0] == 1);
+                        ++stateRequests_;
+                    }
+                }
                 break;
             case UnmapNotify:
                 if (e.xunmap.send_event != False)
@@ -210,6 +258,20 @@ private:
         XSendEvent(x_, w, False, StructureNotifyMask, &e);
     }
 
+    void PutInto(::Window w, const RECT& tile)
+    {
+        XMoveResizeWindow(x_, w, tile.left, tile.top, static_cast<unsigned>(tile.right - tile.left),
+                          static_cast<unsigned>(tile.bottom - tile.top));
+    }
+
+    void WriteMaximised(::Window w, bool on)
+    {
+        const Atom both[2] = {XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                              XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+        XChangeProperty(x_, w, XInternAtom(x_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        on ? reinterpret_cast<const unsigned char*>(both) : nullptr, on ? 2 : 0);
+    }
+
     // The screen less the panel: where maximised windows go.
     RECT Area()
     {
@@ -222,12 +284,8 @@ private:
     {
         if (on == (maximised_.count(w) != 0))
             return;
-        const Atom state = XInternAtom(x_, "_NET_WM_STATE", False);
-        const Atom both[2] = {XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
-                              XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
         const auto writeState = [&] {
-            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace,
-                            on ? reinterpret_cast<const unsigned char*>(both) : nullptr, on ? 2 : 0);
+            WriteMaximised(w, on);
             // The program reads the state at the first event it sees.
             if (stateFirst_)
                 XSync(x_, False);
@@ -267,6 +325,12 @@ private:
     std::atomic<int> lag_{0};
     std::atomic<bool> inSteps_{false};
     std::atomic<int> stateChanges_{0};
+    std::mutex tileLock_;  // guards the three below
+    std::optional<RECT> tile_;
+    bool saysMaximised_ = false;
+    bool retile_ = false;
+    std::set<::Window> tiled_;  // the windows it tiles (its own thread only)
+    std::atomic<int> stateRequests_{0};
 };
 
 // Runs the loop until `holds` (fifteen seconds at most: the server, and a
@@ -364,6 +428,24 @@ inline std::vector<int> Geometry(HWND h)
     RECT r{};
     GetWindowRect(h, &r);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// A place and size as "x,y wxh".
+inline std::string Text(const std::vector<int>& g)
+{
+    return std::to_string(g[0]) + "," + std::to_string(g[1]) + " " + std::to_string(g[2]) + "x" + std::to_string(g[3]);
+}
+
+// The size of the picture the display shows the window with.
+inline std::vector<int> ShownSize(HWND h)
+{
+    HBITMAP shot = CurrentDisplay().Screenshot(h);
+    if (shot == nullptr)
+        return {0, 0};
+    BITMAP bm{};
+    GetObject(shot, sizeof bm, &bm);
+    DeleteObject(shot);
+    return {bm.bmWidth, bm.bmHeight};
 }
 
 }  // namespace sdltest
