@@ -1736,9 +1736,11 @@ bool TCustomDADataSet::StandsOnRows()
     if (!keepsRows_ || !Active())
         return false;
     // A read apart stands on the rows it put aside; otherwise every row must
-    // be here (no link fetches more), none of them being edited, and no
-    // statement prepared on the link that goes.
-    return readingApart_ || (State() == dsBrowse && Fetched() && !GetPrepared() && !UpdatesPending());
+    // be here (no link fetches more: all were fetched at the read, or the
+    // cursor is done), none of them being edited, and no statement prepared
+    // on the link that goes.
+    const bool allHere = !uniDirectional_ && (fetchAll_ || Fetched());
+    return readingApart_ || (State() == dsBrowse && allHere && !GetPrepared() && !UpdatesPending());
 }
 
 void TCustomDADataSet::ConnectChange(TObject* sender, bool connecting)

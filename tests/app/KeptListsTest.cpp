@@ -73,23 +73,25 @@ protected:
         return values;
     }
 
-    // What the grid shows, pixel by pixel, once painted, with the keys.
-    static std::vector<COLORREF> Picture(TsuiDBGrid* grid)
+    // What the grid shows, pixel by pixel, once painted, with the keys: its
+    // place in the picture of its window.
+    static std::vector<COLORREF> Picture(TCustomForm* window, TsuiDBGrid* grid)
     {
         grid->SetFocus();
         for (int i = 0; i < 10; ++i)
             Application->ProcessMessages();
         std::vector<COLORREF> pixels;
-        HBITMAP shot = CurrentDisplay().Screenshot(grid->Handle());
+        HBITMAP shot = CurrentDisplay().Screenshot(window->Handle());
         if (shot == nullptr)
             return pixels;
+        RECT frame{};
+        GetWindowRect(window->Handle(), &frame);
+        const POINT origin = grid->ClientToScreen({0, 0});
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, shot);
-        BITMAP info{};
-        GetObject(shot, sizeof info, &info);
-        for (int y = 0; y < info.bmHeight; ++y)
-            for (int x = 0; x < info.bmWidth; ++x)
-                pixels.push_back(GetPixel(dc, x, y));
+        for (int y = 0; y < grid->ClientHeight(); ++y)
+            for (int x = 0; x < grid->ClientWidth(); ++x)
+                pixels.push_back(GetPixel(dc, origin.x - frame.left + x, origin.y - frame.top + y));
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(shot);
@@ -189,7 +191,8 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
          "The list of currency pairs",
          "insert into currency_pair_tbl set name='%s', active=1, creation_date=now()",
          {"NZD / CHF"},
-         {{"Add", throughEditor(CurrencyAdminForm->suiButton2, AdminAddCurrencyForm, AdminAddCurrencyForm->cancelButton)}},
+         {{"Add",
+           throughEditor(CurrencyAdminForm->suiButton2, AdminAddCurrencyForm, AdminAddCurrencyForm->cancelButton)}},
          CurrencyAdminForm->suiButton7},
         {"signal administration",
          SignalAdminForm,
@@ -224,7 +227,7 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
                 // The second row selected.
                 c.list->First();
                 c.list->Next();
-                const std::vector<COLORREF> before = Picture(c.grid);
+                const std::vector<COLORREF> before = Picture(c.window, c.grid);
                 ASSERT_GT(std::set<COLORREF>(before.begin(), before.end()).size(), 2U);
 
                 // The server goes away; the list's read finds it gone.
@@ -237,7 +240,7 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
                 EXPECT_EQ(Listed(c.list, c.column), rows);
                 EXPECT_EQ(c.grid->Columns()->Count(), columns);
                 EXPECT_EQ(c.list->RecNo(), 2);
-                EXPECT_TRUE(Picture(c.grid) == before);
+                EXPECT_TRUE(Picture(c.window, c.grid) == before);
                 // Its rows scroll as before, with nothing sent.
                 dialogs->Clear();
                 ScrollDown(c.grid, static_cast<int>(rows.size()));
