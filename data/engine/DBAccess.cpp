@@ -1737,10 +1737,13 @@ bool TCustomDADataSet::StandsOnRows()
         return false;
     // A read apart stands on the rows it put aside; otherwise every row must
     // be here (no link fetches more: all were fetched at the read, or the
-    // cursor is done), none of them being edited, and no statement prepared
-    // on the link that goes.
+    // cursor is done), none of them being edited (a calculated field being
+    // worked out, whose look-up lost the link, is no edit), and no
+    // statement prepared on the link that goes.
     const bool allHere = !uniDirectional_ && (fetchAll_ || Fetched());
-    return readingApart_ || (State() == dsBrowse && allHere && !GetPrepared() && !UpdatesPending());
+    const TDataSetState state = State();
+    const bool editing = state == dsEdit || state == dsInsert || state == dsSetKey;
+    return readingApart_ || (allHere && !editing && !GetPrepared() && !UpdatesPending());
 }
 
 void TCustomDADataSet::ConnectChange(TObject* sender, bool connecting)
@@ -2522,6 +2525,7 @@ void TCustomDADataSet::ReadAgain(const AnsiString& sql)
     // for its columns).
     Close();
     SetIRecordSet(read.release());
+    FieldDefs()->SetUpdated(false);
     Open();
 }
 

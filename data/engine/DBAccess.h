@@ -644,23 +644,24 @@ class TCustomDADataSet : public TMemDataSet, public TMacroOwner {
     // that went through): what is worked out once per read of the rows
     // (a window's look-ups for its calculated fields) follows it.
     [[nodiscard]] uint32_t Reads() const { return reads_; }
+    // The key fields (";"-separated) and the current row's values of them.
+    void GetCurrentKeys(AnsiString& keyFields, Variant& values);
 
     // --- Keeping the rows shown -----------------------------------------------------------
     // A dataset that keeps its rows (a window's list, read whole) stands on
-    // the rows it shows until a read has brought all of the next: a refresh
-    // reads into a record set of its own and takes its rows only then, so
-    // a read that fails (the server away or refusing) leaves the rows, the
-    // current one and the statement as they were; and its connection
-    // closing under it (a lost link) leaves it open on its rows when it
-    // holds every one, browsing. Off by default.
+    // the rows it shows until a read has brought the next ones whole: a
+    // refresh, or ReadAgain of a new statement, reads into a record set of
+    // its own and takes its rows only then, so that a read that fails (the
+    // server away or refusing) leaves the rows, the current one and the
+    // statement as they were. Its connection closing under it (a lost link,
+    // a disconnect) leaves it open on its rows when it holds every one and
+    // edits none; its next read makes the link again. Off by default.
     [[nodiscard]] bool KeepsRows() const { return keepsRows_; }
     void SetKeepsRows(bool value) { keepsRows_ = value; }
-    // Whether the rows shown are kept from before: a read failed, or the
-    // connection closed under them, since they were read. The next open,
-    // close or read that goes through clears it.
+    // Whether the rows shown are kept from before: since they were read, a
+    // read failed or the connection closed under them. The next open, close
+    // or read that goes through clears it.
     [[nodiscard]] bool RowsKept() const { return rowsKept_; }
-    // The key fields (";"-separated) and the current row's values of them.
-    void GetCurrentKeys(AnsiString& keyFields, Variant& values);
 
     // --- Settings -----------------------------------------------------------------------
     [[nodiscard]] int32_t FetchRows() const { return fetchRows_; }
