@@ -413,11 +413,11 @@ bool SayFailedSave(const TSaveName& name, bool read)
     return true;
 }
 
-TSaveName ListReadName(TDataSet* list, const AnsiString& noun)
+bool SayFailedListRead(TDataSet* list, const AnsiString& noun)
 {
-    if (list->Active())
-        return {"The list of " + noun, "read again", false, "The window still shows the list as it was last read"};
-    return {"The list of " + noun, "read", false, "The list is empty until it can be read"};
+    return list->Active() && SayFailedSave({"The list of " + noun, "read again", false,
+                                            "The window still shows the list as it was last read"},
+                                           true);
 }
 
 AnsiString TListLookups::Value(const AnsiString& key, const std::function<AnsiString()>& lookUp)

@@ -265,15 +265,19 @@ bool ReadOrSay(const TSaveName& name, F&& read)
 // shows (TCustomDADataSet::SetKeepsRows): a read that fails leaves them,
 // and so does the link going away under them.
 
-// How a read of `list`, "The list of <noun>", is named in the message of
-// its failure: read again, with the window still showing the rows it kept;
-// or, when it showed none, read.
-[[nodiscard]] TSaveName ListReadName(TDataSet* list, const AnsiString& noun);
+// Called in a catch block of a read of `list`: when the list shows rows
+// and the exception in hand is the database's, says that the list ("The
+// list of <noun>") was not read again and that the window still shows the
+// rows it kept (FailedReadText), and answers true; otherwise answers false
+// and shows nothing.
+bool SayFailedListRead(TDataSet* list, const AnsiString& noun);
 
 // Runs `read`, a read of the window's `list` (its ReadAgain). When an error
-// of the database link or server stops it, the window says so
-// (ListReadName) and false is answered: the rows it showed stay, and the
-// next read tries again. Any other failure leaves as before.
+// of the database link or server stops it while the list shows rows, the
+// window says so (SayFailedListRead) and false is answered: the rows stay,
+// and the next read tries again. A list that shows nothing has nothing to
+// keep: its failure leaves as any other does (a window opening on it does
+// not open, as a window that cannot load what it shows).
 template <class F>
 bool ReadListOrSay(TDataSet* list, const AnsiString& noun, F&& read)
 {
@@ -281,7 +285,7 @@ bool ReadListOrSay(TDataSet* list, const AnsiString& noun, F&& read)
         read();
         return true;
     } catch (const Exception&) {
-        if (!SayFailedSave(ListReadName(list, noun), true))
+        if (!SayFailedListRead(list, noun))
             throw;
         return false;
     }
