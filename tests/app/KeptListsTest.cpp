@@ -118,8 +118,9 @@ protected:
 
 // An editor opened from each window (View User, Add, Add Ticket) reads the
 // list again as it closes; the user window's Search and the signal window's
-// Period read it with a statement of their own. The server goes away while the editor is open (or before the
-// search), so that the list's read is the first to find it gone.
+// Period read it with a statement of their own. The server goes away while
+// the editor is open (or before the search), so that the list's read is the
+// first to find it gone.
 TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServerAnswers)
 {
     const char* const ticket = "insert into ticket_tbl set user_id=1, currency_pair_id=%d, state=1, strategy_id=1, "
@@ -241,11 +242,13 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
                 EXPECT_EQ(c.grid->Columns()->Count(), columns);
                 EXPECT_EQ(c.list->RecNo(), 2);
                 EXPECT_TRUE(Picture(c.window, c.grid) == before);
-                // Its rows scroll as before, with nothing sent.
+                // Its rows still scroll, with their looked-up values and
+                // no message.
                 dialogs->Clear();
                 ScrollDown(c.grid, static_cast<int>(rows.size()));
                 EXPECT_EQ(c.list->RecNo(), static_cast<int>(rows.size()));
                 EXPECT_TRUE(DialogTexts().empty());
+                EXPECT_EQ(Listed(c.list, c.column), rows);
 
                 // The server is back, with a row added meanwhile: the next
                 // action reads the list again.
