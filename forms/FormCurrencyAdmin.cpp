@@ -38,6 +38,7 @@ TCurrencyAdminForm::TCurrencyAdminForm(TComponent* owner) : TForm(owner)
     currencyQuery = TserverDM::NewWindowQuery(this, "currencyQuery", serverDM->MyConnection,
                                               "select * from currency_pair_tbl order by active desc");
     currencyQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TCurrencyAdminForm::currencyQueryCalcFields>(this);
+    currencyQuery->SetKeepsRows(true);
     DataSource1->SetDataSet(currencyQuery);
     ApplyMainWindowTheme(this);
 }
@@ -55,18 +56,19 @@ void TCurrencyAdminForm::Publish(TPublisher<TCurrencyAdminForm>& p)
 
 void TCurrencyAdminForm::FormShow(TObject*)
 {
-    AddCalculatedTextFields(currencyQuery, {{"calc_active", 20}});
-    currencyQuery->Open();
-    RefreshList();
+    // Opened (its fields made at the first showing), or, still open from
+    // the last showing, refreshed.
+    static_cast<void>(ReadListOrSay(currencyQuery, "currency pairs", [this] {
+        AddCalculatedTextFields(currencyQuery, {{"calc_active", 20}});
+        currencyQuery->ReadAgain();
+    }));
 }
 
 void TCurrencyAdminForm::RefreshList()
 {
-    // A failed statement reconnects the link, which closes the list.
-    if (currencyQuery->Active())
-        currencyQuery->Refresh();
-    else
-        currencyQuery->Open();
+    // The list keeps its rows when the read fails, and says so; its
+    // connection closed under it, the read makes the link again.
+    static_cast<void>(ReadListOrSay(currencyQuery, "currency pairs", [this] { currencyQuery->ReadAgain(); }));
 }
 
 void TCurrencyAdminForm::currencyQueryCalcFields(TDataSet* dataset)

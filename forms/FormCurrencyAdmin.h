@@ -19,7 +19,7 @@ class TCurrencyAdminForm : public TForm {
     explicit TCurrencyAdminForm(TComponent* owner);
     static void Publish(TPublisher<TCurrencyAdminForm>& p);
 
-    // Opens the list and refreshes it.
+    // Reads the list: opens it, or refreshes it when still open.
     void FormShow(TObject* sender);
     // "Disabled" for active 0, "Enabled" for any other value.
     void currencyQueryCalcFields(TDataSet* dataset);
@@ -46,7 +46,8 @@ class TCurrencyAdminForm : public TForm {
     TMyQuery* currencyQuery = nullptr;
 
 private:
-    // Runs the list's statement again (opens it when it was closed).
+    // Runs the list's statement again (opens it when it was closed); a read
+    // that fails says so, and the list keeps the rows it showed.
     void RefreshList();
     // The selected pair's id (0 with an empty list).
     [[nodiscard]] int SelectedId() const;

@@ -313,7 +313,7 @@ AnsiString WithDetail(const AnsiString& text, const AnsiString& detail)
 }
 
 // "<subject> was not <done>: <why>", with the error's text.
-AnsiString NotDoneText(const TSaveName& name, const char* why, const AnsiString& detail)
+AnsiString NotDoneText(const TSaveName& name, const AnsiString& why, const AnsiString& detail)
 {
     return WithDetail(CFormat("%s %s not %s: %s", name.subject, name.plural ? "were" : "was", name.done, why), detail);
 }
@@ -340,19 +340,21 @@ AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const Ans
 
 AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
 {
+    const AnsiString kept = name.kept.empty() ? AnsiString("What you entered is still in this window") : name.kept;
     switch (failure) {
     case TSaveFailure::Unreachable: break;
     case TSaveFailure::Lost:
         // A read changes nothing, whether it went out or not.
         return NotDoneText(name,
-                           "the connection to the database server was lost.  What you entered is still in this "
-                           "window: please try again when the connection is back.",
+                           "the connection to the database server was lost.  " + kept +
+                               ": please try again when the connection is back.",
                            detail);
     case TSaveFailure::Refused:
-        return NotDoneText(name, "the database server refused the request.  What you entered is still in this window.",
-                           detail);
+        return NotDoneText(name, "the database server refused the request.  " + kept + ".", detail);
     }
-    return NotDoneText(name, kUnreachable, detail);
+    return NotDoneText(
+        name, "the database server cannot be reached.  " + kept + ": please try again when the connection is back.",
+        detail);
 }
 
 namespace {
@@ -380,10 +382,8 @@ TSaveFailure SaveFailureOf(int code, bool notSent)
 
 }  // namespace
 
-bool SayFailedSave(const TSaveName& name, bool read)
+bool DatabaseFailureInHand(TSaveFailure& failure, AnsiString& detail)
 {
-    TSaveFailure failure = TSaveFailure::Refused;
-    AnsiString detail;
     try {
         throw;
     } catch (const SocketException& e) {
@@ -400,8 +400,52 @@ bool SayFailedSave(const TSaveName& name, bool read)
     } catch (...) {
         return false;
     }
+    return true;
+}
+
+bool SayFailedSave(const TSaveName& name, bool read)
+{
+    TSaveFailure failure = TSaveFailure::Refused;
+    AnsiString detail;
+    if (!DatabaseFailureInHand(failure, detail))
+        return false;
     ShowMessage(read ? FailedReadText(name, failure, detail) : FailedSaveText(name, failure, detail));
     return true;
+}
+
+bool SayFailedListRead(TDataSet* list, const AnsiString& noun)
+{
+    return list->Active() && SayFailedSave({"The list of " + noun, "read again", false,
+                                            "The window still shows the list as it was last read"},
+                                           true);
+}
+
+AnsiString TListLookups::Value(const AnsiString& key, const std::function<AnsiString()>& lookUp)
+{
+    if (list_->Reads() != reads_) {
+        values_.clear();
+        failed_ = false;
+        reads_ = list_->Reads();
+    }
+    if (const auto known = values_.find(key); known != values_.end())
+        return known->second;
+    // No link is tried for every row while the server is away: the list's
+    // next read says so, once.
+    if (failed_ || list_->RowsKept())
+        return AnsiString();
+    AnsiString value;
+    try {
+        value = lookUp();
+    } catch (const Exception&) {
+        TSaveFailure failure = TSaveFailure::Refused;
+        AnsiString detail;
+        if (!DatabaseFailureInHand(failure, detail))
+            throw;
+        failed_ = true;
+        return AnsiString();
+    }
+    values_.emplace(key, value);
+    return value;
 }
 
 TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,

@@ -7,10 +7,14 @@
 #include "platform/rtl/Exception.h"
 #include "skin/SUIDialog.h"
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <vector>
 
+class TCustomDADataSet;
 class TDataSet;
 class TMyConnection;
 class TMyQuery;
@@ -177,6 +181,10 @@ struct TSaveName {
     AnsiString subject;
     AnsiString done;
     bool plural = false;
+    // For a read: what the window still shows, as a sentence ("The window
+    // still shows the list as it was last read"); empty for what was
+    // entered ("What you entered is still in this window").
+    AnsiString kept = AnsiString();
 };
 
 // How a database error bears on a save that it stopped. What became of the
@@ -210,6 +218,11 @@ enum class TSaveFailure {
 // `read`) for it and answers true; otherwise answers false and shows
 // nothing.
 bool SayFailedSave(const TSaveName& name, bool read = false);
+
+// Called in a catch block: when the exception in hand is the database's,
+// answers true with what it means for a save and the error's own text;
+// otherwise false.
+bool DatabaseFailureInHand(TSaveFailure& failure, AnsiString& detail);
 
 // Runs `work` (a save, or a `read`); when an error of the database link or
 // server stops it, says so (SayFailedSave) and answers false. Any other
@@ -245,6 +258,60 @@ bool ReadOrSay(const TSaveName& name, F&& read)
 {
     return RunOrSay(name, true, std::forward<F>(read));
 }
+
+// --- Lists that keep their rows ----------------------------------------------------------
+
+// A window's list read straight from the signal database keeps the rows it
+// shows (TCustomDADataSet::SetKeepsRows): a read that fails leaves them,
+// and so does the link going away under them.
+
+// Called in a catch block of a read of `list`: when the list shows rows
+// and the exception in hand is the database's, says that the list ("The
+// list of <noun>") was not read again and that the window still shows the
+// rows it kept (FailedReadText), and answers true; otherwise answers false
+// and shows nothing.
+bool SayFailedListRead(TDataSet* list, const AnsiString& noun);
+
+// Runs `read`, a read of the window's `list` (its ReadAgain). When an error
+// of the database link or server stops it while the list shows rows, the
+// window says so (SayFailedListRead) and false is answered: the rows stay,
+// and the next read tries again. A list that shows nothing has nothing to
+// keep: its failure leaves as any other does (a window opening on it does
+// not open, as a window that cannot load what it shows).
+template <class F>
+bool ReadListOrSay(TDataSet* list, const AnsiString& noun, F&& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const Exception&) {
+        if (!SayFailedListRead(list, noun))
+            throw;
+        return false;
+    }
+}
+
+// The values a list's calculated fields look up on the server, a statement
+// a row. Each is looked up once a read of the list (scrolling, which works
+// the fields out again, sends nothing), so that rows the list kept
+// (TCustomDADataSet::RowsKept) show them without the server. While the list
+// stands on kept rows, and once a look-up failed on the database's link or
+// server, a value not looked up yet is empty, until the list is read again.
+class TListLookups {
+public:
+    explicit TListLookups(TCustomDADataSet* list) : list_(list) {}
+
+    // The value `key` names (the look-up's own statement does), from
+    // `lookUp` when it is not known yet.
+    [[nodiscard]] AnsiString Value(const AnsiString& key, const std::function<AnsiString()>& lookUp);
+
+private:
+    TCustomDADataSet* list_;
+    // The read of the list the values belong to.
+    uint32_t reads_ = 0;
+    bool failed_ = false;
+    std::map<AnsiString, AnsiString> values_;
+};
 
 // --- Dialogs ---------------------------------------------------------------------------
 

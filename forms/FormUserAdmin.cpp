@@ -68,6 +68,8 @@ TUserAdminForm::TUserAdminForm(TComponent* owner) : TForm(owner)
     userQuery = TserverDM::NewWindowQuery(this, "userQuery", serverDM->MyConnection,
                                           "select * from user_tbl order by forename, surname");
     userQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TUserAdminForm::userQueryCalcFields>(this);
+    userQuery->SetKeepsRows(true);
+    expiries_ = std::make_unique<TListLookups>(userQuery);
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM->MyConnection, "");
     DataSource1->SetDataSet(userQuery);
     ApplyMainWindowTheme(this);
@@ -87,21 +89,27 @@ void TUserAdminForm::Publish(TPublisher<TUserAdminForm>& p)
     p.Method<&TUserAdminForm::suiDBGrid1CellClick>("suiDBGrid1CellClick");
 }
 
-void TUserAdminForm::OpenList(const AnsiString& sql)
+TUserAdminForm::~TUserAdminForm() = default;
+
+void TUserAdminForm::OpenList(const std::function<AnsiString()>& statement)
 {
-    userQuery->Close();
-    userQuery->SQL()->SetText(sql);
-    AddCalculatedTextFields(userQuery, {{"calc_UserType", 64},
-                                        {"calc_AccountStatus", 20},
-                                        {"calc_mt4_enabled", 32},
-                                        {"calc_mg_enabled", 32},
-                                        {"calc_expirey_date", 46}});
-    userQuery->Open();
+    static_cast<void>(ReadListOrSay(userQuery, "users", [&] {
+        const AnsiString sql = statement();
+        if (userQuery->FieldCount() == 0) {
+            userQuery->SQL()->SetText(sql);
+            AddCalculatedTextFields(userQuery, {{"calc_UserType", 64},
+                                                {"calc_AccountStatus", 20},
+                                                {"calc_mt4_enabled", 32},
+                                                {"calc_mg_enabled", 32},
+                                                {"calc_expirey_date", 46}});
+        }
+        userQuery->ReadAgain(sql);
+    }));
 }
 
 void TUserAdminForm::FormShow(TObject*)
 {
-    OpenList("select * from user_tbl order by forename, surname");
+    OpenList([] { return AnsiString("select * from user_tbl order by forename, surname"); });
     usernameEdit->SetText("");
     forenameEdit->SetText("");
     surnameEdit->SetText("");
@@ -109,31 +117,33 @@ void TUserAdminForm::FormShow(TObject*)
 
 void TUserAdminForm::suiButton1Click(TObject*)
 {
-    AnsiString sql = "select * from user_tbl where username like \"%" + SqlText(usernameEdit->Text()) +
-                     "%\" and forename like \"%" + SqlText(forenameEdit->Text()) + "%\" and surname like \"%" +
-                     SqlText(surnameEdit->Text());
-    const int index = orderCB->ItemIndex();
-    if (index == kSubscriberSearch) {
-        miscQuery->Close();
-        miscQuery->SQL()->SetText(
-            "select distinct(user_id) from subscribed_service_tbl where expiry_date >= now()  and status=1");
-        miscQuery->Open();
-        sql += "%\" and (";
-        int count = 0;
-        for (; !miscQuery->Eof(); miscQuery->Next(), ++count) {
-            if (count > 0)
-                sql += " or ";
-            sql += " user_id=" + miscQuery->FieldByName("user_id")->AsString();
+    OpenList([this] {
+        AnsiString sql = "select * from user_tbl where username like \"%" + SqlText(usernameEdit->Text()) +
+                         "%\" and forename like \"%" + SqlText(forenameEdit->Text()) + "%\" and surname like \"%" +
+                         SqlText(surnameEdit->Text());
+        const int index = orderCB->ItemIndex();
+        if (index == kSubscriberSearch) {
+            miscQuery->Close();
+            miscQuery->SQL()->SetText(
+                "select distinct(user_id) from subscribed_service_tbl where expiry_date >= now()  and status=1");
+            miscQuery->Open();
+            sql += "%\" and (";
+            int count = 0;
+            for (; !miscQuery->Eof(); miscQuery->Next(), ++count) {
+                if (count > 0)
+                    sql += " or ";
+                sql += " user_id=" + miscQuery->FieldByName("user_id")->AsString();
+            }
+            // No current subscriber: a condition no account meets, so the
+            // list is empty rather than the statement broken.
+            if (count == 0)
+                sql += " user_id=-1";
+            sql += ") and account_status=1 order by user_id";
+        } else if (index >= 0 && index < kSubscriberSearch) {
+            sql += kOrderTails[index];
         }
-        // No current subscriber: a condition no account meets, so the list
-        // is empty rather than the statement broken.
-        if (count == 0)
-            sql += " user_id=-1";
-        sql += ") and account_status=1 order by user_id";
-    } else if (index >= 0 && index < kSubscriberSearch) {
-        sql += kOrderTails[index];
-    }
-    OpenList(sql);
+        return sql;
+    });
 }
 
 void TUserAdminForm::userQueryCalcFields(TDataSet* dataset)
@@ -147,26 +157,28 @@ void TUserAdminForm::userQueryCalcFields(TDataSet* dataset)
                                     : "Unknown");
     dataset->FieldByName("calc_mt4_enabled")->SetAsString(FlagText(dataset->FieldByName("mt4_enabled")->AsInteger()));
     dataset->FieldByName("calc_mg_enabled")->SetAsString(FlagText(dataset->FieldByName("mg_enabled")->AsInteger()));
-    serverDM->CheckConnection();
-    TMyQuery* query = serverDM->miscQuery;
-    query->Close();
-    query->SQL()->SetText(
+    // Once a read of the list: scrolling through it sends nothing, and the
+    // rows it keeps while the server is away keep their dates.
+    const AnsiString sql =
         "select * from subscribed_service_tbl where user_id=" + dataset->FieldByName("user_id")->AsString() +
-        " and status=1 order by expiry_date desc limit 1");
-    query->Open();
-    AnsiString expiry = "Undefined";
-    if (!query->IsEmpty())
-        expiry = FormatDateTime("dd/mm/yyyy hh:nn:ss", query->FieldByName("expiry_date")->AsDateTime());
-    dataset->FieldByName("calc_expirey_date")->SetAsString(expiry);
+        " and status=1 order by expiry_date desc limit 1";
+    dataset->FieldByName("calc_expirey_date")->SetAsString(expiries_->Value(sql, [&sql] {
+        serverDM->CheckConnection();
+        TMyQuery* query = serverDM->miscQuery;
+        query->Close();
+        query->SQL()->SetText(sql);
+        query->Open();
+        if (query->IsEmpty())
+            return AnsiString("Undefined");
+        return FormatDateTime("dd/mm/yyyy hh:nn:ss", query->FieldByName("expiry_date")->AsDateTime());
+    }));
 }
 
 void TUserAdminForm::RefreshList()
 {
-    // A failed statement reconnects the link, which closes the list.
-    if (userQuery->Active())
-        userQuery->Refresh();
-    else
-        userQuery->Open();
+    // The list keeps its rows when the read fails, and says so; its
+    // connection closed under it, the read makes the link again.
+    static_cast<void>(ReadListOrSay(userQuery, "users", [this] { userQuery->ReadAgain(); }));
 }
 
 AnsiString TUserAdminForm::Selected(const char* column) const

@@ -6,7 +6,11 @@
 
 #include "platform/vcl/Form.h"
 
+#include <functional>
+#include <memory>
+
 class TDataSet;
+class TListLookups;
 class TDataSource;
 class TMyQuery;
 class TsuiButton;
@@ -20,6 +24,7 @@ class TUserAdminForm : public TForm {
     MG_CLASS(TUserAdminForm, TForm)
 
     explicit TUserAdminForm(TComponent* owner);
+    ~TUserAdminForm() override;
     static void Publish(TPublisher<TUserAdminForm>& p);
 
     // The whole list by name; the search texts emptied.
@@ -60,14 +65,20 @@ class TUserAdminForm : public TForm {
     TMyQuery* miscQuery = nullptr;
 
 private:
-    // Closes the list, sets the statement and opens it.
-    void OpenList(const AnsiString& sql);
-    // Runs the list's statement again (opens it when it was closed).
+    // Reads the list with the statement `statement` makes (the list's
+    // fields made at its first read). A read that fails says so, and the
+    // list keeps the rows it showed.
+    void OpenList(const std::function<AnsiString()>& statement);
+    // Runs the list's statement again (opens it when it was closed); a read
+    // that fails says so, and the list keeps its rows.
     void RefreshList();
     // The selected row's column (empty with an empty list).
     [[nodiscard]] AnsiString Selected(const char* column) const;
     // Sets the selected account's status and empties its session.
     void SetAccountStatus(int status, const char* done);
+
+    // The latest expiry of each listed account, looked up once a read.
+    std::unique_ptr<TListLookups> expiries_;
 };
 
 // The application's instance.

@@ -42,8 +42,12 @@ TSignalAdminForm::TSignalAdminForm(TComponent* owner) : TForm(owner)
     ApplyMainWindowTheme(this);
     TMyConnection* connection = serverDM != nullptr ? serverDM->MyConnection : nullptr;
     signalQuery->SetConnection(connection);
+    signalQuery->SetKeepsRows(true);
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", connection, "");
+    names_ = std::make_unique<TListLookups>(signalQuery);
 }
+
+TSignalAdminForm::~TSignalAdminForm() = default;
 
 void TSignalAdminForm::Publish(TPublisher<TSignalAdminForm>& p)
 {
@@ -82,21 +86,25 @@ void TSignalAdminForm::RefreshSignals()
         sql = CFormat("select t.*, s.name as 'strategy_name' from ticket_tbl as t, strategy_tbl as s where "
                       "t.strategy_id=s.strategy_id %s order by state, creation_date",
                       periodText);
-    signalQuery->Close();
-    signalQuery->SQL()->SetText(sql);
-    signalQuery->Open();
-    const bool rows = signalQuery->RecordCount() > 0;
+    // A read that fails says so; the list keeps the rows it showed, and
+    // the buttons follow what it shows.
+    static_cast<void>(ReadListOrSay(signalQuery, "tickets", [&] { signalQuery->ReadAgain(sql); }));
+    const bool rows = signalQuery->Active() && signalQuery->RecordCount() > 0;
     updateButton->SetEnabled(rows);
     viewButton->SetEnabled(rows);
 }
 
 void TSignalAdminForm::signalQueryCalcFields(TDataSet* dataSet)
 {
+    // Once a read of the list: scrolling through it sends nothing, and the
+    // rows it keeps while the server is away keep their names.
     const auto lookUp = [this](const AnsiString& sql, const char* column) {
-        miscQuery->Close();
-        miscQuery->SQL()->SetText(sql);
-        miscQuery->Open();
-        return miscQuery->RecordCount() > 0 ? miscQuery->FieldByName(column)->AsString() : AnsiString();
+        return names_->Value(sql, [this, &sql, column] {
+            miscQuery->Close();
+            miscQuery->SQL()->SetText(sql);
+            miscQuery->Open();
+            return miscQuery->RecordCount() > 0 ? miscQuery->FieldByName(column)->AsString() : AnsiString();
+        });
     };
     dataSet->FieldByName("calc_currency_pair")
         ->SetAsString(lookUp("select name from currency_pair_tbl where currency_pair_id=" +

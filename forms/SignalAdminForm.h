@@ -9,7 +9,10 @@
 
 #include "platform/vcl/Form.h"
 
+#include <memory>
+
 class TDataSet;
+class TListLookups;
 class TDataSource;
 class TMyQuery;
 class TsuiButton;
@@ -21,6 +24,7 @@ class TSignalAdminForm : public TForm {
     MG_CLASS(TSignalAdminForm, TForm)
 
     explicit TSignalAdminForm(TComponent* owner);
+    ~TSignalAdminForm() override;
     static void Publish(TPublisher<TSignalAdminForm>& p);
 
     // Every state, then the list.
@@ -28,9 +32,11 @@ class TSignalAdminForm : public TForm {
     // Either filter changed: the list again.
     void stateCBChange(TObject* sender);
     // Builds and runs the list's statement; UpdateTicket and View Ticket are
-    // usable only with a row to act on.
+    // usable only with a row to act on. A read that fails says so, and the
+    // list keeps the rows (and the statement) it showed.
     void RefreshSignals();
-    // The author, state name and pair name of a row, two look-ups per row.
+    // The author, state name and pair name of a row, two look-ups per row,
+    // each made once a read of the list.
     void signalQueryCalcFields(TDataSet* dataSet);
     // Add Ticket and UpdateTicket run the whole list again afterwards (the
     // buttons follow it) and leave the selection on the ticket just added or
@@ -58,6 +64,9 @@ private:
     [[nodiscard]] int SelectedTicketId();
     // The list again, with that ticket's row selected when it is listed.
     void RefreshSignalsAt(int ticketId);
+
+    // The names of the listed tickets' pairs and authors.
+    std::unique_ptr<TListLookups> names_;
 };
 
 // The application's instance.

@@ -38,6 +38,7 @@ TStrategyAdminForm::TStrategyAdminForm(TComponent* owner) : TForm(owner)
     suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kUnit);
     ApplyMainWindowTheme(this);
     strategyQuery->SetConnection(serverDM != nullptr ? serverDM->MyConnection : nullptr);
+    strategyQuery->SetKeepsRows(true);
 }
 
 void TStrategyAdminForm::Publish(TPublisher<TStrategyAdminForm>& p)
@@ -54,8 +55,13 @@ void TStrategyAdminForm::Publish(TPublisher<TStrategyAdminForm>& p)
 
 void TStrategyAdminForm::FormShow(TObject*)
 {
-    strategyQuery->Open();
-    strategyQuery->Refresh();
+    // Opened, or, still open from the last showing, refreshed.
+    RefreshList();
+}
+
+void TStrategyAdminForm::RefreshList()
+{
+    static_cast<void>(ReadListOrSay(strategyQuery, "strategies", [this] { strategyQuery->ReadAgain(); }));
 }
 
 void TStrategyAdminForm::strategyQueryCalcFields(TDataSet* dataSet)
@@ -67,19 +73,19 @@ void TStrategyAdminForm::strategyQueryCalcFields(TDataSet* dataSet)
 void TStrategyAdminForm::suiButton2Click(TObject*)
 {
     AddStrategyForm->ShowAddStrategy();
-    strategyQuery->Refresh();
+    RefreshList();
 }
 
 void TStrategyAdminForm::suiButton3Click(TObject*)
 {
     AddStrategyForm->ShowStrategy(1, strategyQuery->FieldByName("strategy_id")->AsInteger());
-    strategyQuery->Refresh();
+    RefreshList();
 }
 
 void TStrategyAdminForm::suiButton4Click(TObject*)
 {
     AddStrategyForm->ShowStrategy(2, strategyQuery->FieldByName("strategy_id")->AsInteger());
-    strategyQuery->Refresh();
+    RefreshList();
 }
 
 void TStrategyAdminForm::SetStatus(int status, const char* message)
@@ -93,7 +99,7 @@ void TStrategyAdminForm::SetStatus(int status, const char* message)
                                   strategyQuery->FieldByName("strategy_id")->AsInteger()));
     query->Execute();
     ShowMessage(message);
-    strategyQuery->Refresh();
+    RefreshList();
 }
 
 void TStrategyAdminForm::suiButton5Click(TObject*)

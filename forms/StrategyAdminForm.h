@@ -19,7 +19,7 @@ class TStrategyAdminForm : public TForm {
     explicit TStrategyAdminForm(TComponent* owner);
     static void Publish(TPublisher<TStrategyAdminForm>& p);
 
-    // Opens the list and reads it again.
+    // Reads the list: opens it, or refreshes it when still open.
     void FormShow(TObject* sender);
     // calc_type: the type's name.
     void strategyQueryCalcFields(TDataSet* dataSet);
@@ -47,6 +47,9 @@ class TStrategyAdminForm : public TForm {
 
 private:
     void SetStatus(int status, const char* message);
+    // Reads the list again (opens it when closed); a read that fails says
+    // so, and the list keeps the rows it showed.
+    void RefreshList();
 };
 
 // The application's instance.

@@ -1035,8 +1035,12 @@ void TCustomDASQL::SetSQL(const TStrings& lines)
 void TCustomDASQL::SQLChanged()
 {
     if (dataSet_ != nullptr) {
-        dataSet_->Close();
-        dataSet_->UnPrepare();
+        // A dataset that keeps its rows stays on them while ReadAgain reads
+        // its new statement; the fields follow the new one when it opens.
+        if (!dataSet_->statementApart_) {
+            dataSet_->Close();
+            dataSet_->UnPrepare();
+        }
         dataSet_->FieldDefs()->SetUpdated(false);
         if (TCRCommand* command = dataSet_->ICommand())
             command->SetCursorState(csInactive);
@@ -1727,8 +1731,32 @@ void TCustomDADataSet::Disconnect()
         FieldDefs()->SetUpdated(false);
 }
 
+bool TCustomDADataSet::StandsOnRows()
+{
+    if (!keepsRows_ || !Active())
+        return false;
+    // A read apart stands on the rows it put aside; otherwise every row must
+    // be here (no link fetches more: all were fetched at the read, or the
+    // cursor is done), none of them being edited (a calculated field being
+    // worked out, whose look-up lost the link, is no edit), and no
+    // statement prepared on the link that goes.
+    const bool allHere = !uniDirectional_ && (fetchAll_ || Fetched());
+    const TDataSetState state = State();
+    const bool editing = state == dsEdit || state == dsInsert || state == dsSetKey;
+    return readingApart_ || (allHere && !editing && !GetPrepared() && !UpdatesPending());
+}
+
 void TCustomDADataSet::ConnectChange(TObject* sender, bool connecting)
 {
+    if (!connecting && StandsOnRows()) {
+        rowsKept_ = true;
+        // Its record set keeps nothing of the link: the next read makes
+        // one (CheckConnection). A read apart puts its rows back itself,
+        // once the record set it reads into is done with the link.
+        if (TCRRecordSet* recordSet = IRecordSet(); recordSet != nullptr && !readingApart_)
+            recordSet->SetConnection(nullptr);
+        return;
+    }
     if (!connecting) {
         // (A connection tells its clients twice as it closes.)
         const bool closedHere = Active() || closedByConnection_;
@@ -2139,6 +2167,7 @@ void TCustomDADataSet::SetActive(bool value)
     }
     inherited::SetActive(value);
     closedByConnection_ = false;
+    rowsKept_ = false;
 }
 
 void TCustomDADataSet::Loaded()
@@ -2225,12 +2254,14 @@ void TCustomDADataSet::InternalOpen()
 {
     if (options_->AutoPrepare())
         Prepare();
-    // A statement Execute ran already was traced there.
+    // A statement Execute ran already was traced there, and so was a store
+    // read apart (ReadAgain).
     TCRCommand* command = ICommand();
-    if (command != nullptr && command->GetCursorState() == csExecuted)
+    if (Data()->Active() || (command != nullptr && command->GetCursorState() == csExecuted))
         TMemDataSet::InternalOpen();
     else
         TraceExecute(FinalSQL(), Params(), AnsiString(), [this] { TMemDataSet::InternalOpen(); });
+    ++reads_;
 }
 
 void TCustomDADataSet::TraceExecute(const AnsiString& sql, TDAParams* params, const AnsiString& caption,
@@ -2397,15 +2428,105 @@ void TCustomDADataSet::InternalRefresh()
         for (TField* field : keys)
             keyValues.push_back(field->Value());
     }
-    recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
-    TraceExecute("Refresh", Params(), AnsiString(), [this] {
-        TWaitScope wait;
-        command_->WriteParams(true);
-        TMemDataSet::InternalRefresh();
-    });
+    if (keepsRows_) {
+        // Kept until the new rows are all here.
+        rowsKept_ = true;
+        const int32_t recordCount = options_->QueryRecCount ? GetRecCount() : 0;
+        std::unique_ptr<TData> read;
+        TraceExecute("Refresh", Params(), AnsiString(), [this, &read] { read = ReadRowsApart(); });
+        TakeRowsRead(std::move(read));
+        recordCountFromServer_ = recordCount;
+        rowsKept_ = false;
+    } else {
+        recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
+        TraceExecute("Refresh", Params(), AnsiString(), [this] {
+            TWaitScope wait;
+            command_->WriteParams(true);
+            TMemDataSet::InternalRefresh();
+        });
+    }
     rowsAffected_ = -1;
+    ++reads_;
     if (keys.empty() || !SeekStoreRow(keys, keyValues))
         PlaceRefreshedStore(recNo);
+}
+
+std::unique_ptr<TData> TCustomDADataSet::ReadRowsApart()
+{
+    CheckConnection();
+    TCustomDAConnection* connection = UsedConnection();
+    std::unique_ptr<TData> shown = ReleaseIRecordSet();
+    const auto putBack = [&] {
+        std::unique_ptr<TData> read = ReleaseIRecordSet();
+        SetIRecordSet(shown.release());
+        // A connection that closed under the read left nothing to keep of
+        // its link.
+        if (TCRRecordSet* recordSet = IRecordSet(); recordSet != nullptr && !connection->Connected())
+            recordSet->SetConnection(nullptr);
+        return read;
+    };
+    try {
+        // Set up as the dataset's own: its driver settings, and the command
+        // with the statement and its parameters.
+        CreateIRecordSet();
+        const TRestoreOnExit endOfRead(readingApart_);
+        readingApart_ = true;
+        TWaitScope wait;
+        command_->WriteParams(true);
+        try {
+            Data()->Open();
+        } catch (const EDAError& e) {
+            // As an open does (OpenCursor): a link found dead is made again.
+            if (!RereadsAfter(e))
+                throw;
+            Data()->Close();
+            command_->WriteParams(true);
+            Data()->Open();
+        }
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    return putBack();
+}
+
+void TCustomDADataSet::ReadAgain()
+{
+    if (Active())
+        Refresh();
+    else
+        Open();
+}
+
+void TCustomDADataSet::ReadAgain(const AnsiString& sql)
+{
+    if (!keepsRows_ || !Active()) {
+        SQL()->SetText(sql);
+        Open();
+        return;
+    }
+    const AnsiString shownSql = SQL()->Text();
+    const auto setStatement = [this](const AnsiString& text) {
+        const TRestoreOnExit endOfChange(statementApart_);
+        statementApart_ = true;
+        SQL()->SetText(text);
+    };
+    setStatement(sql);
+    // Kept until the new statement's rows are all here.
+    rowsKept_ = true;
+    std::unique_ptr<TData> read;
+    try {
+        TraceExecute(FinalSQL(), Params(), AnsiString(), [this, &read] { read = ReadRowsApart(); });
+    } catch (...) {
+        setStatement(shownSql);
+        throw;
+    }
+    // The new statement's rows, as an open shows them (its fields are made
+    // for its columns).
+    Close();
+    SetIRecordSet(read.release());
+    FieldDefs()->SetUpdated(false);
+    Open();
 }
 
 void TCustomDADataSet::PlaceRefreshedStore(int)

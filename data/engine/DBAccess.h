@@ -632,8 +632,36 @@ class TCustomDADataSet : public TMemDataSet, public TMacroOwner {
     [[nodiscard]] int32_t RowsAffected() const { return rowsAffected_; }
     // Re-reads the current row from the server.
     void RefreshRecord();
+    // Reads the rows again: opens a closed dataset, refreshes an open one
+    // (the current row kept by its key).
+    void ReadAgain();
+    // Reads `sql` in place of the statement. An open dataset that keeps its
+    // rows goes on the new statement, at its first row, only once its rows
+    // have come: a read that fails leaves the statement and the rows as
+    // they were. Any other dataset closes, takes the statement and opens.
+    void ReadAgain(const AnsiString& sql);
+    // Counts the reads that put rows in the dataset (opens and refreshes
+    // that went through): what is worked out once per read of the rows
+    // (a window's look-ups for its calculated fields) follows it.
+    [[nodiscard]] uint32_t Reads() const { return reads_; }
     // The key fields (";"-separated) and the current row's values of them.
     void GetCurrentKeys(AnsiString& keyFields, Variant& values);
+
+    // --- Keeping the rows shown -----------------------------------------------------------
+    // A dataset that keeps its rows (a window's list, read whole) stands on
+    // the rows it shows until a read has brought the next ones whole: a
+    // refresh, or ReadAgain of a new statement, reads into a record set of
+    // its own and takes its rows only then, so that a read that fails (the
+    // server away or refusing) leaves the rows, the current one and the
+    // statement as they were. Its connection closing under it (a lost link,
+    // a disconnect) leaves it open on its rows when it holds every one and
+    // edits none; its next read makes the link again. Off by default.
+    [[nodiscard]] bool KeepsRows() const { return keepsRows_; }
+    void SetKeepsRows(bool value) { keepsRows_ = value; }
+    // Whether the rows shown are kept from before: since they were read, a
+    // read failed or the connection closed under them. The next open, close
+    // or read that goes through clears it.
+    [[nodiscard]] bool RowsKept() const { return rowsKept_; }
 
     // --- Settings -----------------------------------------------------------------------
     [[nodiscard]] int32_t FetchRows() const { return fetchRows_; }
@@ -841,6 +869,13 @@ private:
     // Whether the failed open runs once more: a read, on a lost link the
     // connection has made again.
     [[nodiscard]] bool RereadsAfter(const EDAError& e);
+    // Reads the statement into a record set of its own, made and set up as
+    // the dataset's; the record set of the rows shown stays the dataset's
+    // whatever happens. Answers the new one, open; raises what stopped the
+    // read, with the rows kept.
+    [[nodiscard]] std::unique_ptr<TData> ReadRowsApart();
+    // Whether the dataset stands on its rows as its connection closes.
+    [[nodiscard]] bool StandsOnRows();
     static void AssignLines(TStringList& target, const TStrings& lines);
     void SetupUpdateSQLList(TStringList*& list);
     void CopyMasterValues();
@@ -873,6 +908,15 @@ private:
     // Set when the connection's close closed the open dataset; cleared by
     // any open or close of its own that goes through.
     bool closedByConnection_ = false;
+    bool keepsRows_ = false;
+    bool rowsKept_ = false;
+    // While ReadRowsApart reads: the connection closing under the read
+    // leaves the rows shown to the dataset.
+    bool readingApart_ = false;
+    // While ReadAgain sets the statement of a dataset that keeps its rows:
+    // the new text leaves it open.
+    bool statementApart_ = false;
+    uint32_t reads_ = 0;
     int32_t rowsAffected_ = -1;
     int32_t recordCountFromServer_ = 0;
     char openQuote_ = '"';

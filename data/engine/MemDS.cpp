@@ -940,12 +940,32 @@ void TMemDataSet::InternalRefresh()
     TData* data = Data();
     data->Close();
     data->Open();
+    ArrangeReadRows();
+}
+
+void TMemDataSet::ArrangeReadRows()
+{
+    TData* data = Data();
     if (Filtered())
         ActivateFilters();
     auto* memData = dynamic_cast<TMemData*>(data);
     if (memData && memData->SortColumns().Count() > 0)
         memData->SortItems();
     data->FilterUpdated();
+}
+
+std::unique_ptr<TData> TMemDataSet::ReleaseIRecordSet()
+{
+    return std::move(data_);
+}
+
+void TMemDataSet::TakeRowsRead(std::unique_ptr<TData> store)
+{
+    for (int i = 0; i <= BufferCount(); ++i)
+        FreeRefs(Buffers(i));
+    const std::unique_ptr<TData> shown = ReleaseIRecordSet();
+    SetIRecordSet(store.release());
+    ArrangeReadRows();
 }
 
 void TMemDataSet::InternalHandleException()

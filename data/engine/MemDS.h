@@ -246,6 +246,18 @@ protected:
     // unless `savePos`.
     bool LocateRecord(std::string_view keyFields, const Variant& keyValues, TLocateExOptions options, bool savePos,
                       TRecordBuffer found = nullptr);
+    // The store given up: the dataset has none until SetIRecordSet (or
+    // Data, which makes one).
+    [[nodiscard]] std::unique_ptr<TData> ReleaseIRecordSet();
+    // An open dataset takes the rows of `store`, read apart on the same
+    // statement, in place of those it shows, which go with their store: the
+    // buffers let go of what they hold of the old rows, and the filters and
+    // the sort order apply to the new. The caller resynchronises (Refresh
+    // does).
+    void TakeRowsRead(std::unique_ptr<TData> store);
+    // The filters and the sort order applied to the rows the store has just
+    // read.
+    void ArrangeReadRows();
 
 private:
     friend class TBlobStream;

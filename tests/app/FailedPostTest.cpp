@@ -382,8 +382,8 @@ TEST_F(FailedPostWindowsTest, LoginAndNewUserSayTheServerCannotBeReached)
 // window. While it sat idle, the next statement makes it anew before going
 // out, and the window's query stays open. Inside a transaction it is not
 // made anew (that would lose the transaction): the connection closes on the
-// error, and the window's query with it; the window's next refresh, once
-// the link is back, shows the tickets again.
+// error, and the window's list stands on the tickets it showed; its next
+// refresh, once the link is back, reads them again.
 TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheNextRefresh)
 {
     LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
@@ -395,7 +395,8 @@ TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheN
     OnModal[SignalAdminForm] = [&] {
         const auto state = [&](const char* when) {
             seen.push_back(std::string(when) + (f.signalQuery->Active() ? " open " : " closed ") +
-                           std::to_string(f.signalQuery->Active() ? f.signalQuery->RecordCount() : -1));
+                           std::to_string(f.signalQuery->Active() ? f.signalQuery->RecordCount() : -1) +
+                           (f.signalQuery->RowsKept() ? " kept" : ""));
         };
         state("shown");
         TMyConnection killer(nullptr);
@@ -442,7 +443,7 @@ TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheN
     };
     dialogs->Clear();
     SignalAdminForm->ShowModal();
-    EXPECT_EQ(seen, (std::vector<std::string>{"shown open 1", "idle link lost open 1", "link lost closed -1",
+    EXPECT_EQ(seen, (std::vector<std::string>{"shown open 1", "idle link lost open 1", "link lost open 1 kept",
                                               "refreshed open 1"}));
     EXPECT_TRUE(Dialogs().empty());
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,194 @@ TEST(TCustomDADataSet, ADatasetItsLostLinkClosedIsOpenedAgainByTheNextRefresh)
     // From then on a refresh is an ordinary one.
     f.dataSet.Refresh();
     EXPECT_EQ(f.dataSet.RecordCount(), 3);
+}
+
+// A dataset that keeps its rows, the server failing one read of it in each
+// way: it stays open on the rows it showed, on the row it was on, with its
+// statement; the next read once the server answers shows the rows read then.
+TEST(TCustomDADataSet, ADatasetThatKeepsItsRowsStandsOnThemWhenAReadFails)
+{
+    const AnsiString all = "select * from people";
+    const AnsiString some = "select * from people where id > 2";
+    const TTestResult above2 = Rows({{Variant(3), Variant(AnsiString("p3"))},
+                                     {Variant(4), Variant(AnsiString("p4"))},
+                                     {Variant(5), Variant(AnsiString("p5"))}});
+    const struct {
+        const char* name;
+        // The read that fails, the statement it runs, and what stops it.
+        std::function<void(TTestDADataSet&)> read;
+        AnsiString statement;
+        AnsiString error;
+        int32_t code;
+        bool serverAway;
+        // What the statement gives once the server answers, and the row
+        // the read then leaves current.
+        TTestResult answer;
+        std::vector<std::string> shown;
+        int current;
+    } cases[] = {
+        {"a refresh the server refuses",
+         [](TTestDADataSet& d) { d.ReadAgain(); },
+         all,
+         "Query execution was interrupted",
+         0,
+         false,
+         People(4),
+         {"p1", "p2", "p3", "p4"},
+         2},
+        {"a refresh that loses the link, the server away",
+         [](TTestDADataSet& d) { d.ReadAgain(); },
+         all,
+         "Lost connection",
+         kLostLink,
+         true,
+         People(4),
+         {"p1", "p2", "p3", "p4"},
+         2},
+        {"a new statement the server refuses",
+         [&](TTestDADataSet& d) { d.ReadAgain(some); },
+         some,
+         "Query execution was interrupted",
+         0,
+         false,
+         above2,
+         {"p3", "p4", "p5"},
+         3},
+        {"a new statement that loses the link, the server away",
+         [&](TTestDADataSet& d) { d.ReadAgain(some); },
+         some,
+         "Lost connection",
+         kLostLink,
+         true,
+         above2,
+         {"p3", "p4", "p5"},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.server.Add(all, People(3));
+        f.dataSet.SetKeepsRows(true);
+        f.dataSet.SetFetchAll(true);
+        f.dataSet.ReadAgain(all);
+        f.dataSet.Next();
+        const uint32_t reads = f.dataSet.Reads();
+        EXPECT_FALSE(f.dataSet.RowsKept());
+
+        TTestResult failing = c.answer;
+        failing.executeError = c.error;
+        failing.executeErrorCode = c.code;
+        f.server.Add(c.statement, failing);
+        if (c.serverAway)
+            f.server.connectError = "Can't connect to the server";
+        ExpectError([&] { c.read(f.dataSet); }, std::string(c.error));
+        EXPECT_EQ(f.connection.Connected(), !c.serverAway);
+        ASSERT_TRUE(f.dataSet.Active());
+        EXPECT_TRUE(f.dataSet.RowsKept());
+        EXPECT_EQ(f.dataSet.Reads(), reads);
+        EXPECT_EQ(f.dataSet.FieldByName("id")->AsInteger(), 2);
+        EXPECT_EQ(Trim(f.dataSet.SQL()->Text()), all);
+        EXPECT_EQ(Names(f.dataSet), (std::vector<std::string>{"p1", "p2", "p3"}));
+
+        // The server answers again, with a row more.
+        f.server.connectError = "";
+        f.server.Add(c.statement, c.answer);
+        ASSERT_TRUE(f.dataSet.Locate("id", Variant(2), {}));
+        c.read(f.dataSet);
+        EXPECT_TRUE(f.connection.Connected());
+        EXPECT_FALSE(f.dataSet.RowsKept());
+        EXPECT_EQ(f.dataSet.Reads(), reads + 1);
+        EXPECT_EQ(Trim(f.dataSet.SQL()->Text()), c.statement);
+        EXPECT_EQ(f.dataSet.FieldByName("id")->AsInteger(), c.current);
+        EXPECT_EQ(Names(f.dataSet), c.shown);
+    }
+}
+
+// A dataset that keeps its rows, with every row read, stays open on them as
+// its connection closes (a link lost elsewhere, a disconnect); one still
+// fetching, or being edited, closes as any other, and so does one that does
+// not keep its rows.
+TEST(TCustomDADataSet, ADatasetThatKeepsItsRowsStaysOnThemAsItsConnectionCloses)
+{
+    const struct {
+        const char* name;
+        bool keeps;
+        bool fetchAll;
+        bool editing;
+        std::function<void(TTestDAConnection&)> close;
+        bool stays;
+    } cases[] = {
+        {"a link lost elsewhere", true, true, false,
+         [](TTestDAConnection& connection) {
+             connection.StartTransaction();
+             bool fail = true;
+             bool reconnect = true;
+             connection.RaiseServerError(kLostLink, fail, reconnect);
+         },
+         true},
+        {"a disconnect", true, true, false, [](TTestDAConnection& connection) { connection.Disconnect(); }, true},
+        {"rows still to fetch", true, false, false, [](TTestDAConnection& connection) { connection.Disconnect(); },
+         false},
+        {"a row being edited", true, true, true, [](TTestDAConnection& connection) { connection.Disconnect(); }, false},
+        {"not keeping its rows", false, true, false, [](TTestDAConnection& connection) { connection.Disconnect(); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.server.Add("select * from people", People(30));
+        f.dataSet.SQL()->SetText("select * from people");
+        f.dataSet.SetKeepsRows(c.keeps);
+        f.dataSet.SetFetchAll(c.fetchAll);
+        f.dataSet.SetFetchRows(10);
+        f.dataSet.Open();
+        f.dataSet.Next();
+        if (c.editing)
+            f.dataSet.Edit();
+        c.close(f.connection);
+        ASSERT_FALSE(f.connection.Connected());
+        EXPECT_EQ(f.dataSet.Active(), c.stays);
+        EXPECT_EQ(f.dataSet.RowsKept(), c.stays);
+        if (!c.stays)
+            continue;
+        EXPECT_EQ(f.dataSet.FieldByName("id")->AsInteger(), 2);
+        EXPECT_EQ(f.dataSet.RecordCount(), 30);
+        EXPECT_EQ(Names(f.dataSet).size(), 30U);
+        // A read while the server is away says so; the rows stay.
+        f.server.connectError = "Can't connect to the server";
+        ExpectError([&] { f.dataSet.ReadAgain(); }, "Can't connect to the server");
+        EXPECT_TRUE(f.dataSet.RowsKept());
+        EXPECT_EQ(f.dataSet.RecordCount(), 30);
+        // Once it answers, the next read makes the link again.
+        f.server.connectError = "";
+        f.server.Add("select * from people", People(31));
+        f.dataSet.ReadAgain();
+        EXPECT_TRUE(f.connection.Connected());
+        EXPECT_FALSE(f.dataSet.RowsKept());
+        EXPECT_EQ(f.dataSet.RecordCount(), 31);
+        // Closed by its user, it stays closed.
+        f.dataSet.Close();
+        f.connection.Disconnect();
+        EXPECT_FALSE(f.dataSet.Active());
+    }
+}
+
+// Without keeping its rows, a dataset reads a new statement as it always
+// did: closed, the statement set, opened; a read that fails leaves it
+// closed.
+TEST(TCustomDADataSet, ReadAgainOfANewStatementClosesADatasetThatDoesNotKeepItsRows)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(3));
+    TTestResult refused = People(2);
+    refused.executeError = "refused";
+    f.server.Add("select * from people where id > 1", refused);
+    f.dataSet.ReadAgain("select * from people");
+    EXPECT_EQ(f.dataSet.Reads(), 1U);
+    ExpectError([&] { f.dataSet.ReadAgain("select * from people where id > 1"); }, "refused");
+    EXPECT_FALSE(f.dataSet.Active());
+    EXPECT_FALSE(f.dataSet.RowsKept());
+    EXPECT_EQ(Trim(f.dataSet.SQL()->Text()), "select * from people where id > 1");
 }
 
 TEST(TCustomDADataSet, ADatasetItsUserClosedStaysClosedOnRefresh)

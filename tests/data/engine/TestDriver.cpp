@@ -1,6 +1,8 @@
 // The in-memory test driver; see TestDriver.h.
 #include "tests/data/engine/TestDriver.h"
 
+#include "data/engine/DBAccess.h"
+
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
@@ -49,11 +51,19 @@ void TTestCommand::Execute(int32_t)
             values.push_back(param->GetNull() ? Variant::Null() : param->GetValue());
     }
     connection->Server().params.push_back(std::move(values));
-    result_ = connection->Server().Find(sql_);
-    if (!result_)
+    const TTestResult* found = connection->Server().Find(sql_);
+    result_.reset();
+    if (!found)
         throw EDatabaseError("Unknown statement: " + sql_);
-    if (!result_->executeError.empty())
-        throw EDatabaseError(result_->executeError);
+    result_ = *found;
+    if (!result_->executeError.empty()) {
+        if (result_->executeErrorCode == 0)
+            throw EDatabaseError(result_->executeError);
+        const EDAError error(result_->executeErrorCode, result_->executeError);
+        bool fail = true;
+        connection->DoError(error, fail);
+        throw error;
+    }
     executing_ = false;
     RowsAffected = result_->rowsAffected;
     cursorState_ = csExecuted;

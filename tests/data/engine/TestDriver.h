@@ -13,6 +13,7 @@
 #include "tests/data/engine/EngineTestSupport.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,11 @@ struct TTestResult {
     std::vector<std::vector<Variant>> rows;
     int32_t rowsAffected = 0;
     AnsiString executeError;  // raised by Execute when set
-    int failAfterRows = -1;   // reading raises once this many rows were read
+    // With executeError: raised as the engine's error of this code, which
+    // the connection handles first (a fatal one ends the link: it is made
+    // again, or the connection closes).
+    int32_t executeErrorCode = 0;
+    int failAfterRows = -1;  // reading raises once this many rows were read
     AnsiString fetchError = "Lost connection during fetch";
 };
 
@@ -79,7 +84,9 @@ public:
     // The result the server gave for the SQL text (looked up without
     // running it when the record set describes fields before executing).
     [[nodiscard]] const TTestResult* Lookup() const;
-    [[nodiscard]] const TTestResult* Result() const { return result_; }
+    // What the last run gave: the server's result as it was then (a test
+    // may script the next run's meanwhile), as a cursor keeps its rows.
+    [[nodiscard]] const TTestResult* Result() const { return result_ ? &*result_ : nullptr; }
     int32_t RowsAffected = 0;
     // A driver that finds ":name" parameters in the text itself: each
     // becomes an integer input description.
@@ -89,7 +96,7 @@ public:
 private:
     bool prepared_ = false;
     TCursorState cursorState_ = csInactive;
-    const TTestResult* result_ = nullptr;
+    std::optional<TTestResult> result_;
 };
 
 class TTestRecordSet : public TCRRecordSet {

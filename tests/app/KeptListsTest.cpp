@@ -1,0 +1,270 @@
+// The lists of the four administration windows while their database goes
+// away: a read of the list that fails keeps the rows the grid showed (the
+// picture of the grid does not change, and its rows still scroll) and says
+// that they were not read again; once the server is back, the next action
+// reads the list again, with what was added meanwhile. The program's links
+// run over scripted transports (ScriptedDatabaseLinks.h): the server ends
+// every link and takes no new one while it is away.
+#include "forms/AddStrategyForm.h"
+#include "forms/FormAddTicket.h"
+#include "forms/FormAdminAddCurency.h"
+#include "forms/FormCurrencyAdmin.h"
+#include "forms/FormUserAdmin.h"
+#include "forms/SignalAdminForm.h"
+#include "forms/StrategyAdminForm.h"
+#include "forms/addUser.h"
+
+#include "app/MainFormSrc.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/Format.h"
+#include "platform/win/Display.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
+#include "tests/app/ProgramFixture.h"
+#include "tests/app/ScriptedDatabaseLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeptListsTest : public TCreatedProgramTest {
+protected:
+    void SetUp() override
+    {
+        TCreatedProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+        MainForm->userId = "1";
+        // Tickets carry the program's time as their last update; the list
+        // compares it with the server's.
+        clock.SetUnixMillis(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+        LocalSql("delete from strategy_tbl");
+        LocalStrategy(1, "Trend Rider", 1, 0);
+    }
+
+    // A column of the list, row by row, sorted; the current row stays.
+    static std::vector<std::string> Listed(TDataSet* list, const char* column)
+    {
+        std::vector<std::string> values;
+        if (!list->Active())
+            return values;
+        const TBookmark here = list->GetBookmark();
+        list->DisableControls();
+        for (list->First(); !list->Eof(); list->Next())
+            values.push_back(list->FieldByName(column)->AsString());
+        list->GotoBookmark(here);
+        list->EnableControls();
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+
+    // What the grid shows, pixel by pixel, once painted, with the keys: its
+    // place in the picture of its window.
+    static std::vector<COLORREF> Picture(TCustomForm* window, TsuiDBGrid* grid)
+    {
+        grid->SetFocus();
+        for (int i = 0; i < 10; ++i)
+            Application->ProcessMessages();
+        std::vector<COLORREF> pixels;
+        HBITMAP shot = CurrentDisplay().Screenshot(window->Handle());
+        if (shot == nullptr)
+            return pixels;
+        RECT frame{};
+        GetWindowRect(window->Handle(), &frame);
+        const POINT origin = grid->ClientToScreen({0, 0});
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        for (int y = 0; y < grid->ClientHeight(); ++y)
+            for (int x = 0; x < grid->ClientWidth(); ++x)
+                pixels.push_back(GetPixel(dc, origin.x - frame.left + x, origin.y - frame.top + y));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(shot);
+        return pixels;
+    }
+
+    // Down through the grid's rows by the keyboard, to the last.
+    static void ScrollDown(TsuiDBGrid* grid, int rows)
+    {
+        grid->SetFocus();
+        Application->ProcessMessages();
+        for (int i = 0; i < rows; ++i) {
+            keybd_event(VK_DOWN, 0, 0, 0);
+            keybd_event(VK_DOWN, 0, KEYEVENTF_KEYUP, 0);
+            Application->ProcessMessages();
+        }
+    }
+
+    static constexpr const char* kAway =
+        " was not read again: the database server cannot be reached.  The window still shows the list as it was "
+        "last read: please try again when the connection is back.\n\nDetails: Lost connection to MySQL server during "
+        "query";
+};
+
+// An editor opened from each window (View User, Add, Add Ticket) reads the
+// list again as it closes; the user window's Search and the signal window's
+// Period read it with a statement of their own. The server goes away while
+// the editor is open (or before the search), so that the list's read is the
+// first to find it gone.
+TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServerAnswers)
+{
+    const char* const ticket = "insert into ticket_tbl set user_id=1, currency_pair_id=%d, state=1, strategy_id=1, "
+                               "trade_type='BUY MARKET ORDER', creation_date=now(), "
+                               "last_update=DATE_FORMAT(now(), '%%Y-%%m-%%d %%H:%%i:%%s')";
+    for (int pair = 1; pair <= 3; ++pair)
+        Sql(CFormat(ticket, pair));
+    Sql("insert into user_tbl set user_type=0, forename='Alice', surname='Able', username='alice', account_status=1");
+    Sql("insert into strategy_tbl set name='Range Breakout', status=1, creation_date=now()");
+
+    // A button of the window that opens an editor: `meanwhile` runs there,
+    // then the editor is left by `leave`.
+    const auto throughEditor = [this](TsuiButton* button, TCustomForm* editor, TsuiButton* leave) {
+        return [this, button, editor, leave](const std::function<void()>& meanwhile) {
+            OnModal[editor] = [meanwhile, leave] {
+                meanwhile();
+                leave->Click();
+            };
+            button->Click();
+        };
+    };
+    using TAction = std::function<void(const std::function<void()>& meanwhile)>;
+    TSignalAdminForm& signals = *SignalAdminForm;
+    const struct {
+        const char* name;
+        TCustomForm* window;
+        TDataSet* list;
+        TsuiDBGrid* grid;
+        const char* column;
+        std::string noun;
+        // What another client adds, by its value of `column`, one for each
+        // action.
+        const char* insert;
+        std::vector<std::string> added;
+        std::vector<std::pair<const char*, TAction>> actions;
+        TsuiButton* close;
+    } cases[] = {
+        {"user administration",
+         UserAdminForm,
+         UserAdminForm->userQuery,
+         UserAdminForm->suiDBGrid1,
+         "username",
+         "The list of users",
+         "insert into user_tbl set user_type=0, forename='New', surname='Comer', username='%s', account_status=1",
+         {"newcomer1", "newcomer2"},
+         {{"View User", throughEditor(UserAdminForm->suiButton4, AddUserForm, AddUserForm->closeButton)},
+          {"Search",
+           [](const std::function<void()>& before) {
+               before();
+               UserAdminForm->orderCB->SetItemIndex((UserAdminForm->orderCB->ItemIndex() + 1) % 7);
+               UserAdminForm->suiButton1->Click();
+           }}},
+         UserAdminForm->suiButton7},
+        {"strategy administration",
+         StrategyAdminForm,
+         StrategyAdminForm->strategyQuery,
+         StrategyAdminForm->suiDBGrid1,
+         "name",
+         "The list of strategies",
+         "insert into strategy_tbl set name='%s', status=1, creation_date=now()",
+         {"Fresh One"},
+         {{"Add", throughEditor(StrategyAdminForm->suiButton2, AddStrategyForm, AddStrategyForm->cancelButton)}},
+         StrategyAdminForm->suiButton7},
+        {"currency administration",
+         CurrencyAdminForm,
+         CurrencyAdminForm->currencyQuery,
+         CurrencyAdminForm->suiDBGrid1,
+         "name",
+         "The list of currency pairs",
+         "insert into currency_pair_tbl set name='%s', active=1, creation_date=now()",
+         {"NZD / CHF"},
+         {{"Add",
+           throughEditor(CurrencyAdminForm->suiButton2, AdminAddCurrencyForm, AdminAddCurrencyForm->cancelButton)}},
+         CurrencyAdminForm->suiButton7},
+        {"signal administration",
+         SignalAdminForm,
+         SignalAdminForm->signalQuery,
+         SignalAdminForm->suiDBGrid1,
+         "calc_currency_pair",
+         "The list of tickets",
+         "insert into ticket_tbl set user_id=1, currency_pair_id=(select currency_pair_id from currency_pair_tbl "
+         "where name='%s'), state=1, strategy_id=1, trade_type='SELL MARKET ORDER', creation_date=now(), "
+         "last_update=DATE_FORMAT(now(), '%%Y-%%m-%%d %%H:%%i:%%s')",
+         {"EUR / USD", "USD / JPY"},
+         {{"Add Ticket", throughEditor(SignalAdminForm->addButton, AddTicketForm, AddTicketForm->cancelButton)},
+          {"Period",
+           [&signals](const std::function<void()>& before) {
+               before();
+               signals.durationCB->SetItemIndex((signals.durationCB->ItemIndex() + 1) % 5);
+               signals.stateCBChange(signals.durationCB);
+           }}},
+         SignalAdminForm->suiButton4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+        OnModal[c.window] = [&] {
+            std::size_t round = 0;
+            for (const auto& [action, run] : c.actions) {
+                SCOPED_TRACE(action);
+                std::vector<std::string> rows = Listed(c.list, c.column);
+                ASSERT_GE(rows.size(), 2U);
+                const int columns = c.grid->Columns()->Count();
+                ASSERT_GT(columns, 0);
+                // The second row selected.
+                c.list->First();
+                c.list->Next();
+                const std::vector<COLORREF> before = Picture(c.window, c.grid);
+                ASSERT_GT(std::set<COLORREF>(before.begin(), before.end()).size(), 2U);
+
+                // The server goes away; the list's read finds it gone.
+                dialogs->Clear();
+                run([&links] {
+                    links.EndLinks();
+                    links.serverDown = true;
+                });
+                EXPECT_EQ(DialogTexts(), std::vector<std::string>{c.noun + kAway});
+                EXPECT_EQ(Listed(c.list, c.column), rows);
+                EXPECT_EQ(c.grid->Columns()->Count(), columns);
+                EXPECT_EQ(c.list->RecNo(), 2);
+                EXPECT_TRUE(Picture(c.window, c.grid) == before);
+                // Its rows still scroll, with their looked-up values and
+                // no message.
+                dialogs->Clear();
+                ScrollDown(c.grid, static_cast<int>(rows.size()));
+                EXPECT_EQ(c.list->RecNo(), static_cast<int>(rows.size()));
+                EXPECT_TRUE(DialogTexts().empty());
+                EXPECT_EQ(Listed(c.list, c.column), rows);
+
+                // The server is back, with a row added meanwhile: the next
+                // action reads the list again.
+                links.serverDown = false;
+                OtherClientSql(CFormat(c.insert, c.added[round]));
+                rows.push_back(c.added[round++]);
+                std::sort(rows.begin(), rows.end());
+                dialogs->Clear();
+                run([] {});
+                EXPECT_TRUE(DialogTexts().empty());
+                EXPECT_EQ(Listed(c.list, c.column), rows);
+            }
+            c.close->Click();
+        };
+        c.window->ShowModal();
+    }
+}
+
+}  // namespace
