@@ -48,7 +48,7 @@ macro(emit name filter count)
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST ${cost}"
-    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]"
+    " SKIP_RETURN_CODE 77"
     " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
 endmacro()
 
