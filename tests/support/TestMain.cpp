@@ -11,8 +11,7 @@ int main(int argc, char** argv)
     testing::InitGoogleMock(&argc, argv);
     const int status = RUN_ALL_TESTS();
     const testing::UnitTest& run = *testing::UnitTest::GetInstance();
-    if (status == 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0 &&
-        run.skipped_test_count() > 0)
+    if (status == 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0 && run.skipped_test_count() > 0)
         return 77;
     return status;
 }
