@@ -949,8 +949,11 @@ public:
     // Under a test that drives the program through the X server
     // (MG_IDLE_REPORT), the window system idle, with no event left for the
     // program in SDL's queue or the server's, and no focus change still to
-    // be reported or followed: the query the test made last is answered
-    // (SdlX11.h, the idle reports).
+    // be followed: the query the test made last is answered (SdlX11.h, the
+    // idle reports). A focus change SDL has yet to report (kFocusSettle)
+    // changes nothing when the server put the keys in the window the window
+    // system has active (a window the program showed and activated, the
+    // window below one that closed): that is not waited for.
     void Idle() override
     {
         if (!idleReport_ || idleAsked_ == idleAnswered_)
@@ -958,7 +961,7 @@ public:
         SDL_Window* any = AnyWindow();
         if (any == nullptr || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || sdlx11::Pending(any))
             return;
-        if (focusLostAt_ != 0 || focusSettlesAt_ > SDL_GetTicks64())
+        if (focusLostAt_ != 0 || (focusSettlesAt_ > SDL_GetTicks64() && !KeysInActiveWindow()))
             return;
         const Uint64 waited = SDL_GetTicks64() - idleAskedAt_;
         if (waited > 1000)
@@ -1220,6 +1223,16 @@ private:
         }
         trayWindowsSeen_ = std::max(trayWindowsSeen_, newest);
         trayCheckedAt_ = now;
+    }
+
+    // Whether the server's last focus event put the keys in the window the
+    // window system has active (so SDL's report of it, a moment later,
+    // activates nothing).
+    bool KeysInActiveWindow() const
+    {
+        const auto it = windows_.find(GetActiveWindow());
+        return it != windows_.end() && it->second.window != nullptr && !it->second.popup &&
+               keysTo_ == it->second.window;
     }
 
     SDL_Window* AnyWindow() const
