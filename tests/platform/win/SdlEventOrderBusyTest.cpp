@@ -197,8 +197,7 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerH
             if (order.together) {
                 // Carried out on the server before the next is asked for,
                 // the program reading none of its events meanwhile.
-                for (int i = 0; i < 750 && wm->StateChanges() < changes; ++i)
-                    usleep(20000);
+                WaitOutside([&] { return wm->StateChanges() >= changes; });
                 ASSERT_EQ(wm->StateChanges(), changes);
                 continue;
             }
@@ -395,7 +394,7 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
             SetActiveWindow(owner);
         }
         const ::Window wanted = c.dialogHasKeys ? ownerWindow : other;
-        EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }, 50))
+        EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }))
             << "the keys go to 0x" << std::hex << ServerFocus(x) << ", not to 0x" << wanted;
         RunUntil([] { return false; }, 10);
         EXPECT_EQ(ServerFocus(x), wanted);
