@@ -34,6 +34,7 @@
 #include "tests/support/XProperty.h"
 
 using sdltest::Geometry;
+using sdltest::HangCeilingPassed;
 using sdltest::NetMaximised;
 using sdltest::OpenX;
 using sdltest::PaintRed;
@@ -44,6 +45,7 @@ using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
+using sdltest::WaitOutside;
 using sdltest::WindowTitled;
 
 namespace {

@@ -31,6 +31,7 @@ using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
+using sdltest::WaitOutside;
 using sdltest::WindowTitled;
 
 namespace {

@@ -26,7 +26,9 @@
 #include "tests/platform/win/SdlTestX.h"
 
 using sdltest::OpenX;
+using sdltest::RunUntil;
 using sdltest::StartSdlDisplay;
+using sdltest::WaitOutside;
 using sdltest::WindowTitled;
 
 namespace {
