@@ -559,7 +559,8 @@ bool IsShown(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    return !Of(window, x) || Viewable(x);
+    XWindowAttributes a;
+    return !Of(window, x) || (XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state != IsUnmapped);
 #else
     (void)window;
     return true;

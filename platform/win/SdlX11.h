@@ -120,9 +120,10 @@ struct THead {
 // the window into a frame, or lets it go as it ends, is not an iconify.
 // True where the window is not on X.
 [[nodiscard]] bool IsIconic(SDL_Window* window);
-// Whether the window is viewable on the server now (mapped, and its frame
-// too); true where the window is not on X. SDL reports a map when it reads
-// its event, which may be older than an unmap the program has asked for.
+// Whether the window is mapped on the server now, viewable or not yet (a
+// window manager maps the window before its frame); true where the window
+// is not on X. SDL reports a map when it reads its event, which may be older
+// than an unmap the program has asked for.
 [[nodiscard]] bool IsShown(SDL_Window* window);
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);

@@ -389,6 +389,22 @@ void Print(const TFound& f)
     std::printf("%lu %d %d %d %d\n", f.id, f.x, f.y, f.width, f.height);
 }
 
+// A window for a message: its id, place, size and class.
+std::string Describe(const TFound& f)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "0x%lx at %d,%d, %dx%d", f.id, f.x, f.y, f.width, f.height);
+    std::string out = text;
+    XClassHint hint{};
+    if (XGetClassHint(display, f.id, &hint) != 0) {
+        out += std::string(" (") + (hint.res_name != nullptr ? hint.res_name : "") + ", " +
+               (hint.res_class != nullptr ? hint.res_class : "") + ")";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return out;
+}
+
 // --- Input ------------------------------------------------------------------
 
 void Settle()
@@ -1320,8 +1336,9 @@ int Run(int argc, char** argv)
         return 0;
     }
     if (command == "nopopup") {
-        if (!WaitFor(Seconds(argc, argv, 2, kMargin), [&] { return !Popup().has_value(); }))
-            return Fail("%s", "a pop-up window stays");
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 2, kMargin), [&] { return !(found = Popup()).has_value(); }))
+            return Fail("a pop-up window stays: %s", Describe(*found));
         return 0;
     }
     if (command == "covers" && argc >= 3) {
