@@ -225,6 +225,20 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
     const UINT max = input ? 0 : WM_KEYFIRST - 1;
     TMessageWaitWake& wake = MessageWaitWake();
     const bool manualClock = dynamic_cast<ManualClock*>(&CurrentClock()) != nullptr;
+    // A wait for the caller's event, not for the user: the program is not
+    // idle while it runs (a modal window opened inside it waits for the
+    // user again).
+    const bool windows = WinStarted();
+    if (windows)
+        BeginOutsideWait();
+    struct TOutside {
+        bool on;
+        ~TOutside()
+        {
+            if (on && WinStarted())
+                EndOutsideWait();
+        }
+    } outside{windows};
     for (;;) {
         if (done())
             return true;

@@ -475,7 +475,13 @@ void TWinControl::Realign()
 
 void TWinControl::AlignChildren(TControl* control)
 {
-    if (alignDisabled_ > 0 || HasState(csLoading) || HasState(csDestroying)) {
+    // A minimised window keeps its controls where they are: its iconic size
+    // is never shown, and its restore gives back the size they are laid out
+    // at (laid out at the iconic size and again at the restore, the chat
+    // view's page took seconds each way). The alignment is made once the
+    // window has a size of its own again.
+    if (alignDisabled_ > 0 || HasState(csLoading) || HasState(csDestroying) ||
+        (handle_ != nullptr && IsIconic(handle_))) {
         alignPending_ = true;
         return;
     }

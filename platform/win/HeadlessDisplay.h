@@ -55,6 +55,7 @@ public:
     void PumpEvents() override {}
     void Wait(std::uint32_t milliseconds) override;
     void Wake() override;
+    void Idle() override { ++idles_; }
     [[nodiscard]] bool HasSystemClipboard() const override { return false; }
     void SetClipboardText(const char*) override {}
     [[nodiscard]] bool GetClipboardText(std::string&) override { return false; }
@@ -87,6 +88,8 @@ public:
     [[nodiscard]] HCURSOR ShownCursor() const { return cursor_; }
     [[nodiscard]] bool MouseCaptured() const { return captured_; }
     [[nodiscard]] int Waits() const { return waits_; }
+    // How often the window system said it was idle (TDisplay::Idle).
+    [[nodiscard]] int Idles() const { return idles_; }
     // The windows the window system activated, in order.
     [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
     // The windows brought to the front because the user reached for a
@@ -129,6 +132,7 @@ private:
     std::condition_variable wake_;
     bool woken_ = false;
     int waits_ = 0;
+    int idles_ = 0;
     std::vector<HWND> activated_;
     std::vector<HWND> attention_;
     std::vector<HWND> broughtToFront_;

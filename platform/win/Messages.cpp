@@ -57,10 +57,29 @@ bool TakePosted(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
     return false;
 }
 
+// Whether the loop about to wait waits for the user with nothing to do
+// (see TDisplay::Idle): not for something else (an outside wait at this
+// depth; a modal loop run from a message it dispatched waits for the
+// user), with no message posted, no input queued, no window to paint, no
+// timer due and none set to run once soon, no hover check to make.
+bool LoopIdle()
+{
+    TWinState& s = State();
+    if (!s.outsideWaits.empty() && s.outsideWaits.back() >= s.dispatchDepth)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (!s.posted.empty() || s.quitPosted || !s.rawInput.empty() || s.cookedInput)
+            return false;
+    }
+    return NextWindowToPaint() == nullptr && !TimerWorkPending() && NextHoverDue() == UINT64_MAX;
+}
+
 // Waits until the next timer or hover check falls due, or input arrives.
 void WaitForWork()
 {
     TWinState& s = State();
+    const bool idle = LoopIdle();
     PresentDirty();
     const std::uint64_t due = std::min(NextTimerDue(), NextHoverDue());
     std::uint32_t timeout = INFINITE;
@@ -70,6 +89,8 @@ void WaitForWork()
             return;
         timeout = static_cast<std::uint32_t>(std::min<std::uint64_t>(due - now, 0x7FFFFFFF));
     }
+    if (idle)
+        s.display->Idle();
     s.display->Wait(timeout);
 }
 
@@ -273,6 +294,19 @@ BOOL GetMessageA(MSG* msg, HWND filter, UINT min, UINT max)
     }
 }
 
+void BeginOutsideWait()
+{
+    TWinState& s = State();
+    s.outsideWaits.push_back(s.dispatchDepth);
+}
+
+void EndOutsideWait()
+{
+    TWinState& s = State();
+    if (!s.outsideWaits.empty())
+        s.outsideWaits.pop_back();
+}
+
 BOOL WaitMessage()
 {
     MSG m;
@@ -286,6 +320,12 @@ LRESULT DispatchMessageA(const MSG* msg)
 {
     if (msg == nullptr)
         return 0;
+    TWinState& s = State();
+    ++s.dispatchDepth;
+    struct TDepth {
+        TWinState& s;
+        ~TDepth() { --s.dispatchDepth; }
+    } depth{s};
     if (msg->message == WM_TIMER && msg->lParam != 0) {
         const auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         if (IsTimerProc(proc)) {
@@ -312,7 +352,6 @@ LRESULT DispatchMessageA(const MSG* msg)
     // loop. A capture the pressed control sets after it, to follow the press
     // to a release that has come and gone, is let go as the handling ends:
     // it would take the next click, on whatever window, for that release.
-    TWinState& s = State();
     const std::uint64_t ups = s.buttonUpsTaken;
     const std::uint64_t captures = s.captureSerial;
     const LRESULT result = Send(w, msg->message, msg->wParam, msg->lParam);

@@ -858,6 +858,15 @@ public:
             case SDL_SYSWMEVENT:
                 if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0)
                     userTime_ = time;
+                if (idleReport_) {
+                    unsigned long query = 0;
+                    if (const int notice = sdlx11::IdleNoticeOf(e.syswm.msg, query); notice != 0) {
+                        if (notice > 0)
+                            NoteIdleQuery(query);
+                        break;
+                    }
+                    ++eventsSinceAnswer_;
+                }
                 if (sdlx11::IsWindowManagerChange(e.syswm.msg)) {
                     wmCheckedAt_ = 0;  // asked again at the end of this pump
                     break;
@@ -935,6 +944,31 @@ public:
         const std::uint64_t one = 1;
         if (wakeFd_ >= 0)
             (void)!write(wakeFd_, &one, sizeof one);
+    }
+
+    // Under a test that drives the program through the X server
+    // (MG_IDLE_REPORT), the window system idle, with no event left for the
+    // program in SDL's queue or the server's, and no focus change still to
+    // be followed: the query the test made last is answered (SdlX11.h, the
+    // idle reports). A focus change SDL has yet to report (kFocusSettle)
+    // changes nothing when the server put the keys in the window the window
+    // system has active (a window the program showed and activated, the
+    // window below one that closed): that is not waited for.
+    void Idle() override
+    {
+        if (!idleReport_ || idleAsked_ == idleAnswered_)
+            return;
+        SDL_Window* any = AnyWindow();
+        if (any == nullptr || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || sdlx11::Pending(any))
+            return;
+        if (focusLostAt_ != 0 || (focusSettlesAt_ > SDL_GetTicks64() && !KeysInActiveWindow()))
+            return;
+        const Uint64 waited = SDL_GetTicks64() - idleAskedAt_;
+        if (waited > 1000)
+            DTrace("idle %lu answered after %llu ms", idleAsked_, static_cast<unsigned long long>(waited));
+        sdlx11::AnswerIdle(any, idleAsked_, eventsSinceAnswer_);
+        idleAnswered_ = idleAsked_;
+        eventsSinceAnswer_ = 0;
     }
 
     [[nodiscard]] bool HasSystemClipboard() const override { return true; }
@@ -1082,6 +1116,9 @@ private:
         const Uint32 newest = byId_.rbegin()->first;
         if (newest > wmWatchedUpTo_) {
             sdlx11::WatchWindowManager(SDL_GetWindowFromID(newest));
+            // A test's query written before the root was watched.
+            if (idleReport_ && wmWatchedUpTo_ == 0)
+                NoteIdleQuery(sdlx11::IdleQuery(SDL_GetWindowFromID(newest)));
             wmWatchedUpTo_ = newest;
         }
         const bool now = WindowManager();
@@ -1188,14 +1225,38 @@ private:
         trayCheckedAt_ = now;
     }
 
+    // Whether the server's last focus event put the keys in the window the
+    // window system has active (so SDL's report of it, a moment later,
+    // activates nothing).
+    bool KeysInActiveWindow() const
+    {
+        const auto it = windows_.find(GetActiveWindow());
+        return it != windows_.end() && it->second.window != nullptr && !it->second.popup &&
+               keysTo_ == it->second.window;
+    }
+
+    SDL_Window* AnyWindow() const
+    {
+        for (const auto& [h, w] : windows_)
+            if (w.window != nullptr)
+                return w.window;
+        return nullptr;
+    }
+
+    void NoteIdleQuery(unsigned long query)
+    {
+        if (query == 0 || query == idleAsked_)
+            return;
+        if (idleAsked_ == idleAnswered_)
+            idleAskedAt_ = SDL_GetTicks64();
+        idleAsked_ = query;
+    }
+
     // Waits until the server has an event for SDL, Wake is called or
     // `milliseconds` pass (-1: no limit).
     void WaitForInput(int milliseconds)
     {
-        SDL_Window* any = nullptr;
-        for (auto& [h, w] : windows_)
-            if ((any = w.window) != nullptr)
-                break;
+        SDL_Window* any = AnyWindow();
         const int server = sdlx11::ConnectionFd(any);
         if (server < 0) {
             // Not on X (or no window yet): SDL waits, a short while at a
@@ -1855,6 +1916,14 @@ private:
     // after the server's key event.
     enum class TLast { Other, ServerKey, FocusChange, SdlKey };
     TLast last_ = TLast::Other;
+    // Idle reports to a test (MG_IDLE_REPORT, see Idle): the last number
+    // asked and the last answered, the server's events taken since that
+    // answer, and when the query waiting for an answer came.
+    const bool idleReport_ = std::getenv("MG_IDLE_REPORT") != nullptr;
+    unsigned long idleAsked_ = 0;
+    unsigned long idleAnswered_ = 0;
+    unsigned long eventsSinceAnswer_ = 0;
+    Uint64 idleAskedAt_ = 0;
 };
 
 }  // namespace

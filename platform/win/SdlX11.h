@@ -120,9 +120,10 @@ struct THead {
 // the window into a frame, or lets it go as it ends, is not an iconify.
 // True where the window is not on X.
 [[nodiscard]] bool IsIconic(SDL_Window* window);
-// Whether the window is viewable on the server now (mapped, and its frame
-// too); true where the window is not on X. SDL reports a map when it reads
-// its event, which may be older than an unmap the program has asked for.
+// Whether the window is mapped on the server now, viewable or not yet (a
+// window manager maps the window before its frame); true where the window
+// is not on X. SDL reports a map when it reads its event, which may be older
+// than an unmap the program has asked for.
 [[nodiscard]] bool IsShown(SDL_Window* window);
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);
@@ -196,5 +197,21 @@ void ReportServerSize(SDL_Window* window);
 // server had taken the program's request numbered `request`: the window
 // manager has had that request by then.
 [[nodiscard]] bool IsAnswerAfter(const SDL_SysWMmsg* message, SDL_Window* window, unsigned long request);
+
+// --- Idle reports to a test driving the program (MG_IDLE_REPORT) ----------
+// The test asks by writing a number to the root window's MG_IDLE_QUERY
+// (CARDINAL) after the input it sent: the server delivers that change to the
+// program after the input. The program, once it has taken everything up to
+// it and is idle, writes the number and how many events of the server it
+// took since its last answer (the query's and its answer's changes left
+// out) to the root's MG_IDLE_ANSWER: none, and what the test sent and
+// whatever answered it (a window manager's) is all done.
+// The number asked now (0: none); where the program only now watches the
+// root, the query it missed.
+[[nodiscard]] unsigned long IdleQuery(SDL_Window* any);
+// 1 for a change of the query (`query`: the number now asked), -1 for one of
+// the answer, 0 for any other event.
+[[nodiscard]] int IdleNoticeOf(const SDL_SysWMmsg* message, unsigned long& query);
+void AnswerIdle(SDL_Window* any, unsigned long query, unsigned long events);
 
 }  // namespace sdlx11

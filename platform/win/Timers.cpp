@@ -47,9 +47,23 @@ bool NextTimerMessage(MSG& msg, HWND filter, bool remove)
     msg.time = MessageTime();
     msg.pt = s.cursorPos;
     // The next period starts now, whatever time was lost: no catching up.
-    if (remove)
+    if (remove) {
         best->due = now + best->interval;
+        best->fired = true;
+    }
     return true;
+}
+
+bool TimerWorkPending()
+{
+    // A timer set for less than a second that has not fired yet is the rest
+    // of what an input asked for (the chat view scrolled to a new line 200
+    // ms after it showed); one that fired before runs on its own period,
+    // as the refresh cycle and the caret do, and is no work of the moment.
+    constexpr UINT kSoon = 1000;
+    const std::uint64_t now = Now();
+    return std::any_of(State().timers.begin(), State().timers.end(),
+                       [&](const TTimer& t) { return t.due <= now || (!t.fired && t.interval < kSoon); });
 }
 
 std::uint64_t NextTimerDue()
@@ -95,6 +109,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
             t.interval = elapse;
             t.proc = proc;
             t.due = Now() + elapse;
+            t.fired = false;
             return id != 0 ? id : 1;
         }
     }

@@ -303,6 +303,14 @@ inline LRESULT DispatchMessage(const MSG* msg)
 }
 // Waits until a message is available.
 BOOL WaitMessage();
+// This system's own: a loop that takes messages while it waits for
+// something other than the user (a server's reply) says so from its start
+// to its end. The window system counts itself idle (see TDisplay::Idle in
+// Display.h) only while the loop that waits is not such a one; a modal
+// loop run from a message it dispatches (a message box) waits for the user
+// again. Calls pair up, the innermost last.
+void BeginOutsideWait();
+void EndOutsideWait();
 // Message filter hooks (WH_MSGFILTER): a modal loop of the window system
 // offers each message it takes to them, with a code naming the loop (the
 // menu loop: MSGF_MENU; lParam is the MSG*), before it acts on it; a hook

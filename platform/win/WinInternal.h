@@ -223,6 +223,7 @@ struct TTimer {
     TIMERPROC proc = nullptr;
     std::uint64_t due = 0;
     std::uint64_t serial = 0;  // creation order breaks ties
+    bool fired = false;        // its WM_TIMER was taken since it was set
 };
 
 enum class TDCKind { Client, Window, Paint, Screen };
@@ -302,6 +303,12 @@ struct TWinState {
     POINT lastLeftUp{};
     TButtonLoop* buttonLoop = nullptr;  // the innermost running
     int sendDepth = 0;
+    // Messages being dispatched, one inside another (DispatchMessageA).
+    int dispatchDepth = 0;
+    // The loops that take messages while they wait for something other than
+    // the user (BeginOutsideWait), each by the dispatch depth it runs at,
+    // the innermost last.
+    std::vector<int> outsideWaits;
 
     // The last key message retrieved and the character its input carried.
     MSG lastKey{};
@@ -536,6 +543,9 @@ void InjectKey(BYTE vk, WORD scan, bool up, bool extended, char16_t character, D
 // Timers (Timers.cpp).
 [[nodiscard]] bool NextTimerMessage(MSG& msg, HWND filter, bool remove);
 [[nodiscard]] std::uint64_t NextTimerDue();  // UINT64_MAX: none
+// A timer is due, or one set to run once soon has not run yet (see
+// TDisplay::Idle).
+[[nodiscard]] bool TimerWorkPending();
 void KillWindowTimers(HWND hwnd);
 [[nodiscard]] bool IsTimerProc(TIMERPROC proc);
 

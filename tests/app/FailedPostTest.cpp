@@ -412,7 +412,7 @@ TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheN
             TMyQuery links(nullptr);
             links.SetConnection(&killer);
             links.SQL()->SetText("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = " + id);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
             for (;;) {
                 links.Open();
                 const bool gone = links.FieldByName("n")->AsInteger() == 0;

@@ -13,8 +13,22 @@
 //   than most commands take.)
 //
 //   (a TITLE ending in "*" stands for every title beginning with the rest;
-//   a wait not given its SECONDS waits up to 30, what a program on two
-//   loaded cores can take to answer; still and clipboard 5, wm 20, bells 0)
+//   a wait not given its SECONDS waits up to 10 (what a window manager or
+//   another client may take once the program is idle: see idle); still and
+//   clipboard 5, wm 20, bells 0)
+//   idle [SECONDS [nowm]]       wait until the program (run with
+//                               MG_IDLE_REPORT=1) is idle after the input
+//                               sent before: done with it and with what a
+//                               window manager did about it, its windows
+//                               painted on the server (up to 300 s, which
+//                               only a hang reaches). In rounds: the window
+//                               manager handles a request of this process
+//                               (it handled the input it held before it),
+//                               then the program answers a query through the
+//                               root window (platform/win/SdlX11.h), until
+//                               an answer counts no event taken since the
+//                               last. nowm: no window manager round (one
+//                               held still answers none)
 //   find TITLE [SECONDS]        wait until a viewable window has the title;
 //                               prints "ID X Y WIDTH HEIGHT" (screen)
 //   gone TITLE [SECONDS]        wait until no viewable window has it
@@ -177,6 +191,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xinerama.h>
 #include <png.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -189,11 +204,19 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/XProperty.h"
 
 namespace {
+
+// How long a wait not given its time waits: what a window manager or
+// another client may still take after the program is idle (see idle). The
+// program itself is waited for by idle, which the suite's harness sends
+// before every reading; a wait on what the program does on its own later (a
+// notice on its next refresh) is given its time.
+constexpr double kMargin = 10;
 
 Display* display = nullptr;
 // The first event number of the keyboard extension, whose bell notices the
@@ -364,6 +387,22 @@ bool WaitFor(double seconds, Holds holds, int longestPause = 200)
 void Print(const TFound& f)
 {
     std::printf("%lu %d %d %d %d\n", f.id, f.x, f.y, f.width, f.height);
+}
+
+// A window for a message: its id, place, size and class.
+std::string Describe(const TFound& f)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "0x%lx at %d,%d, %dx%d", f.id, f.x, f.y, f.width, f.height);
+    std::string out = text;
+    XClassHint hint{};
+    if (XGetClassHint(display, f.id, &hint) != 0) {
+        out += std::string(" (") + (hint.res_name != nullptr ? hint.res_name : "") + ", " +
+               (hint.res_class != nullptr ? hint.res_class : "") + ")";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return out;
 }
 
 // --- Input ------------------------------------------------------------------
@@ -647,7 +686,7 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
         std::optional<std::uint64_t> last;
         auto since = std::chrono::steady_clock::now();
         const bool held = WaitFor(
-            Seconds(argc, argv, 6, 30),
+            Seconds(argc, argv, 6, kMargin),
             [&] {
                 const auto digest = Digest(num(2), num(3), num(4), num(5));
                 const auto now = std::chrono::steady_clock::now();
@@ -666,7 +705,7 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
     }
     if (command == "differs" && argc >= 7) {
         const unsigned long long before = std::strtoull(argv[6], nullptr, 16);
-        const bool held = WaitFor(Seconds(argc, argv, 7, 30), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 7, kMargin), [&] {
             const auto digest = Digest(num(2), num(3), num(4), num(5));
             return digest && *digest != before;
         });
@@ -727,7 +766,7 @@ std::optional<int> RunTrayCommand(int argc, char** argv)
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
     if (command == "docked" && argc >= 3) {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return (found = Docked(argv[2])).has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return (found = Docked(argv[2])).has_value(); }))
             return Fail("no docked window \"%s\"", argv[2]);
         Print(*found);
         return 0;
@@ -863,7 +902,7 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
             return prefix ? title.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0 : title == wanted;
         };
         std::string now;
-        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return matches(now = FocusTitle()); }))
+        if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return matches(now = FocusTitle()); }))
             return Fail("the keyboard is in \"%s\"", now + "\", not in \"" + argv[2]);
         return 0;
     }
@@ -874,13 +913,13 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
         if (code < 0)
             return Fail("no state \"%s\"", wanted);
         long now = 0;
-        if (!WaitFor(Seconds(argc, argv, 4, 30), [&] { return (now = WmState(w)) == code; }))
+        if (!WaitFor(Seconds(argc, argv, 4, kMargin), [&] { return (now = WmState(w)) == code; }))
             return Fail("WM_STATE is %s", std::to_string(now) + ", not " + wanted);
         return 0;
     }
     if (command == "urgent" && argc >= 3) {
         const Window w = std::strtoul(argv[2], nullptr, 0);
-        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return AsksForAttention(w); }))
+        if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return AsksForAttention(w); }))
             return Fail("the window %s does not ask for attention", argv[2]);
         return 0;
     }
@@ -906,7 +945,7 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
     if (!known || argc < 3)
         return std::nullopt;
     std::optional<TFound> found;
-    if (!WaitFor(10, [&] { return (found = Find(argv[2])).has_value(); }))
+    if (!WaitFor(kMargin, [&] { return (found = Find(argv[2])).has_value(); }))
         return Fail("no window \"%s\"", argv[2]);
     const Window w = found->id;
     if (command == "hints") {
@@ -1030,7 +1069,7 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
     }
     if (command == "maximized" && argc >= 4) {
         const bool wanted = std::string(argv[3]) == "yes";
-        if (!WaitFor(Seconds(argc, argv, 4, 30), [&] { return IsMaximized(w) == wanted; }))
+        if (!WaitFor(Seconds(argc, argv, 4, kMargin), [&] { return IsMaximized(w) == wanted; }))
             return Fail("_NET_WM_STATE %s", std::string(wanted ? "is not maximised" : "stays maximised"));
         return 0;
     }
@@ -1075,8 +1114,138 @@ std::optional<std::uint64_t> WindowDigest(const std::string& title, int argc, ch
     return Digest(f->x + part.left, f->y + part.top, part.right - part.left, part.bottom - part.top);
 }
 
+// --- Idleness ---------------------------------------------------------------
+
+// Waits for an event that `match` takes from the queue (into `event`),
+// reading the server as it comes; false when none came by `end`. Other
+// events stay queued.
+template <typename Match>
+bool AwaitEvent(std::chrono::steady_clock::time_point end, Match match, XEvent& event)
+{
+    for (;;) {
+        if (XCheckIfEvent(
+                display, &event,
+                [](::Display*, XEvent* e, XPointer m) { return (*reinterpret_cast<Match*>(m))(*e) ? True : False; },
+                reinterpret_cast<XPointer>(&match)) != False)
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        (void)poll(&fd, 1, static_cast<int>(std::min<long long>(left, 1000)) + 1);
+    }
+}
+
+// Waits until the window manager has handled every event it had when this
+// was called: a press on a window of the program that a passive grab of
+// its own froze (a click that focuses and raises), replayed to the program
+// as it handles it, comes before the program's idle query that way. A
+// window of this process that no one manages is given another size: the
+// window manager carries the request out in turn, after what it got before
+// (the server at once without one). False when it did not by `end`.
+bool WindowManagerSync(std::chrono::steady_clock::time_point end)
+{
+    static Window sync = 0;
+    static unsigned width = 1;
+    if (sync == 0) {
+        sync = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
+        XSelectInput(display, sync, StructureNotifyMask);
+    }
+    width = width == 1 ? 2 : 1;
+    XResizeWindow(display, sync, width, 1);
+    XFlush(display);
+    const unsigned wanted = width;
+    XEvent event;
+    return AwaitEvent(
+        end,
+        [&](const XEvent& e) {
+            return e.type == ConfigureNotify && e.xconfigure.window == sync &&
+                   static_cast<unsigned>(e.xconfigure.width) == wanted;
+        },
+        event);
+}
+
+// Whether this process sent the server anything (input, a request to a
+// window manager) since the last idle handshake.
+bool g_sent = true;
+
+// The idle handshake with a program run with MG_IDLE_REPORT (see the idle
+// reports in platform/win/SdlX11.h): each round syncs with the window
+// manager (the first only when something was sent since the last
+// handshake: the window manager holds nothing of ours otherwise), then
+// writes a new number to the root's MG_IDLE_QUERY and waits for the
+// program's MG_IDLE_ANSWER to carry it; an answer that counts no event taken
+// since the program's last one ends it (nothing the input or a window
+// manager's answer to the program started is left). `withWm`: false while
+// the window manager is held still.
+int Idle(double seconds, bool withWm)
+{
+    const Window root = DefaultRootWindow(display);
+    const Atom query = XInternAtom(display, "MG_IDLE_QUERY", False);
+    const Atom answer = XInternAtom(display, "MG_IDLE_ANSWER", False);
+    static bool watching = false;
+    if (!watching) {
+        XWindowAttributes a;
+        XGetWindowAttributes(display, root, &a);
+        XSelectInput(display, root, a.your_event_mask | PropertyChangeMask);
+        watching = true;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
+    const auto read = [&](Atom property) {
+        const std::vector<unsigned long> items = XProperty32(display, root, property, XA_CARDINAL, 2);
+        return items;
+    };
+    // The root's changes that came before this handshake are not its own.
+    XEvent stale;
+    while (XCheckTypedWindowEvent(display, root, PropertyNotify, &stale) != False) {
+    }
+    const bool sent = std::exchange(g_sent, false);
+    for (int round = 1;; ++round) {
+        if (withWm && (sent || round > 1) && !WindowManagerSync(end))
+            return Fail("the window manager did not answer within %s s", std::to_string(static_cast<int>(seconds)));
+        const std::vector<unsigned long> asked = read(query);
+        const std::vector<unsigned long> answered = read(answer);
+        const unsigned long n = std::max(asked.empty() ? 0 : asked[0], answered.empty() ? 0 : answered[0]) + 1;
+        const long item = static_cast<long>(n);
+        XChangeProperty(display, root, query, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&item), 1);
+        XFlush(display);
+        // The root's changes are taken as they come; the answer's are read.
+        std::vector<unsigned long> got;
+        XEvent event;
+        while (AwaitEvent(
+            end, [&](const XEvent& e) { return e.type == PropertyNotify && e.xproperty.window == root; }, event)) {
+            if (event.xproperty.atom == answer && (got = read(answer)).size() == 2 && got[0] >= n)
+                break;
+        }
+        if (got.size() != 2 || got[0] < n)
+            return Fail("the program was not idle within %s", std::to_string(static_cast<int>(seconds)) + " s (round " +
+                                                                  std::to_string(round) + ", query " +
+                                                                  std::to_string(n) + " unanswered)");
+        if (got[1] == 0)
+            return 0;
+    }
+}
+
+// The commands that only read the server or wait on it; every other one
+// sends something.
+bool OnlyReads(const std::string& command)
+{
+    static const char* const reading[] = {
+        "idle",      "find",     "gone",      "until",    "wm",        "nowm",      "wmcheck", "newwm",
+        "heads",     "popup",    "nopopup",   "covers",   "pixel",     "stack",     "top",     "shot",
+        "unpainted", "checksum", "same",      "steady",   "seek",      "digest",    "still",   "differs",
+        "docked",    "shows",    "pixelis",   "pixelnot", "popupnot",  "ink",       "focused", "wmstate",
+        "urgent",    "hints",    "functions", "allowed",  "maximized", "clipboard", "count",   "bells"};
+    return std::find(std::begin(reading), std::end(reading), command) != std::end(reading);
+}
+
 int Run(int argc, char** argv)
 {
+    if (!OnlyReads(argv[1]))
+        g_sent = true;
     if (const std::optional<int> focus = RunFocusCommand(argc, argv))
         return *focus;
     if (const std::optional<int> tray = RunTrayCommand(argc, argv))
@@ -1086,21 +1255,23 @@ int Run(int argc, char** argv)
     const std::string command = argv[1];
     auto arg = [&](int i) { return std::string(argc > i ? argv[i] : ""); };
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "idle")
+        return Idle(Seconds(argc, argv, 2, 300), !(argc >= 4 && std::string(argv[3]) == "nowm"));
     if (command == "find" && argc >= 3) {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return (found = Find(arg(2))).has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return (found = Find(arg(2))).has_value(); }))
             return Fail("no window \"%s\"", arg(2));
         Print(*found);
         return 0;
     }
     if (command == "gone" && argc >= 3) {
-        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return !Find(arg(2)).has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return !Find(arg(2)).has_value(); }))
             return Fail("the window \"%s\" is still there", arg(2));
         return 0;
     }
     if (command == "until" && argc >= 7) {
         std::optional<TFound> f;
-        const bool held = WaitFor(Seconds(argc, argv, 7, 30), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 7, kMargin), [&] {
             f = Find(arg(2));
             return f && f->x == num(3) && f->y == num(4) && f->width == num(5) && f->height == num(6);
         });
@@ -1159,21 +1330,22 @@ int Run(int argc, char** argv)
     }
     if (command == "popup") {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 2, 30), [&] { return (found = Popup()).has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 2, kMargin), [&] { return (found = Popup()).has_value(); }))
             return Fail("%s", "no pop-up window showed");
         Print(*found);
         return 0;
     }
     if (command == "nopopup") {
-        if (!WaitFor(Seconds(argc, argv, 2, 30), [&] { return !Popup().has_value(); }))
-            return Fail("%s", "a pop-up window stays");
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 2, kMargin), [&] { return !(found = Popup()).has_value(); }))
+            return Fail("a pop-up window stays: %s", Describe(*found));
         return 0;
     }
     if (command == "covers" && argc >= 3) {
         const Window root = DefaultRootWindow(display);
         XWindowAttributes ra;
         XGetWindowAttributes(display, root, &ra);
-        const bool held = WaitFor(Seconds(argc, argv, 3, 30), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 3, kMargin), [&] {
             const auto f = Find(arg(2));
             return f && f->x <= 0 && f->y <= 0 && f->x + f->width >= ra.width && f->y + f->height >= ra.height;
         });
@@ -1205,7 +1377,7 @@ int Run(int argc, char** argv)
     }
     if (command == "top" && argc >= 3) {
         std::string top;
-        const bool held = WaitFor(Seconds(argc, argv, 3, 30), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 3, kMargin), [&] {
             const auto s = Stack();
             top = s.empty() ? std::string() : s.front().second;
             const std::string& want = arg(2);
@@ -1278,8 +1450,9 @@ int Run(int argc, char** argv)
         XGetWindowAttributes(display, root, &ra);
         TPicture picture;
         bool grabbed = false;
-        // A window just shown may not be painted yet: a few seconds' grace.
-        const bool varied = WaitFor(10, [&] {
+        // A one-coloured picture may be the server's before a window manager
+        // shows what the program painted: a margin.
+        const bool varied = WaitFor(kMargin, [&] {
             int x = 0;
             int y = 0;
             int w = ra.width;
@@ -1440,7 +1613,7 @@ int Run(int argc, char** argv)
         const auto colour = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 16));
         const bool is = command == "pixelis";
         std::uint32_t seen = 0;
-        const bool held = WaitFor(Seconds(argc, argv, 5, 30), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 5, kMargin), [&] {
             TPicture picture;
             if (!Grab(num(2), num(3), 1, 1, picture))
                 return false;
@@ -1456,7 +1629,8 @@ int Run(int argc, char** argv)
     }
     if (command == "popupnot" && argc >= 3) {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return (found = Popup()).has_value() && found->x != num(2); }))
+        if (!WaitFor(Seconds(argc, argv, 3, kMargin),
+                     [&] { return (found = Popup()).has_value() && found->x != num(2); }))
             return Fail("no pop-up showed away from x = %s", arg(2));
         Print(*found);
         return 0;
@@ -1473,7 +1647,7 @@ int Run(int argc, char** argv)
     if (command == "ink" && argc >= 6) {
         const int least = argc >= 7 ? num(6) : 1;
         int count = 0;
-        const bool held = WaitFor(Seconds(argc, argv, 7, 30), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 7, kMargin), [&] {
             TPicture picture;
             if (!Grab(num(2), num(3), num(4), num(5), picture))
                 return false;

@@ -13,7 +13,8 @@
 // or "verb=argument"; a control is "Form.Component", a property
 // "Form.Component.Property" (dotted sub-properties allowed, "Name[i]." for
 // item i of a collection) or "Form.Property"; "Form" may name a data module:
-//   deadline=SECONDS        the deadline of every later wait (default 30)
+//   deadline=SECONDS        the deadline of every later wait (default 120: a
+//                           ceiling that only a hang reaches)
 //   await-form=Form         wait until the form is showing
 //   click=Form.Component    a left click in its middle, through the input
 //   type=Form.Component=T   click it, then type T as key strokes ("\n" Enter)
@@ -1022,7 +1023,7 @@ private:
     std::size_t dialogsSeen_ = 0;
     std::size_t next_ = 0;
     Clock::time_point stepStarted_;
-    std::chrono::seconds deadline_{30};
+    std::chrono::seconds deadline_{120};
     std::string waitingFor_;
     bool busy_ = false;
     bool finished_ = false;

@@ -92,10 +92,10 @@ inline Variant Value(TMySQLConnection& connection, const AnsiString& sql)
 }
 
 // Calls `done` until it answers true; false when it still has not after
-// twenty seconds, which only a hang takes.
+// two minutes, which only a hang takes.
 inline bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

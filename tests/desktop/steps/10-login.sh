@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The disclaimer shows first, above the login window, which it covers.
-geometry Disclaimer 60
+geometry Disclaimer
 x find Login >/dev/null || fail "no login window"
 x top Disclaimer || fail "the disclaimer is not the topmost window"
 shot disclaimer
@@ -16,7 +16,7 @@ x key Tab
 x type adminpass1
 shot login
 x key Return
-geometry "$main" 90
+geometry "$main"
 x gone Login || fail "the login window stays"
 shot main-window "$main"
 # The main window takes input once the login's modal run has ended, with

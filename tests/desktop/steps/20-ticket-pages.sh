@@ -3,7 +3,5 @@
 # The ticket pages and the status bar whole under the frame (looked at in
 # the pictures; the layout itself is checked by the program's tests).
 click_in "$main" 280 63 # Pending Orders
-sleep 1
 shot pending-orders "$main"
 click_in "$main" 50 63 # back to Discussion
-sleep 0.5

@@ -13,8 +13,9 @@ notice testadmin ADD-TICKET "$(plist result 0 trade 5401 state 0 currency_pair '
   external_mt4_ticket_id -1 external_mt4_bar_id -1)" >/dev/null || fail "cannot queue the ticket notice"
 cells=""
 for cell in 1.2700 1.2660 40 1.2620 80 1.2580 120 1.2725 25; do cells+="<TD class='data'>$cell</TD> "; done
+# The notice comes with the program's next refresh.
 listed=false
-for _ in $(seq 1 150); do
+for _ in $(seq 1 600); do
   if tr '\r\n' '  ' <"$page" 2>/dev/null | sed 's/  / /g' | grep -qF "$cells"; then
     listed=true
     break
@@ -24,7 +25,7 @@ done
 $listed || fail "the sell ticket's pips are not 40, 80, 120 and 25 on Pending Orders"
 click_in "$main" 134 63 # Pending Orders
 geometry "$main"
-x still "$g_x" "$g_y" "$g_w" "$g_h" 10 >/dev/null || fail "the Pending Orders tab keeps changing"
+x still "$g_x" "$g_y" "$g_w" "$g_h" >/dev/null || fail "the Pending Orders tab keeps changing"
 shot pending-sell-pips "$main"
 click_in "$main" 50 63 # back to Discussion
-x still "$g_x" "$g_y" "$g_w" "$g_h" 10 >/dev/null || fail "the Discussion tab keeps changing"
+x still "$g_x" "$g_y" "$g_w" "$g_h" >/dev/null || fail "the Discussion tab keeps changing"

@@ -12,7 +12,6 @@ x nopopup || fail "the chat-room list stays open after a choice"
 x key F4
 list=$(x popup) || fail "F4 does not open the chat-room list"
 read -r _ l_x l_y l_w l_h <<<"$list"
-# Read once the list has painted.
 x still $((l_x + 1)) $((l_y + 1)) $((l_w - 2)) $((l_h - 2)) >/dev/null || fail "the chat-room list keeps changing"
 first=$(x pixel $((l_x + 3)) $((l_y + 1 + item / 2)))
 second=$(x pixel $((l_x + 3)) $((l_y + 1 + item + item / 2)))

@@ -32,7 +32,8 @@ for i in $(seq 1 40); do
 done
 curl -fsS "${requests[@]:1}" >/dev/null || fail "the double did not take the chat lines"
 page="$folder/Trading_Signals.html"
-for _ in $(seq 1 600); do
+# They come with the program's next refresh.
+for _ in $(seq 1 1200); do
   [ "$(grep -c 'chat-width line' "$page" 2>/dev/null)" = 40 ] && break
   sleep 0.1
 done
@@ -43,7 +44,6 @@ count() { x count $((g_x + $1)) $((g_y + $2)) "$3" "$4" "$5"; }
 # The time stamps' cells and caps end 8 pixels (the page's margin) in from
 # the view's right edge: the last two lines' fill a strip just inside it.
 stamps() { [ "$(count $((v_right - 14)) $((v_bottom - 96)) 4 96 '!FFFFFF')" -ge 150 ]; }
-for _ in $(seq 1 100); do stamps && break; sleep 0.1; done
 shot chat-width "$main"
 stamps || fail "the time stamps are not at the chat view's right edge"
 # No horizontal scroll bar: none of the bars' face colour (as the vertical
@@ -55,13 +55,13 @@ face=$(x pixel $((g_x + v_right + 3)) $((g_y + v_bottom - 5)))
 # A drag along the last line, past its end, selects it; Ctrl+C copies it.
 # Each line that arrives is shown through a picture of the view while the
 # page reloads, and a timer 200 ms later scrolls the page down and gives
-# the message box the keyboard: the drag waits for the last line's turn.
-x still $((g_x + v_left)) $((g_y + v_top)) $((v_right - v_left)) $((v_bottom - v_top)) 30 1500 >/dev/null ||
+# the message box the keyboard: the program is idle once the last line's
+# turn is over.
+x still $((g_x + v_left)) $((g_y + v_top)) $((v_right - v_left)) $((v_bottom - v_top)) >/dev/null ||
   fail "the chat view keeps changing"
 line=$((v_bottom - 18))
 x drag $((g_x + v_left + 4)) $((g_y + line)) $((g_x + v_left + 400)) $((g_y + line))
 selected() { [ "$(count "$v_left" $((line - 8)) 200 16 "$highlight")" -ge 200 ]; }
-for _ in $(seq 1 50); do selected && break; sleep 0.1; done
 shot chat-selection "$main"
 selected || fail "the dragged line is not shown selected"
 x key ctrl+c
@@ -69,5 +69,4 @@ copied=$(x clipboard) || fail "Ctrl+C put no text on the clipboard"
 [ "$copied" = "chat-width line 40" ] || fail "Ctrl+C copied \"$copied\""
 # A click elsewhere in the page clears the selection.
 x click $((g_x + v_left + 500)) $((g_y + v_top + 200))
-for _ in $(seq 1 20); do selected || break; sleep 0.1; done
 ! selected || fail "a click elsewhere leaves the selection"

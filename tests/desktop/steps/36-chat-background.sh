@@ -22,14 +22,15 @@ curl -fsS -H "Content-Type: application/octet-stream" --data-binary \
   "http://$MG_COMMAND_SERVER/__double/notice?username=testadmin&command=CHAT-MESSAGE" >/dev/null ||
   fail "the double did not take the chat line"
 page="$folder/Trading_Signals.html"
-for _ in $(seq 1 600); do
+# It comes with the program's next refresh.
+for _ in $(seq 1 1200); do
   grep -q 'background line' "$page" 2>/dev/null && break
   sleep 0.1
 done
 grep -q 'background line' "$page" 2>/dev/null || fail "the chat line did not arrive"
 # The view reloads, and its timer gives the message box the focus 200 ms
-# later: past that, the view holds still.
-x still $((b_x + 17)) $((b_y + 90)) 1040 556 30 1000 >/dev/null || fail "the chat view keeps changing"
+# later: once the program is idle, the view holds still.
+x still $((b_x + 17)) $((b_y + 90)) 1040 556 >/dev/null || fail "the chat view keeps changing"
 shot chat-background
 x focused "Another program" 1 || fail "the chat line took the keyboard from another program"
 x top "Another program" 1 || fail "the chat line brought the program to the front"

@@ -9,10 +9,12 @@ geometry "$main"
 # The connection picture's badge, red for no contact and green for a link
 # that answers, in the status bar at the window's bottom left.
 badge() { x count "$g_x" $((g_y + g_h - 40)) 120 40 "$1"; }
+# The program learns of the link at its next post: a line sent, or the next
+# refresh.
 badge_shows() { # colour
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     [ "$(badge "$1")" -gt 0 ] && return 0
-    sleep 0.1
+    sleep 0.2
   done
   return 1
 }
@@ -24,12 +26,11 @@ inked() { [ "$(ink)" -ge 40 ]; }
 
 click_in "$main" 400 730
 x type "outage line"
-for _ in $(seq 1 100); do inked && break; sleep 0.1; done
 inked || fail "the typed line does not show in the message box"
 
 kill_double
 click_in "$main" 1000 700 # Send Message
-x find Marrowgate 30 >/dev/null || fail "no message for a line that could not be sent"
+x find Marrowgate >/dev/null || fail "no message for a line that could not be sent"
 shot chat-outage-message Marrowgate
 x key Return
 x gone Marrowgate || fail "the message stays after Enter"
@@ -40,7 +41,6 @@ shot chat-outage-lost "$main"
 start_double
 badge_shows "$green" || fail "the status bar does not show the link back"
 click_in "$main" 1000 700 # Send Message
-for _ in $(seq 1 100); do inked || break; sleep 0.1; done
 inked && fail "the line sent again stays in the message box"
 x nopopup 1 || true
 shot chat-outage-back "$main"

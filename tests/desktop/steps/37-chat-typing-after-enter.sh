@@ -21,6 +21,7 @@ for round in "abc1 abc2 0" "abc3 abc4 400"; do
   before=$(chat_sent | wc -l)
   click_in "$main" 400 730
   x type "$first"$'\n'"$second"$'\n'
+  idle
   got=""
   for _ in $(seq 1 100); do
     got=$(chat_sent | tail -n +$((before + 1)) | tr '\n' ' ')
@@ -29,9 +30,6 @@ for round in "abc1 abc2 0" "abc3 abc4 400"; do
   done
   delay_replies 0
   [ "$got" = "$first $second " ] || fail "typed \"$first\", Enter, \"$second\", Enter (held $held ms): the server got \"$got\""
-  for _ in $(seq 1 100); do box_inked || break; sleep 0.1; done
-  # The picture once the chat view has scrolled to the last line.
-  x still $((g_x + 17)) $((g_y + 90)) 1040 556 30 1500 >/dev/null || true
   shot "chat-typing-after-enter-$held" "$main"
   box_inked && fail "the message box is not empty after both lines went (held $held ms)"
 done

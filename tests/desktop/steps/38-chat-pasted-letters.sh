@@ -30,6 +30,7 @@ done
 click_in "$main" 400 730
 x key ctrl+v
 x key Return
+idle
 sent=""
 for _ in $(seq 1 100); do
   sent=$( (request_log | grep -a -c $'&message=Z\xfcrich first<BR>second line&room=') || true)
@@ -44,6 +45,4 @@ page_file=$(grep -a -l 'rich first' "$folder"/*.html | head -n 1) || true
 [ -n "$page_file" ] || fail "no chat page shows the pasted line"
 grep -a -q $'>Z\xfcrich first<BR>second line</TD>' "$page_file" ||
   fail "the sender's page shows the pasted line as: $(grep -a -o '>Z[^<]*rich first.*second line' "$page_file" | cat -v)"
-geometry "$main"
-x still $((g_x + 17)) $((g_y + 90)) 1040 556 30 1500 >/dev/null || true
 shot chat-pasted-letters "$main"

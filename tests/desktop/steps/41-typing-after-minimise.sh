@@ -39,7 +39,7 @@ else
   x until "$main" "$m_x" "$m_y" "$m_w" "$m_h" || fail "the restored window is not where it was"
 fi
 x focused "$main" || fail "the restored window does not have the keyboard"
-x unpainted "$main" 16 "$paint_wait" >/dev/null || fail "the restored window is not painted"
+x unpainted "$main" 16 >/dev/null || fail "the restored window is not painted"
 
 # Typed at once: the keys go to the message box, which had them before.
 x type afterrestore$'\n'

@@ -32,10 +32,8 @@ log_page=(0 32 0 100)
 # (two in is the bar's own colour); the standard grip below it leaves points
 # in the bar's last column and row, 3 and 4 from the corner (12 from it is
 # the panel's edge there).
-# `settled`: the bar may still be painting, read it once it holds still.
-grip_points() { # [settled]
+grip_points() {
   local cx=$((g_x + g_w - 5)) cy=$((g_y + g_h - 4)) plain column row k n=0
-  [ -z "${1:-}" ] || x still $((cx - 16)) $((cy - 16)) 17 17 10 >/dev/null || true
   plain=$(x pixel $((cx - 2)) $((cy - 2)))
   for k in 1 3 5 7; do
     [ "$(x pixel $((cx - k)) $((cy - k)))" = "$plain" ] || n=$((n + 1))
@@ -49,15 +47,15 @@ grip_points() { # [settled]
   echo "$n"
 }
 geometry "$main"
-[ "$(grip_points settled)" = 8 ] || fail "the status bar shows no size grip ($(grip_points) of 8 points)"
+[ "$(grip_points)" = 8 ] || fail "the status bar shows no size grip ($(grip_points) of 8 points)"
 
 # The main tabs (their centres on the strip) and the Performance tab's pages.
 tabs=("134:pending-orders" "220:live-orders" "312:completed-orders" "418:cancelled-orders"
   "602:real-time-charts" "672:log" "510:performance" "50:discussion")
 chart_pages=("45:results" "110:drawdown" "188:equity-curve")
 
-# A click on a tab at (dx, dy) of the window; waits until the window shows
-# another picture and holds still, then leaves its checksum in `shown`.
+# A click on a tab at (dx, dy) of the window: the window shows another
+# picture and holds still; its checksum is left in `shown`.
 # `first`: the tab may be the one showing already.
 show_tab() { # dx dy name [first]
   local part=("${page[@]}") old
@@ -66,20 +64,18 @@ show_tab() { # dx dy name [first]
   # The tab strip and the top of the page, which every tab changes.
   old=$(x digest "$g_x" $((g_y + 32)) "$g_w" 100) || fail "$3: no picture of the window"
   click_in "$main" "$1" "$2"
-  if [ -n "${4:-}" ]; then
-    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" 3 >/dev/null || true
-  else
-    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" 20 >/dev/null || fail "$3: the tab does not show"
+  if [ -z "${4:-}" ]; then
+    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" >/dev/null || fail "$3: the tab does not show"
   fi
-  shown=$(x steady "$main" "${part[@]}" 20) || fail "$3: the page does not settle"
+  shown=$(x steady "$main" "${part[@]}") || fail "$3: the page does not settle"
 }
 
 maximise_and_restore() { # name chart|-
   local part=("${page[@]}") back
   [ "$1" = log ] && part=("${log_page[@]}")
   click_in "$main" -35 18
-  x covers "$main" 20 || fail "$1: maximise does not cover the screen ($(x find "$main"))"
-  x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "$1: parts of the maximised window are left black"
+  x covers "$main" || fail "$1: maximise does not cover the screen ($(x find "$main"))"
+  x unpainted "$main" 8 >/dev/null || fail "$1: parts of the maximised window are left black"
   if [ -n "$first" ]; then
     # The screen's last row (1600 x 1000) shows the window's bottom border.
     for at_x in 0 400 800 1200 1599; do
@@ -102,15 +98,15 @@ maximise_and_restore() { # name chart|-
   geometry "$main"
   [ -z "$first" ] || x maximized "$main" yes || fail "$1: the window manager is not told the window is maximised"
   x click $((g_x + g_w - 35)) $((g_y + 18 + 2)) # the restore button, where the maximise button was
-  x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "$1: restore does not bring the window back"
+  x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "$1: restore does not bring the window back"
   [ -z "$first" ] || x maximized "$main" no || fail "$1: the window manager is not told the window is restored"
-  x same "$main" "$shown" "${part[@]}" 20 || {
+  x same "$main" "$shown" "${part[@]}" || {
     shot "restored-$1" "$main"
     fail "$1: the restored window does not show what it showed before"
   }
   if [ -n "$first" ]; then
     geometry "$main"
-    [ "$(grip_points)" = 8 ] || [ "$(grip_points settled)" = 8 ] ||
+    [ "$(grip_points)" = 8 ] ||
       fail "$1: the restored window's status bar shows no size grip"
   fi
 }
@@ -138,97 +134,79 @@ title_left=$(x checksum "$main" 0 0 300 30)
 left_border=$(x checksum "$main" 0 32 4 600)
 geometry "$main"
 x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w + 96)) $((g_y + g_h + 56))
-x until "$main" "$n_x" "$n_y" $((n_w + 100)) $((n_h + 60)) 20 || fail "the size grip does not grow the window"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the grown window are left black"
+x until "$main" "$n_x" "$n_y" $((n_w + 100)) $((n_h + 60)) || fail "the size grip does not grow the window"
+x unpainted "$main" 8 >/dev/null || fail "parts of the grown window are left black"
 shot grown "$main"
-x same "$main" "$title_left" 0 0 300 30 20 || fail "the grown window's title bar is not painted whole"
-x same "$main" "$left_border" 0 32 4 600 20 || fail "the grown window's left border is not painted whole"
+x same "$main" "$title_left" 0 0 300 30 || fail "the grown window's title bar is not painted whole"
+x same "$main" "$left_border" 0 32 4 600 || fail "the grown window's left border is not painted whole"
 geometry "$main"
 x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w - 104)) $((g_y + g_h - 64))
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the size grip does not take the window back"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window taken back are left black"
-x same "$main" "$title_left" 0 0 300 30 20 || fail "the title bar is not painted whole after the size grip"
-x same "$main" "$left_border" 0 32 4 600 20 || fail "the left border is not painted whole after the size grip"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the size grip does not take the window back"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window taken back are left black"
+x same "$main" "$title_left" 0 0 300 30 || fail "the title bar is not painted whole after the size grip"
+x same "$main" "$left_border" 0 32 4 600 || fail "the left border is not painted whole after the size grip"
 
 # The size the window manager may give: at least the window's least size
 # (its Constraints), no largest. The program takes each size it gives: the
 # status bar's size grip shows in the window's bottom-right corner.
 grip_in_corner() {
   geometry "$main"
-  local _
-  for _ in $(seq 1 100); do
-    [ "$(grip_points)" = 8 ] && return 0
-    sleep 0.1
-  done
-  return 1
+  [ "$(grip_points)" = 8 ]
 }
 [ "$(x hints "$main")" = "940 560 0 0" ] || fail "the main window's size hints are $(x hints "$main")"
 x resize "$main" 1000 700
-x until "$main" "$n_x" "$n_y" 1000 700 20 || fail "a resize through the window manager is refused"
+x until "$main" "$n_x" "$n_y" 1000 700 || fail "a resize through the window manager is refused"
 grip_in_corner || fail "the program does not take the size the window manager gave"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window resized from outside are left black"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window resized from outside are left black"
 shot resized "$main"
 x resize "$main" 800 500
 if [ "$WM" != none ]; then
-  x until "$main" "$n_x" "$n_y" 940 560 20 || fail "a resize below the least size does not stop at it"
+  x until "$main" "$n_x" "$n_y" 940 560 || fail "a resize below the least size does not stop at it"
   grip_in_corner || fail "the program does not take its least size"
 else
-  x until "$main" "$n_x" "$n_y" 800 500 20 || fail "the program does not keep a size below its least size the server gave"
+  x until "$main" "$n_x" "$n_y" 800 500 || fail "the program does not keep a size below its least size the server gave"
   grip_in_corner || fail "the program does not take the size below its least size the server gave"
 fi
 x resize "$main" "$n_w" "$n_h"
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "a resize back to the window's size is refused"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "a resize back to the window's size is refused"
 grip_in_corner || fail "the program does not take its size back"
 
 # Maximised as the desktop asks: the window covers the screen and is
 # maximised in the program too (no size grip), and its own restore button
 # restores it, for the window manager as well.
 x maximize "$main" on
-x covers "$main" 20 || fail "a maximise through _NET_WM_STATE does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised from outside are left black"
+x covers "$main" || fail "a maximise through _NET_WM_STATE does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window maximised from outside are left black"
 geometry "$main"
-[ "$(grip_points settled)" = 0 ] || fail "maximised from outside, the status bar still shows a size grip"
+[ "$(grip_points)" = 0 ] || fail "maximised from outside, the status bar still shows a size grip"
 shot maximised-from-outside "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the restore button does not restore a window maximised from outside"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the restore button does not restore a window maximised from outside"
 x maximized "$main" no || fail "restored by its button, the window stays maximised for the window manager"
 
 # Maximised, minimised and brought back: maximised still, and its own
 # restore button restores it.
 click_in "$main" -35 18
-x covers "$main" 20 || fail "maximise before a minimise does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised before a minimise are left black"
-# Painted whole, so placed for good: the window system's maximised place
-# comes first, then the skinned frame's own, and only then the paint.
+x covers "$main" || fail "maximise before a minimise does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window maximised before a minimise are left black"
 geometry "$main"
 maximised_at="$g_x $g_y $g_w $g_h"
 shot maximised-before-minimise "$main"
 click_in "$main" -54 20
 if [ "$WM" != none ]; then
-  x gone "$main" 10 || fail "minimise leaves the maximised window on the screen"
+  x gone "$main" || fail "minimise leaves the maximised window on the screen"
   x wmstate "$n_id" Iconic || fail "the minimised maximised window is not iconic"
   x activate "$n_id"
 fi
-x covers "$main" 20 || fail "minimised when maximised, the window comes back not maximised ($(x find "$main"))"
-# Held for a moment: a restore on its way would undo it now.
-sleep 1
-x covers "$main" 2 || fail "minimised when maximised, the window comes back and then is restored ($(x find "$main"))"
+x covers "$main" || fail "minimised when maximised, the window comes back not maximised ($(x find "$main"))"
+# Once the program is idle, a restore on its way would have undone it.
+x covers "$main" 0 || fail "minimised when maximised, the window comes back and then is restored ($(x find "$main"))"
 x maximized "$main" yes || fail "back from a minimise, the maximised window is not maximised for the window manager"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window back from a minimise are left black"
-# The restore may still be on its way (late on a busy machine), and takes the
-# window through the window system's maximised place to the frame's own:
-# read again until the window is where it was maximised with no grip.
-back=""
-for _ in $(seq 1 40); do
-  geometry "$main"
-  if [ "$g_x $g_y $g_w $g_h" = "$maximised_at" ] && [ "$(grip_points settled)" = 0 ]; then
-    back=1
-    break
-  fi
-  sleep 0.5
-done
-[ -n "$back" ] || fail "back from a minimise maximised, the window is not where it was maximised ($g_x $g_y $g_w $g_h, not $maximised_at) or its status bar shows a size grip ($(grip_points) of 8 points)"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window back from a minimise are left black"
+# Where it was maximised, with no grip.
+geometry "$main"
+[ "$g_x $g_y $g_w $g_h" = "$maximised_at" ] && [ "$(grip_points)" = 0 ] || fail "back from a minimise maximised, the window is not where it was maximised ($g_x $g_y $g_w $g_h, not $maximised_at) or its status bar shows a size grip ($(grip_points) of 8 points)"
 shot maximised-after-minimise "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the restore button does not restore the window back from a minimise"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the restore button does not restore the window back from a minimise"
 x maximized "$main" no || fail "restored after a minimise, the window stays maximised for the window manager"

@@ -3,33 +3,33 @@
 # The Performance tab's Results chart panned with the right button: a drag
 # to the right moves the picture and a drag back as far gives back the
 # picture it had (the data follow the mouse both ways; the chart shows one
-# value across, the case that went wrong). Each move of a drag is waited for
-# until the chart shows it. The Discussion tab shows again at the end.
+# value across, the case that went wrong). The chart shows each move of a
+# drag. The Discussion tab shows again at the end.
 geometry "$main"
 # The tab strip and the top of the page, which every tab changes.
 strip=$(x digest "$g_x" $((g_y + 32)) "$g_w" 100) || fail "no picture of the window"
 click_in "$main" 510 63
-x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$strip" 20 >/dev/null || fail "the Performance tab does not show"
+x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$strip" >/dev/null || fail "the Performance tab does not show"
 strip=$(x digest "$g_x" $((g_y + 32)) "$g_w" 100)
 click_in "$main" 45 88 # the Results page
-x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$strip" 20 >/dev/null || fail "the Results page does not show"
+x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$strip" >/dev/null || fail "the Results page does not show"
 
 # The chart, below the page's selectors and above the status bar.
 chart=(20 150 -20 -60)
 area=($((g_x + 20)) $((g_y + 150)) $((g_w - 40)) $((g_h - 210)))
 cx=$((g_x + g_w / 2))
 cy=$((g_y + g_h / 2))
-shown=$(x steady "$main" "${chart[@]}" 20) || fail "the Results chart does not settle"
+shown=$(x steady "$main" "${chart[@]}") || fail "the Results chart does not settle"
 for dx in 100 -100; do
   x down "$cx" "$cy" 3
   for to in $((cx + dx / 2)) $((cx + dx)); do
-    picture=$(x still "${area[@]}" 10)
+    picture=$(x digest "${area[@]}")
     x move "$to" "$cy"
-    x differs "${area[@]}" "$picture" 20 >/dev/null || fail "a right-drag to $((to - cx)) does not move the chart"
+    x differs "${area[@]}" "$picture" >/dev/null || fail "a right-drag to $((to - cx)) does not move the chart"
   done
   x up $((cx + dx)) "$cy" 3
 done
-x same "$main" "$shown" "${chart[@]}" 20 || {
+x same "$main" "$shown" "${chart[@]}" || {
   shot "chart-panned-back" "$main"
   fail "a right-drag and back does not give back the chart's picture"
 }
@@ -37,4 +37,4 @@ x nopopup 2 || fail "a right-drag on the chart opens a pop-up"
 
 strip=$(x digest "$g_x" $((g_y + 32)) "$g_w" 100)
 click_in "$main" 50 63 # the Discussion tab
-x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$strip" 20 >/dev/null || fail "the Discussion tab does not show"
+x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$strip" >/dev/null || fail "the Discussion tab does not show"

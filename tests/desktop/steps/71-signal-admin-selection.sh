@@ -57,9 +57,7 @@ add_ticket
 now=$(await_text 0 10 states) || fail "Add Ticket left the tickets in the states $now, not 0"
 signal_button 335
 x find "Update Ticket" >/dev/null || fail "UpdateTicket does nothing after Add Ticket on an empty list"
-# The picture once the editor has painted over the list.
-sleep 0.3
-x steady "Update Ticket" 0 0 0 0 10 >/dev/null || fail "the ticket editor does not settle"
+x steady "Update Ticket" 0 0 0 0 >/dev/null || fail "the ticket editor does not settle"
 shot update-after-add "Update Ticket"
 geometry "Update Ticket"
 x click $((g_x + 355)) $((g_y + 512)) # Cancel

@@ -56,12 +56,7 @@ title_bar() { # title
   geometry "$1"
   local e_x=$g_x e_y=$g_y e_w=$g_w e_h=$g_h name
   name=$(echo "$1" | tr ' A-Z' '-a-z')
-  local tries=200 # twenty seconds for the window to paint (a loaded machine)
-  until shows_title "$e_x" "$e_y" "$e_w"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "\"$1\" shows no title bar at its top"
-    sleep 0.1
-  done
+  shows_title "$e_x" "$e_y" "$e_w" || fail "\"$1\" shows no title bar at its top"
   shot "$name" "$1"
   # The close button's right edge lies 5 pixels in from the window's; left
   # of it, where a maximise button would be, only the title artwork.
@@ -77,7 +72,6 @@ title_bar() { # title
     esac
   fi
   x dclick $((e_x + e_w / 2)) $((e_y + 15))
-  sleep 0.3
   x until "$1" "$e_x" "$e_y" "$e_w" "$e_h" 2 || fail "a double click on the caption of \"$1\" changes it"
   x maximized "$1" no 1 || fail "a double click on the caption of \"$1\" maximises it"
   x drag $((e_x + e_w / 2)) $((e_y + 15)) $((e_x + e_w / 2 + 60)) $((e_y + 55))

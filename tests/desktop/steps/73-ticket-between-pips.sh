@@ -12,12 +12,12 @@ ticket_sql() { # columns -> the newest ticket's values, blank-separated
   server_sql "select $1 from ticket_tbl order by ticket_id desc limit 1" | tr '\t' ' '
 }
 prices="entry_price, target_price1, target_price2, target_price3, stop_loss_price"
-# Keys as a hand types them, one at a time.
+# Keys as a hand types them, one at a time: each handled before the next.
 type_by_hand() { # text
   local i
   for ((i = 0; i < ${#1}; i++)); do
     x type "${1:i:1}"
-    sleep 0.12
+    idle
   done
 }
 # The editor's boxes, at their places in the window (the skinned form's
@@ -51,7 +51,7 @@ no_message() { # what was done
 # and goes with Enter, and the editor with it.
 save_with_enter() { # editor's title, what is done, picture's name
   x key Return
-  x find Marrowgate 30 >/dev/null || fail "Enter in the $1 editor shows no message"
+  x find Marrowgate >/dev/null || fail "Enter in the $1 editor shows no message"
   x top Marrowgate || fail "the message after $2 is not on top"
   x steady Marrowgate >/dev/null || fail "the message after $2 does not settle"
   shot "$3" Marrowgate
@@ -65,7 +65,7 @@ tools_item 140 "Signal Administrator"
 geometry "Signal Administrator"
 x click $((g_x + 215)) $((g_y + g_h - 60)) # Add Ticket
 geometry "Add Ticket"
-x unpainted "Add Ticket" 16 10 >/dev/null || fail "the ticket editor is not painted"
+x unpainted "Add Ticket" 16 >/dev/null || fail "the ticket editor is not painted"
 x click $((g_x + 150)) $((g_y + box_y[0])) # the entry price
 x key ctrl+a
 type_by_hand 1.23456
@@ -99,7 +99,7 @@ stored=$(await_text "$added" 10 ticket_sql "$prices") ||
 geometry "Signal Administrator"
 x click $((g_x + 335)) $((g_y + g_h - 60)) # UpdateTicket
 geometry "Update Ticket"
-x unpainted "Update Ticket" 16 10 >/dev/null || fail "the update editor is not painted"
+x unpainted "Update Ticket" 16 >/dev/null || fail "the update editor is not painted"
 opened=$(shown_prices "Update Ticket")
 [ "$opened" = "$stored" ] || fail "the update editor shows \"$opened\" for the stored \"$stored\""
 geometry "Update Ticket"

@@ -25,7 +25,6 @@ centred_ten_times() { # list-window add-x add-dy editor cancel-x cancel-dy
       # the button came up, whatever message the program was busy with).
       x drag $((g_x + g_w / 2)) $((g_y + 10)) $((g_x + g_w / 2 - 150)) $((g_y + 10 - 80))
       x until "$4" $((g_x - 150)) $((g_y - 80)) "$g_w" "$g_h" || fail "a drag of its title bar does not move \"$4\" with it"
-      sleep 0.3
       x until "$4" $((g_x - 150)) $((g_y - 80)) "$g_w" "$g_h" 1 || fail "\"$4\" moves on after the drag"
     fi
     click_edge "$4" "$5" "$6"

@@ -11,12 +11,12 @@ member_expiry() {
 }
 edit_member() {
   x click $((u_x + 174)) $((u_y + 652)) # Edit User (the member's row is the only one)
-  geometry "Edit User Form" 30
+  geometry "Edit User Form"
   e_x=$g_x e_y=$g_y e_h=$g_h
 }
 update_member() { # expected expiry
   x click $((e_x + 143)) $((e_y + e_h - 29)) # Update, on the bottom bar
-  x find "Account Updated" 30 >/dev/null || fail "Update shows no \"Account Updated\""
+  x find "Account Updated" >/dev/null || fail "Update shows no \"Account Updated\""
   x key Return
   x gone "Edit User Form" || fail "the user editor stays after Update"
   local stored
@@ -35,12 +35,7 @@ edit_member
 # The picker is the editor's one control with the platform's sunken edge (a
 # grey line over a dark one); the skinned edits around it have flat edges.
 x still "$e_x" "$e_y" 400 "$e_h" >/dev/null || fail "the user editor keeps changing"
-# (Sought for a while: on a loaded machine the editor may paint later.)
-for _ in $(seq 1 50); do
-  at=$(x seek $((e_x + 200)) "$e_y" 0 1 808080 404040) && break
-  sleep 0.2
-done
-[ -n "$at" ] || fail "no date picker in the user editor"
+at=$(x seek $((e_x + 200)) "$e_y" 0 1 808080 404040) || fail "no date picker in the user editor"
 read -r _ p_top <<<"$at"
 at=$(x seek $((e_x + 200)) $((p_top + 2)) -1 0 404040) || fail "no left edge of the date picker"
 read -r p_left _ <<<"$at"

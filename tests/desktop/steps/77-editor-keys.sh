@@ -22,7 +22,7 @@ geometry "User Administration"
 x click $((g_x + 65)) $((g_y + g_h - 25)) # Add User
 geometry "Add User Form"
 x top "Add User Form" || fail "the user editor is not on top"
-x unpainted "Add User Form" 16 10 >/dev/null || fail "the user editor is not painted"
+x unpainted "Add User Form" 16 >/dev/null || fail "the user editor is not painted"
 x click $((g_x + 240)) $((g_y + 66)) # the user name
 x type someone
 x key Return
@@ -38,12 +38,12 @@ count=$(await_text 0 10 placeholders) || fail "Escape left $count placeholder us
 geometry "User Administration"
 list_part="$((g_x + 10)) $((g_y + 140)) 300 60"
 # shellcheck disable=SC2086 # the part is four numbers
-listed=$(x still $list_part 10) || fail "the user list does not settle"
+listed=$(x still $list_part) || fail "the user list does not settle"
 x click $((g_x + 80)) $((g_y + 85)) # the user name
 x type nobody-here
 x key Return
 # shellcheck disable=SC2086
-x differs $list_part "$listed" 10 >/dev/null || fail "Enter in the user search does not press Search"
+x differs $list_part "$listed" >/dev/null || fail "Enter in the user search does not press Search"
 shot user-search "User Administration"
 x key Escape
 x gone "User Administration" || fail "Escape does not close \"User Administration\""
@@ -53,7 +53,7 @@ geometry "Currency Administration"
 x click $((g_x + 58)) $((g_y + g_h - 25)) # Add
 geometry "Add Currency Pair"
 x top "Add Currency Pair" || fail "the currency-pair editor is not on top"
-x unpainted "Add Currency Pair" 16 10 >/dev/null || fail "the currency-pair editor is not painted"
+x unpainted "Add Currency Pair" 16 >/dev/null || fail "the currency-pair editor is not painted"
 x click $((g_x + 230)) $((g_y + 51)) # the pair's name
 x type "XDK / USD"
 x key Tab Tab

@@ -39,13 +39,13 @@ x key Down Down
 moved -1 "Down does not open Tools"
 shot tools-menu-by-keys
 x key Return
-x find "System Settings" 30 >/dev/null || fail "Enter does not open System Settings"
+x find "System Settings" >/dev/null || fail "Enter does not open System Settings"
 x key Escape
 x gone "System Settings" || fail "Escape does not close System Settings"
 
 # Alt+T opens Tools, where the underlined M chooses User Manager.
 x key alt+t m
-x find "User Administration" 30 >/dev/null || fail "Alt+T and M do not open User Administration"
+x find "User Administration" >/dev/null || fail "Alt+T and M do not open User Administration"
 x key Escape
 x gone "User Administration" || fail "Escape does not close User Administration"
 # As a hand types it: Alt still held while Tools opens (without a window
@@ -55,7 +55,7 @@ x key t
 x popup >/dev/null || fail "Alt+T with Alt held does not open Tools"
 x release alt
 x key m
-x find "User Administration" 30 >/dev/null || fail "Alt+T, Alt let go, and M do not open User Administration"
+x find "User Administration" >/dev/null || fail "Alt+T, Alt let go, and M do not open User Administration"
 x key Escape
 x gone "User Administration" || fail "Escape does not close User Administration"
 

@@ -17,7 +17,7 @@ server_sql "update resource_tbl set creation_date='2001-01-01' where user_id=-1"
 stored=$(settings)
 "$root/tools/test-server" halt "$work/db"
 tools_click 89
-x find Marrowgate 30 >/dev/null || fail "no error box for System Settings while the database is halted"
+x find Marrowgate >/dev/null || fail "no error box for System Settings while the database is halted"
 shot settings-database-halted Marrowgate
 x key Return
 x gone Marrowgate || fail "the error box stays after Enter"
@@ -26,7 +26,7 @@ x gone "System Settings" || fail "System Settings opened without its settings"
 # (its first statement finds the link lost), so that the steps after this
 # one find both links opened anew once the database is back.
 tools_click 212
-x find Marrowgate 30 >/dev/null || fail "no error box for the Version Manager while the database is halted"
+x find Marrowgate >/dev/null || fail "no error box for the Version Manager while the database is halted"
 x key Return
 x gone Marrowgate || fail "the error box stays after Enter"
 x gone "Version Manager" || fail "the Version Manager opened without its list"

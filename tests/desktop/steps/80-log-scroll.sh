@@ -38,10 +38,6 @@ for _ in $(seq 1 90); do
   sleep 1
 done
 [ "$(x pixel $((g_x + 600)) "$last_row_y")" = "$selected" ] || fail "Ctrl+End does not reach the bottom of a full log list"
-# The screen may show the end that an earlier Ctrl+End reached while the
-# last one is still on its way (an entry came in between): the list is
-# taken once that one has been handled too.
-sleep 0.5
 seen=$(x still "${rows[@]}") || fail "the log list keeps changing"
 [ "$(x pixel $((g_x + 600)) "$last_row_y")" = "$selected" ] || fail "the selection left the bottom of the list"
 shot log-end "$main"

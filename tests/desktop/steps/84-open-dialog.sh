@@ -21,15 +21,13 @@ row_y() { echo $((82 + 17 * $1 + 8)); } # the middle of a row of the list
 
 tools_item 212 "Version Manager"
 click_in "Version Manager" 115 369 # Add
-x find "Upload Patch" 30 >/dev/null || fail "Add does not open the upload window"
+x find "Upload Patch" >/dev/null || fail "Add does not open the upload window"
 geometry "Upload Patch"
 file_box=("$((g_x + 114))" "$((g_y + 80))" 190 13)
-# The empty box is measured once the new window has painted it (measured
-# at once, it could still hold the Version Manager's grid behind it).
-x still "${file_box[@]}" >/dev/null
+# The empty box, as the new window painted it.
 empty_ink=$(x ink "${file_box[@]}" 0 0)
 click_in "Upload Patch" 361 86 # Browse
-x find "Open" 30 >/dev/null || fail "Browse shows no open dialog"
+x find "Open" >/dev/null || fail "Browse shows no open dialog"
 x top "Open" || fail "the open dialog is not on top"
 
 # The dialog first lists the folder it starts in, whose rows could answer
@@ -41,9 +39,8 @@ x ink "${look_in[@]}" 20 >/dev/null || fail "the open dialog's \"Look in\" names
 started_in=$(x still "${look_in[@]}") || fail "the open dialog's \"Look in\" does not settle"
 x type "$patches"
 x key Return
-x differs "${look_in[@]}" "$started_in" 20 >/dev/null ||
+x differs "${look_in[@]}" "$started_in" >/dev/null ||
   fail "Enter on the typed folder's path does not open it"
-x still $((g_x + 34)) $((g_y + $(row_y 0) - 7)) 150 $((17 * 4)) >/dev/null
 x ink $((g_x + 34)) $((g_y + $(row_y 2) - 7)) 150 14 20 >/dev/null ||
   fail "the open dialog does not list the typed folder's files"
 if x ink $((g_x + 34)) $((g_y + $(row_y 3) - 7)) 150 14 1 0 >/dev/null 2>&1; then
@@ -58,16 +55,14 @@ rows=($((g_x + 34)) $((g_y + $(row_y 0) - 7)) 150 $((17 * 3)))
 name_box=($((g_x + 104)) $((g_y + 317)) 200 13)
 listed=$(x digest "${rows[@]}")
 x dclick $((g_x + 60)) $((g_y + $(row_y 0)))
-x differs "${rows[@]}" "$listed" 10 >/dev/null || fail "a double click on a folder does not open it"
-x still "${rows[@]}" >/dev/null
+x differs "${rows[@]}" "$listed" >/dev/null || fail "a double click on a folder does not open it"
 shot open-dialog-folder "Open"
 if x ink "${name_box[@]}" 1 0 >/dev/null 2>&1; then
   fail "a double click into a folder fills \"File name\""
 fi
 inside=$(x digest "${rows[@]}")
 x key BackSpace
-x differs "${rows[@]}" "$inside" 10 >/dev/null || fail "Backspace does not go back up"
-x still "${rows[@]}" >/dev/null
+x differs "${rows[@]}" "$inside" >/dev/null || fail "Backspace does not go back up"
 
 x dclick $((g_x + 60)) $((g_y + $(row_y 2)))
 x gone "Open" || fail "a double click on a file does not end the open dialog"

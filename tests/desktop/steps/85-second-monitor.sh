@@ -60,8 +60,8 @@ heads_program=$!
 pids+=("$heads_program")
 # The disclaimer was accepted in this program folder already: the login
 # shows alone (or, the disclaimer above it, it is accepted again).
-geometry Login 90
-if x find Disclaimer 3 >/dev/null 2>&1; then
+geometry Login
+if x find Disclaimer 0 >/dev/null 2>&1; then
   click_in Disclaimer 186 516 # Accept
   x gone Disclaimer || fail "two monitors: the disclaimer stays after Accept"
 fi
@@ -72,7 +72,7 @@ x type testmember
 x key Tab
 x type memberpass1
 x key Return
-geometry "$main" 90
+geometry "$main"
 x gone Login || fail "two monitors: the login window stays"
 open_tools_menu "on two monitors, after the login"
 x key Escape
@@ -85,21 +85,20 @@ geometry "$main"
 main_w=$g_w
 main_h=$g_h
 x place "$main" 1750 100 "$g_w" "$g_h"
-x until "$main" 1750 100 "$g_w" "$g_h" 20 || fail "the main window does not move to the second monitor ($(x find "$main"))"
+x until "$main" 1750 100 "$g_w" "$g_h" || fail "the main window does not move to the second monitor ($(x find "$main"))"
 # Without a window manager the maximised window's border lies past the
 # monitor's edges, as on the first.
 maximised=(1600 0 1600 1000)
 [ "$WM" != none ] || maximised=(1598 -2 1604 1002)
 click_in "$main" -35 18
-x until "$main" "${maximised[@]}" 20 ||
+x until "$main" "${maximised[@]}" ||
   fail "maximised on the second monitor, the main window does not fill it ($(x find "$main"))"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised on the second monitor are left black"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window maximised on the second monitor are left black"
 shot two-monitors-maximised
 
 # User Preferences, centred on the screen: on the second monitor.
 tools_item 68 "User Preferences"
 geometry "User Preferences"
-x still "$g_x" "$g_y" "$g_w" "$g_h" 5 300 >/dev/null || true
 shot two-monitors-user-preferences
 want_x=$((1600 + (1600 - g_w) / 2))
 want_y=$(((1000 - g_h) / 2))
@@ -117,9 +116,8 @@ centred_on_main() { # title keys-after-F10 picture
   local d_x d_y d_w d_h
   # shellcheck disable=SC2086 # the keys are words
   x key F10 $2
-  geometry "$1" 30
+  geometry "$1"
   read -r d_x d_y d_w d_h <<<"$g_x $g_y $g_w $g_h"
-  x still "$d_x" "$d_y" "$d_w" "$d_h" 5 300 >/dev/null || true
   shot "two-monitors-$3"
   geometry "$main"
   local want_x=$((g_x + (g_w - d_w) / 2)) want_y=$((g_y + (g_h - d_h) / 2))
@@ -135,23 +133,16 @@ about="Right Right Down Down Down Return"
 contact="Right Right Down Down Return"
 centred_on_main "About Us" "$about" about-on-the-second-maximised
 click_in "$main" -35 18
-x until "$main" 1750 100 "$main_w" "$main_h" 20 || fail "the main window does not restore on the second monitor ($(x find "$main"))"
+x until "$main" 1750 100 "$main_w" "$main_h" || fail "the main window does not restore on the second monitor ($(x find "$main"))"
 # The restore is the window manager's state change and then the program's
-# own request for its place; on a loaded machine the window may show the
-# place before the second request reached the window manager, which then
-# takes it after the move asked here. The restored picture, painted and
-# still, comes after both; a move that the late request undid is asked once
-# more, as a user would drag the window again.
-x still 1750 100 "$main_w" "$main_h" 10 300 >/dev/null || true
+# own request for its place: both are carried out once the program is idle,
+# before the move asked here.
 x place "$main" 150 60 "$main_w" "$main_h"
-if ! x until "$main" 150 60 "$main_w" "$main_h" 20; then
-  x place "$main" 150 60 "$main_w" "$main_h"
-  x until "$main" 150 60 "$main_w" "$main_h" 20 || fail "the main window does not move to the first monitor ($(x find "$main"))"
-fi
+x until "$main" 150 60 "$main_w" "$main_h" || fail "the main window does not move to the first monitor ($(x find "$main"))"
 centred_on_main "About Us" "$about" about-on-the-first
 centred_on_main "Contact Us" "$contact" contact-us-on-the-first
 x place "$main" 1700 80 "$main_w" "$main_h"
-x until "$main" 1700 80 "$main_w" "$main_h" 20 || fail "the main window does not move back to the second monitor ($(x find "$main"))"
+x until "$main" 1700 80 "$main_w" "$main_h" || fail "the main window does not move back to the second monitor ($(x find "$main"))"
 centred_on_main "About Us" "$about" about-on-the-second
 centred_on_main "Contact Us" "$contact" contact-us-on-the-second
 

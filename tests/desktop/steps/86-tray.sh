@@ -31,13 +31,12 @@ stop_tray() {
 }
 minimise_to_tray() {
   click_in "$main" -54 18
-  x gone "$main" 10 || fail "minimising leaves the main window on the screen with a tray there"
+  x gone "$main" || fail "minimising leaves the main window on the screen with a tray there"
   x wmstate "$t_id" Withdrawn || fail "the window hidden in the tray is not withdrawn"
 }
 back_in_place() { # picture name, what brought it back
   x until "$main" "$t_x" "$t_y" "$t_w" "$t_h" || fail "$2 does not bring the main window back where it was"
-  # Mapped before the program has painted it (late on a busy machine).
-  x unpainted "$main" 16 20 >/dev/null || fail "the main window is not painted after $2"
+  x unpainted "$main" 16 >/dev/null || fail "the main window is not painted after $2"
   shot "$1" "$main"
   [ "$WM" = none ] || x wmstate "$t_id" Normal || fail "the window is not in the normal state after $2"
 }
@@ -54,16 +53,16 @@ back_in_place from-tray "a double click on the tray icon"
 # Maximised when it went into the tray, it comes back maximised, and its
 # own restore button puts it where it was.
 click_in "$main" -35 18
-x covers "$main" 20 || fail "maximise before the tray does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the window maximised before the tray are left black"
+x covers "$main" || fail "maximise before the tray does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 >/dev/null || fail "parts of the window maximised before the tray are left black"
 click_in "$main" -54 20
-x gone "$main" 10 || fail "minimising leaves the maximised window on the screen with a tray there"
+x gone "$main" || fail "minimising leaves the maximised window on the screen with a tray there"
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
-x covers "$main" 20 || fail "maximised when it went into the tray, the window comes back not maximised ($(x find "$main"))"
-sleep 1
-x covers "$main" 2 || fail "back from the tray maximised, the window is then restored ($(x find "$main"))"
+x covers "$main" || fail "maximised when it went into the tray, the window comes back not maximised ($(x find "$main"))"
+# Once the program is idle, a restore on its way would have undone it.
+x covers "$main" 0 || fail "back from the tray maximised, the window is then restored ($(x find "$main"))"
 x maximized "$main" yes || fail "back from the tray, the maximised window is not maximised for the window manager"
-x unpainted "$main" 8 "$paint_wait" >/dev/null || fail "parts of the maximised window back from the tray are left black"
+x unpainted "$main" 8 >/dev/null || fail "parts of the maximised window back from the tray are left black"
 shot from-tray-maximised "$main"
 geometry "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
@@ -90,17 +89,19 @@ preferences() { # BringToFront
 }
 minimise_to_tray
 area=("$i_x" "$i_y" "$i_w" "$i_h")
-still=$(x still "${area[@]}" 10) || fail "the tray icon does not settle"
+still=$(x still "${area[@]}") || fail "the tray icon does not settle"
 preferences 0 | curl -fsS -H "Content-Type: application/octet-stream" --data-binary @- \
   "http://$MG_COMMAND_SERVER/__double/inject?username=testadmin&ahead_of_notice=1" || fail "the double takes no record"
 notice testadmin UPDATE-TICKET "$(plist result 0 ticket_id 1 state 1 currency_pair EURUSD \
   expiry_date "2/4/2026 17:30:04" trade_type "BUY MARKET ORDER" entry 1.2345 target1 1.2375 target2 1.2400 \
   target3 1.2500 sl 1.2315 entry_date "" exit_price 1.2360 strategy_id 1 strategy_name "Trend Rider" \
   target_count 3 external_ticket_id 0)" >/dev/null || fail "the double takes no notice"
-x differs "${area[@]}" "$still" 15 || fail "the tray icon does not blink after a ticket update"
+# The notice comes with the program's next refresh; the icon then changes
+# on the blink's timer.
+x differs "${area[@]}" "$still" 120 || fail "the tray icon does not blink after a ticket update"
 other=$(x digest "${area[@]}")
 shot tray-blink Marrowgate
-x differs "${area[@]}" "$other" 5 >/dev/null || fail "the tray icon changes once and not again"
+x differs "${area[@]}" "$other" 60 >/dev/null || fail "the tray icon changes once and not again"
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 back_in_place from-tray-blinking "a double click on the blinking tray icon"
 x still "${area[@]}" 5 1500 >/dev/null || fail "the tray icon still blinks after the window came back"

@@ -6,9 +6,8 @@
 # neither maximise nor full screen. Asked for either through _NET_WM_STATE
 # it stays where it is, as large as it is. Escape closes it.
 x key F10 Right Right Down Down Down Return
-geometry "About Us" 30
+geometry "About Us"
 read -r a_x a_y a_w a_h <<<"$g_x $g_y $g_w $g_h"
-x still "$g_x" "$g_y" "$g_w" "$g_h" 5 300 >/dev/null || true
 shot about-us "About Us"
 [ "$(x hints "About Us")" = "$a_w $a_h $a_w $a_h" ] ||
   fail "About Us does not give its size as least and largest: $(x hints "About Us") for ${a_w}x$a_h"
@@ -23,10 +22,10 @@ if [ "$WM" != none ]; then
 fi
 x fullscreen "About Us"
 x maximize "About Us" on
-# Held for a moment: a change on its way would show now.
-sleep 1
-x until "About Us" "$a_x" "$a_y" "$a_w" "$a_h" 5 ||
+# A change on its way would show once the window manager and the program
+# are done with the requests.
+x until "About Us" "$a_x" "$a_y" "$a_w" "$a_h" 0 ||
   fail "About Us asked for full screen and maximised moves or changes size ($(x find "About Us"))"
-x maximized "About Us" no 5 || fail "About Us stays maximised for the window manager"
+x maximized "About Us" no 0 || fail "About Us stays maximised for the window manager"
 x key Escape
 x gone "About Us" || fail "Escape does not close \"About Us\""

@@ -12,9 +12,10 @@ x click $((g_x + 215)) $((g_y + g_h - 60)) # Add Ticket
 geometry "Add Ticket"
 x focused "Add Ticket" || fail "Add Ticket does not have the keyboard"
 notice testadmin LOGOUT "$(plist result 0)" >/dev/null || fail "the double takes no notice"
-x find Marrowgate 60 >/dev/null || fail "no message box for the notice the main window cannot read"
-x top Marrowgate 10 || fail "the message box is not above Add Ticket: $(x stack | tr '\n' '|')"
-x focused Marrowgate 10 || fail "the message box does not have the keyboard"
+# The notice comes with the program's next refresh.
+x find Marrowgate 120 >/dev/null || fail "no message box for the notice the main window cannot read"
+x top Marrowgate || fail "the message box is not above Add Ticket: $(x stack | tr '\n' '|')"
+x focused Marrowgate || fail "the message box does not have the keyboard"
 shot box-over-dialog
 x key Return
 x gone Marrowgate || fail "Enter does not answer the message box"

@@ -15,7 +15,7 @@ edit_strategy() { # which showing
   x click $((g_x + 250)) $((g_y + g_h - 63)) # Edit
   geometry "Add Strategy"
   read -r e_x e_y e_w e_h <<<"$g_x $g_y $g_w $g_h"
-  x unpainted "Add Strategy" 16 10 >/dev/null || fail "the strategy editor is not painted ($1 showing)"
+  x unpainted "Add Strategy" 16 >/dev/null || fail "the strategy editor is not painted ($1 showing)"
 }
 # The editor's box at (bx, by) of the window, its text through the clipboard.
 box_text() { # bx by

@@ -10,8 +10,7 @@ editor="Edit Currency Pair"
 open_editor() { # what for
   geometry "Currency Administration"
   x click $((g_x + 152)) $((g_y + g_h - 25)) # Edit, the first pair chosen
-  geometry "$editor" 30
-  x still "$g_x" "$g_y" "$g_w" "$g_h" 5 300 >/dev/null || true
+  geometry "$editor"
   e_x=$g_x
   e_y=$g_y
 }
@@ -30,19 +29,11 @@ press_button() {
 }
 collapsed() { # what: the part below the bar is the background, wholly
   # The last band the panel leaves, then all of it.
-  x pixelis $((e_x + 160)) $((e_y + 317)) "$background" 10 >/dev/null ||
+  x pixelis $((e_x + 160)) $((e_y + 317)) "$background" 0 >/dev/null ||
     fail "$1: the panel's bottom edge stays ($(x pixel $((e_x + 160)) $((e_y + 317))))"
-  # shellcheck disable=SC2046 # a rectangle's four numbers
-  x still $(left_behind) 5 300 >/dev/null || true
   rest_pointer
-  # On a busy machine the program may still be painting there: asked again
-  # until the place is clear, for half a minute at most.
-  for _ in $(seq 1 60); do
-    # shellcheck disable=SC2046
-    left=$(x count $(left_behind) "!$background")
-    [ "$left" = 0 ] && break
-    sleep 0.5
-  done
+  # shellcheck disable=SC2046 # a rectangle's four numbers
+  left=$(x count $(left_behind) "!$background")
   [ "$left" = 0 ] || fail "$1: $left points of the collapsed panel's place show something else than the background"
   # shellcheck disable=SC2046
   [ "$(x count $((e_x + 9)) $((e_y + 168)) 300 20 "!$background")" -gt 1000 ] || fail "$1: no caption bar"
@@ -74,7 +65,7 @@ shot panel-collapsed-again "$editor"
 press_button
 x steady "$editor" "${panel[@]}" >/dev/null || fail "the panel does not hold still as it expands"
 rest_pointer
-x same "$editor" "$before" "${panel[@]}" 10 >/dev/null ||
+x same "$editor" "$before" "${panel[@]}" >/dev/null ||
   fail "expanded again, the panel does not show as it did before it collapsed"
 shot panel-expanded-again "$editor"
 x key Escape

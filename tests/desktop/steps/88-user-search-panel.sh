@@ -53,7 +53,7 @@ shot user-search-expanded "User Administration"
 boxes_at=$(x digest $(box 12))
 press_button
 # shellcheck disable=SC2046
-x differs $(box 12) "$boxes_at" 10 || fail "the User Search panel does not collapse"
+x differs $(box 12) "$boxes_at" || fail "the User Search panel does not collapse"
 x steady "User Administration" "${panel[@]}" >/dev/null || fail "the collapsed User Search panel does not hold still"
 shot user-search-collapsed "User Administration"
 
@@ -61,7 +61,7 @@ shot user-search-collapsed "User Administration"
 press_button
 x steady "User Administration" "${panel[@]}" >/dev/null || fail "the User Search panel does not hold still as it expands"
 rest_pointer
-x same "User Administration" "$before" "${panel[@]}" 10 >/dev/null || {
+x same "User Administration" "$before" "${panel[@]}" >/dev/null || {
   framed "expanded again"
   shot user-search-expanded-again "User Administration"
   fail "expanded again, the User Search panel does not show as it did before it collapsed"

@@ -19,7 +19,7 @@ dialog_on_top() { # after what
   x top "Add Ticket" || fail "Add Ticket is not the top window after $1: $(x stack | tr '\n' '|')"
   x focused "Add Ticket" || fail "Add Ticket does not have the keyboard after $1"
   # shellcheck disable=SC2086 # the part is four numbers
-  x same "Add Ticket" "$shown" $labels 30 ||
+  x same "Add Ticket" "$shown" $labels ||
     fail "Add Ticket does not show itself again after $1 ($(x checksum "Add Ticket" $labels), not $shown)"
 }
 # A click on the main window's title bar, left of the dialogs.
@@ -39,11 +39,8 @@ x click $((g_x + 215)) $((g_y + g_h - 60)) # Add Ticket
 geometry "Add Ticket"
 x top "Add Ticket" || fail "Add Ticket is not the top window: $(x stack | tr '\n' '|')"
 x focused "Add Ticket" || fail "Add Ticket does not have the keyboard"
-# Painted whole and still for half a second (a busy machine paints it in
-# pieces), then read.
-x unpainted "Add Ticket" 16 20 >/dev/null || fail "Add Ticket is not painted"
-geometry "Add Ticket"
-x still $((g_x + 10)) $((g_y + 40)) 100 380 20 500 >/dev/null || fail "Add Ticket does not settle"
+# Painted whole and still, then read.
+x unpainted "Add Ticket" 16 >/dev/null || fail "Add Ticket is not painted"
 # shellcheck disable=SC2086
 shown=$(x steady "Add Ticket" $labels) || fail "Add Ticket does not settle"
 errors=$(x_errors)
@@ -81,8 +78,8 @@ else
   x wm || fail "$WM does not start after it was killed: $(tail -n 5 "$work/wm.log")"
   dialog_on_top "$WM started after it was killed"
   # The windows the window manager took in are painted again.
-  x unpainted "$main" 16 20 >/dev/null || fail "the main window is left unpainted after $WM started again"
-  x unpainted "Signal Administrator" 16 20 >/dev/null ||
+  x unpainted "$main" 16 >/dev/null || fail "the main window is left unpainted after $WM started again"
+  x unpainted "Signal Administrator" 16 >/dev/null ||
     fail "the Signal Administrator is left unpainted after $WM started again"
   shot dialog-wm-restarted
 fi

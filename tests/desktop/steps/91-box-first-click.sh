@@ -15,22 +15,22 @@ ticket_box() { # dy text: the price box at that row emptied and typed into
 refused() { # what was done
   geometry "Add Ticket"
   x click $((g_x + 244)) $((g_y + 512)) # Add Ticket
-  x find Marrowgate 30 >/dev/null || fail "$1 shows no message box"
-  x focused Marrowgate 10 || fail "the message box after $1 does not have the keyboard"
+  x find Marrowgate >/dev/null || fail "$1 shows no message box"
+  x focused Marrowgate || fail "the message box after $1 does not have the keyboard"
 }
 
 tools_item 140 "Signal Administrator"
 geometry "Signal Administrator"
 x click $((g_x + 215)) $((g_y + g_h - 60)) # Add Ticket
 geometry "Add Ticket"
-x unpainted "Add Ticket" 16 10 >/dev/null || fail "the ticket editor is not painted"
+x unpainted "Add Ticket" 16 >/dev/null || fail "the ticket editor is not painted"
 ticket_box 172 1.1000 # the entry
 ticket_box 200 1.0900 # the first target
 refused "Add Ticket with a first target below a BUY's entry"
 shot box-refused Marrowgate
 x key Return
 x gone Marrowgate || fail "Enter does not close the message box"
-x focused "Add Ticket" 10 || fail "Add Ticket does not have the keyboard after the message box"
+x focused "Add Ticket" || fail "Add Ticket does not have the keyboard after the message box"
 # One click into Stop Loss, then the keys.
 x unclip
 geometry "Add Ticket"
@@ -47,7 +47,7 @@ x click $((g_x + g_w / 2)) $((g_y + g_h - 23)) # OK
 x gone Marrowgate || fail "a click on OK does not close the message box"
 geometry "Add Ticket"
 x click $((g_x + 355)) $((g_y + 512)) # Cancel
-x gone "Add Ticket" 5 || {
+x gone "Add Ticket" || {
   shot box-first-click-lost "Add Ticket"
   fail "the first click after the message box (on Cancel) was lost: the ticket editor stays"
 }

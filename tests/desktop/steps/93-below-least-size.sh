@@ -28,22 +28,22 @@ top=55
 bottom=22
 side=4
 bar=16
-page=$(x steady "$main" 0 "$top" 0 -"$bottom" 20) || fail "the page does not settle"
+page=$(x steady "$main" 0 "$top" 0 -"$bottom") || fail "the page does not settle"
 # The title bar's buttons at the right edge, the status bar's size grip in
 # the bottom-right corner.
-buttons=$(x steady "$main" $((n_w - 70)) 6 66 24 20) || fail "the title bar does not settle"
-grip=$(x steady "$main" $((n_w - 24)) $((n_h - bottom)) 24 "$bottom" 20) || fail "the status bar does not settle"
+buttons=$(x steady "$main" $((n_w - 70)) 6 66 24) || fail "the title bar does not settle"
+grip=$(x steady "$main" $((n_w - 24)) $((n_h - bottom)) 24 "$bottom") || fail "the status bar does not settle"
 
 # The window at a size on the server, laid out at it by the program: its
 # title bar's buttons and its status bar's size grip show at its right edge
 # and in its corner.
 resized_to() { # width height what
   x resize "$main" "$1" "$2"
-  x until "$main" "$n_x" "$n_y" "$1" "$2" 20 || fail "$3: the server does not give the window $1 x $2"
-  x same "$main" "$buttons" $(($1 - 70)) 6 66 24 20 || fail "$3: the title bar's buttons are not at the right edge"
-  x same "$main" "$grip" $(($1 - 24)) $(($2 - bottom)) 24 "$bottom" 20 ||
+  x until "$main" "$n_x" "$n_y" "$1" "$2" || fail "$3: the server does not give the window $1 x $2"
+  x same "$main" "$buttons" $(($1 - 70)) 6 66 24 || fail "$3: the title bar's buttons are not at the right edge"
+  x same "$main" "$grip" $(($1 - 24)) $(($2 - bottom)) 24 "$bottom" ||
     fail "$3: the status bar's size grip is not in the corner"
-  x unpainted "$main" 8 20 >/dev/null || fail "$3: parts of the window are left black"
+  x unpainted "$main" 8 >/dev/null || fail "$3: parts of the window are left black"
 }
 
 # Each size below the least size, and the size whose layout its page shows
@@ -72,15 +72,15 @@ for size in "800 $n_h $least_w $((n_h - bar))" "$n_w 489 $((n_w - bar)) $least_h
     # Each once: along a way the page does not scroll, its end is its start.
     [[ $seen != *" $sx,$sy "* ]] || continue
     seen+="$sx,$sy "
-    sum=$(x steady "$main" $((side + sx)) $((top + sy)) "$view_w" "$view_h" 20) ||
+    sum=$(x steady "$main" $((side + sx)) $((top + sy)) "$view_w" "$view_h") ||
       fail "$what: the page at its reference size does not settle"
     views+=("$sx $sy $sum")
   done
 
   resized_to "$w" "$h" "$what"
   shot "below-least-$w-$h" "$main"
-  bars=$(x steady "$main" 0 0 "$w" "$top" 20) || fail "$what: the title bar and the menu bar do not settle"
-  status=$(x steady "$main" 0 $((h - bottom)) 90 18 20) || fail "$what: the status bar does not settle"
+  bars=$(x steady "$main" 0 0 "$w" "$top") || fail "$what: the title bar and the menu bar do not settle"
+  status=$(x steady "$main" 0 $((h - bottom)) 90 18) || fail "$what: the status bar does not settle"
   # Where a click on each scroll bar's track moves the page a page's length
   # (more than it scrolls) towards the far end, or back: beside the arrows.
   right_x=$((w - side - vbar - bar - 12))
@@ -101,12 +101,12 @@ for size in "800 $n_h $least_w $((n_h - bar))" "$n_w 489 $((n_w - bar)) $least_h
       if [ "$sy" = 0 ]; then x click $((n_x + vert_x)) $((n_y + up_y)); else x click $((n_x + vert_x)) $((n_y + down_y)); fi
       sy_now=$sy
     fi
-    x same "$main" "$sum" "$side" "$top" "$view_w" "$view_h" 20 || {
+    x same "$main" "$sum" "$side" "$top" "$view_w" "$view_h" || {
       shot "below-least-$w-$h-at-$sx-$sy" "$main"
       fail "$what, scrolled $sx right and $sy down: the page does not show what it shows at $ref_w x $ref_h"
     }
-    x same "$main" "$bars" 0 0 "$w" "$top" 20 || fail "$what, scrolled: the title bar or the menu bar scrolls with the page"
-    x same "$main" "$status" 0 $((h - bottom)) 90 18 20 || fail "$what, scrolled: the status bar scrolls with the page"
+    x same "$main" "$bars" 0 0 "$w" "$top" || fail "$what, scrolled: the title bar or the menu bar scrolls with the page"
+    x same "$main" "$status" 0 $((h - bottom)) 90 18 || fail "$what, scrolled: the status bar scrolls with the page"
   done
   shot "below-least-$w-$h-scrolled" "$main"
   # Still the size the server gave: the program did not size it back.
@@ -115,5 +115,5 @@ done
 
 # The window's own size back: no scroll bars, the page as it was.
 resized_to "$n_w" "$n_h" "back to $n_w x $n_h"
-x same "$main" "$page" 0 "$top" 0 -"$bottom" 20 || fail "given its size back, the page does not show what it showed"
+x same "$main" "$page" 0 "$top" 0 -"$bottom" || fail "given its size back, the page does not show what it showed"
 x move $((n_x + n_w / 3)) $((n_y + n_h / 3))

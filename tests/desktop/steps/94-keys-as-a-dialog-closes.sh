@@ -6,9 +6,10 @@
 # Escape while the window manager is held still, the pointer over the
 # dialog (its frame, left where it was, would take the keys); Alt+T and M
 # then open User Administration once the window manager goes on.
-held=""
-hold_wm() { [ -z "$wm_pid" ] || { kill -STOP "$wm_pid" && held=1; }; }
-resume_wm() { [ -z "$held" ] || { kill -CONT "$wm_pid"; held=""; }; }
+# (While it is held the window manager answers nothing: the program's
+# idleness is asked without it, `wm_held`.)
+hold_wm() { [ -z "$wm_pid" ] || { kill -STOP "$wm_pid" && wm_held=1; }; }
+resume_wm() { [ -z "$wm_held" ] || { kill -CONT "$wm_pid"; wm_held=""; }; }
 stuck() { resume_wm; fail "$@"; }
 x key alt+t Down
 x key Return
@@ -20,11 +21,11 @@ x key Escape
 x gone "System Settings" || stuck "Escape does not close System Settings"
 x key alt+t m
 resume_wm
-x find "User Administration" 30 >/dev/null ||
+x find "User Administration" >/dev/null ||
   fail "Alt+T and M typed as System Settings closed, the window manager busy, do not open User Administration"
 x focused "User Administration" >/dev/null || fail "User Administration does not have the keyboard"
 geometry "User Administration"
-x still "$g_x" "$g_y" "$g_w" "$g_h" 10 >/dev/null || fail "User Administration keeps changing"
+x still "$g_x" "$g_y" "$g_w" "$g_h" >/dev/null || fail "User Administration keeps changing"
 shot keys-as-a-dialog-closes
 x key Escape
 x gone "User Administration" || fail "Escape does not close User Administration"

@@ -1053,6 +1053,52 @@ TEST_F(FormsTest, AFormSmallerThanItsMinimumScrollsItsContent)
     delete form;
 }
 
+// A minimised form keeps its controls where they are: nothing is laid out
+// at its iconic size (a page laid out at that width, and again at the
+// restore, cost seconds), and the restore, which gives back the size they
+// fit, resizes none of them. A control shown while it is minimised takes
+// its place at the restore.
+TEST_F(FormsTest, AMinimisedFormKeepsItsControlsWhereTheyAre)
+{
+    TForm* form = MakeForm();
+    auto* side = New<TPanel>(form);
+    side->SetParent(form);
+    side->SetAlign(alRight);
+    side->SetWidth(60);
+    auto* client = New<TPanel>(form);
+    client->SetParent(form);
+    client->SetAlign(alClient);
+    auto* bottom = New<TPanel>(form);
+    bottom->SetParent(form);
+    bottom->SetVisible(false);
+    bottom->SetAlign(alBottom);
+    bottom->SetHeight(30);
+    int resized = 0;
+    client->OnResize = TNotifyEvent::FromFunction([&](TObject*) { ++resized; });
+    form->Show();
+    Pump();
+    const RECT clientAt = client->BoundsRect();
+    const RECT sideAt = side->BoundsRect();
+    resized = 0;
+
+    form->SetWindowState(wsMinimized);
+    Pump();
+    ASSERT_TRUE(IsIconic(form->Handle()));
+    EXPECT_EQ(client->BoundsRect(), clientAt);
+    EXPECT_EQ(side->BoundsRect(), sideAt);
+    EXPECT_EQ(resized, 0);
+    bottom->SetVisible(true);
+    EXPECT_EQ(client->BoundsRect(), clientAt);
+
+    form->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_EQ(side->BoundsRect(), (RECT{sideAt.left, sideAt.top, sideAt.right, sideAt.bottom - 30}));
+    EXPECT_EQ(client->BoundsRect(), (RECT{clientAt.left, clientAt.top, clientAt.right, clientAt.bottom - 30}));
+    EXPECT_EQ(bottom->Top(), clientAt.bottom - 30);
+    EXPECT_EQ(resized, 1);
+    delete form;
+}
+
 // A size the display gives a form below its minimum (a tiling window
 // manager's tile, a resize on a server without a window manager) is the
 // form's size: the form does not keep its minimum, and its content keeps the

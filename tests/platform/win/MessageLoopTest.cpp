@@ -150,6 +150,54 @@ TEST_F(WinTest, TheIdleHandlerCanFeedTheLoop)
     EXPECT_EQ(calls, 1);
 }
 
+// The display hears that the loop is idle (TDisplay::Idle) when the loop
+// waits for the user with nothing to do: not while a timer set to run once
+// soon has not run yet (one that ran before runs on its own period, and one
+// of a second or more is no work of the moment), nor while the loop that
+// waits is one waiting for something else (BeginOutsideWait), unless a
+// modal loop run from a message it dispatched waits for the user again.
+TEST_F(WinTest, TheDisplayHearsTheLoopIsIdleWhenItWaitsForTheUserWithNothingToDo)
+{
+    HWND h = Create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    Pump();
+    std::vector<std::string> waits;
+    int idles = display->Idles();
+    std::string now;
+    display->SetIdleHandler([&] {
+        waits.push_back(now + (display->Idles() != idles ? ": idle" : ": busy"));
+        idles = display->Idles();
+        return false;
+    });
+    now = "a periodic timer of seconds";
+    SetTimer(h, 1, 5000, nullptr);
+    WaitMessage();
+    Pump();
+    now = "a timer of 200 ms set";
+    SetTimer(h, 2, 200, nullptr);
+    WaitMessage();
+    Pump();
+    now = "that timer run once";
+    WaitMessage();
+    Pump();
+    now = "a wait for a reply";
+    BeginOutsideWait();
+    WaitMessage();
+    Pump();
+    Handle(h, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_USER)
+            return std::nullopt;
+        now = "a box opened during that wait";
+        WaitMessage();
+        return 0;
+    });
+    PostMessageA(h, WM_USER, 0, 0);
+    Pump();
+    EndOutsideWait();
+    EXPECT_EQ(waits,
+              (TNames{"a periodic timer of seconds: idle", "a timer of 200 ms set: busy", "that timer run once: idle",
+                      "a wait for a reply: busy", "a box opened during that wait: idle"}));
+}
+
 TEST_F(WinTest, WaitMessageSleepsUntilTheNextTimer)
 {
     HWND h = Create(WS_POPUP, 0, 0, 10, 10);

@@ -34,6 +34,7 @@
 #include "tests/support/XProperty.h"
 
 using sdltest::Geometry;
+using sdltest::HangCeilingPassed;
 using sdltest::NetMaximised;
 using sdltest::OpenX;
 using sdltest::PaintRed;
@@ -44,6 +45,7 @@ using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
+using sdltest::WaitOutside;
 using sdltest::WindowTitled;
 
 namespace {
@@ -1269,10 +1271,7 @@ TEST(SdlDisplay, AnAltLetterOpensItsMenuWhileAltIsStillHeldWithoutAWindowManager
             XTestFakeKeyEvent(own, XKeysymToKeycode(own, sym), down ? True : False, CurrentTime);
             XSync(own, False);
         };
-        const auto waitFor = [](const std::function<bool()>& holds) {
-            for (int i = 0; i < 750 && !holds(); ++i)
-                usleep(20000);
-        };
+        const auto waitFor = [](const std::function<bool()>& holds) { WaitOutside(holds); };
         // The window's focus changes, as the program's connection sees them.
         XSelectInput(own, client, FocusChangeMask);
         XSync(own, False);
@@ -1305,7 +1304,7 @@ TEST(SdlDisplay, AnAltLetterOpensItsMenuWhileAltIsStillHeldWithoutAWindowManager
     });
     // The loop of a program: keys translated, so Alt+T makes its character.
     bool ended = false;
-    for (int i = 0; i < 750 && !ended; ++i) {
+    for (const auto start = std::chrono::steady_clock::now(); !ended && !HangCeilingPassed(start);) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&m);
@@ -1522,7 +1521,7 @@ TEST(SdlDisplay, DecomposedTypedAndPastedTextKeepsItsLetters)
     committed.type = SDL_TEXTINPUT;
     std::snprintf(committed.text.text, sizeof committed.text.text, "%s", "Zu\xCC\x88rich e\xCC\x81");
     ASSERT_EQ(SDL_PushEvent(&committed), 1);
-    EXPECT_TRUE(RunUntil([] { return TypedChars().size() >= 8; }, 750, true));
+    EXPECT_TRUE(RunUntil([] { return TypedChars().size() >= 8; }, 0, true));
     EXPECT_EQ(TypedChars(), "Z\xFCrich \xE9");
 
     ASSERT_EQ(SDL_SetClipboardText("Zu\xCC\x88rich"), 0);

@@ -31,6 +31,7 @@ using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
+using sdltest::WaitOutside;
 using sdltest::WindowTitled;
 
 namespace {
@@ -197,8 +198,7 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerH
             if (order.together) {
                 // Carried out on the server before the next is asked for,
                 // the program reading none of its events meanwhile.
-                for (int i = 0; i < 750 && wm->StateChanges() < changes; ++i)
-                    usleep(20000);
+                WaitOutside([&] { return wm->StateChanges() >= changes; });
                 ASSERT_EQ(wm->StateChanges(), changes);
                 continue;
             }
@@ -395,7 +395,7 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
             SetActiveWindow(owner);
         }
         const ::Window wanted = c.dialogHasKeys ? ownerWindow : other;
-        EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }, 50))
+        EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }))
             << "the keys go to 0x" << std::hex << ServerFocus(x) << ", not to 0x" << wanted;
         RunUntil([] { return false; }, 10);
         EXPECT_EQ(ServerFocus(x), wanted);
@@ -503,5 +503,60 @@ TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
         WinShutdown();
         XCloseDisplay(x);
     }
+}
+
+// A window the program minimised and hid (a main window in the tray) that a
+// window manager maps again (wmctrl -a, a task bar): the window manager
+// maps the window before the frame around it, and SDL may report the map
+// while the frame is still unmapped. The window comes back all the same
+// (the map is not one from before the program hid it), and it has the
+// keys. The frame here is a window of the test's that the program's window
+// is put into, mapped a moment after it.
+TEST(SdlDisplay, AHiddenWindowMappedFromOutsideComesBackBeforeItsFrameIsMapped)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TTestWindowManager wm;
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlMappedFromOutside";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlMappedFromOutside", "Outside", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 50, 300, 200,
+                             nullptr, nullptr, 0, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        XWindowAttributes a{};
+        return (client = WindowTitled(x, "Outside")) != 0 && XGetWindowAttributes(x, client, &a) != 0 &&
+               a.map_state == IsViewable;
+    }));
+    ShowWindow(h, SW_MINIMIZE);
+    ASSERT_TRUE(RunUntil([&] { return TTestWindowManager::StateOf(x, client) == 3; }));
+    ShowWindow(h, SW_HIDE);
+    ASSERT_TRUE(RunUntil([&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsUnmapped;
+    }));
+    RunUntil([] { return false; }, 10);
+    ASSERT_FALSE(IsWindowVisible(h));
+
+    const ::Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 60, 50, 300, 200, 0, 0, 0);
+    XReparentWindow(x, client, frame, 0, 0);
+    XMapWindow(x, client);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return IsWindowVisible(h) != FALSE && IsIconic(h) == FALSE; }))
+        << "the window mapped from outside stays hidden";
+    XMapWindow(x, frame);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == h; })) << "the window that came back is not active";
+
+    DestroyWindow(h);
+    RunUntil([] { return false; }, 5);
+    XDestroyWindow(x, frame);
+    XSync(x, False);
+    WinShutdown();
+    XCloseDisplay(x);
 }
 #endif

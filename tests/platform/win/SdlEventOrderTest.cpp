@@ -26,7 +26,9 @@
 #include "tests/platform/win/SdlTestX.h"
 
 using sdltest::OpenX;
+using sdltest::RunUntil;
 using sdltest::StartSdlDisplay;
+using sdltest::WaitOutside;
 using sdltest::WindowTitled;
 
 namespace {
@@ -197,16 +199,6 @@ struct TCase {
     return box != 0 && XGetWindowAttributes(x, box, &a) != 0 && a.map_state == IsViewable ? box : 0;
 }
 
-bool WaitFor(const std::function<bool()>& holds)
-{
-    for (int i = 0; i < 750; ++i) {
-        if (holds())
-            return true;
-        usleep(20000);
-    }
-    return false;
-}
-
 // Runs the steps on the server: the hand's input through XTest on a
 // connection of its own, the window manager's bindings on another (passive
 // grabs on the root window, which take the keys and the pointer from the
@@ -245,7 +237,7 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
             }
             break;
         case TStep::BoxShown:
-            EXPECT_TRUE(WaitFor([&] { return seen.boxShown && BoxWindow(hand) != 0; })) << "no message box";
+            EXPECT_TRUE(WaitOutside([&] { return seen.boxShown && BoxWindow(hand) != 0; })) << "no message box";
             break;
         case TStep::CloseBox: {
             const ::Window box = BoxWindow(hand);
@@ -258,7 +250,7 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
             break;
         }
         case TStep::BoxClosed:
-            EXPECT_TRUE(WaitFor([&] { return seen.boxClosed && BoxWindow(hand) == 0; })) << "the box stays";
+            EXPECT_TRUE(WaitOutside([&] { return seen.boxClosed && BoxWindow(hand) == 0; })) << "the box stays";
             break;
         case TStep::GrabKey:
             XGrabKey(wm, XKeysymToKeycode(wm, step.key), Mod1Mask, DefaultRootWindow(wm), True, GrabModeAsync,
@@ -285,7 +277,7 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
     // What must come of it, or a menu (whose letters were typed); a menu
     // that opened is closed.
     const bool click = c.typed.empty();
-    WaitFor([&] {
+    WaitOutside([&] {
         return seen.menuOpened || (click ? seen.Clicks(c.part) > 0 : seen.Typed(c.part).size() >= c.typed.size());
     });
     for (int i = 0; i < 3 && seen.menuOpened && !seen.menuClosed; ++i) {
@@ -294,7 +286,7 @@ void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
             key(XK_Escape, true);
             key(XK_Escape, false);
         }
-        WaitFor([&] { return seen.menuClosed.load(); });
+        WaitOutside([&] { return seen.menuClosed.load(); });
     }
     XCloseDisplay(wm);
     XCloseDisplay(hand);
@@ -407,8 +399,7 @@ TEST(SdlEventOrder, TheFirstClickAfterAMessageBoxAndAnAltAWindowManagerTakes)
             }
             return ours;
         };
-        for (int i = 0; i < 750 && !shown(); ++i)
-            CurrentDisplay().Wait(20);
+        RunUntil(shown);
         XCloseDisplay(x);
 
         std::atomic<bool> done{false};

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -333,13 +334,18 @@ private:
     std::atomic<int> stateRequests_{0};
 };
 
-// Runs the loop until `holds` (fifteen seconds at most: the server, and a
+// Runs the loop until `holds`; false when it never did. The server, and a
 // tray or window manager of another process, answer in their own time, which
-// on a loaded machine is seconds). With `translateKeys` key messages make
-// their characters, as in a program's loop.
-inline bool RunUntil(const std::function<bool()>& holds, int rounds = 750, bool translateKeys = false)
+// on a loaded, sanitized machine is many seconds: without `rounds` the
+// ceiling is two minutes, which only a hang reaches. With `rounds` the loop
+// runs that many short waits (20 ms each) at most: a pause that lets what
+// was asked happen before the test looks whether something else did not.
+// With `translateKeys` key messages make their characters, as in a
+// program's loop.
+inline bool RunUntil(const std::function<bool()>& holds, int rounds = 0, bool translateKeys = false)
 {
-    for (int i = 0; i < rounds; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (int i = 0; rounds <= 0 || i < rounds; ++i) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (translateKeys)
@@ -348,9 +354,31 @@ inline bool RunUntil(const std::function<bool()>& holds, int rounds = 750, bool 
         }
         if (holds())
             return true;
+        if (rounds <= 0 && std::chrono::steady_clock::now() >= end)
+            return false;
         CurrentDisplay().Wait(20);
     }
     return false;
+}
+
+// Waits, without running the loop, until `holds` (another thread's or the
+// server's doing); false after two minutes, which only a hang reaches.
+inline bool WaitOutside(const std::function<bool()>& holds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        usleep(20000);
+    }
+    return true;
+}
+
+// Whether two minutes have passed since `start`: the ceiling of a test's
+// own loop that runs until another thread is done.
+inline bool HangCeilingPassed(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::steady_clock::now() - start >= std::chrono::minutes(2);
 }
 
 // The server's top-level window of that title (none: 0).

@@ -5,5 +5,5 @@
 # caption buttons, the message box and the status bar on the screen, every
 # part of it painted.
 within_screen "$main" "the main window"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the main window are left black"
+x unpainted "$main" 8 >/dev/null || fail "parts of the main window are left black"
 shot main-window "$main"

@@ -14,12 +14,9 @@ ink() { x count $((g_x + 20)) $((g_y + box_y - 40)) 400 60 000000; }
 inked() { [ "$(ink)" -ge 40 ]; }
 click_in "$main" 400 "$box_y"
 x type "laptopline"
-for _ in $(seq 1 100); do inked && break; sleep 0.1; done
 inked || fail "the typed line does not show in the message box"
 shot chat-line-typed "$main"
 click_in "$main" "$send_x" "$send_y" # Send Message
-for _ in $(seq 1 100); do inked || break; sleep 0.1; done
 inked && fail "the line sent stays in the message box"
-for _ in $(seq 1 100); do request_log | grep -q laptopline && break; sleep 0.1; done
 request_log | grep -q laptopline || fail "the chat line did not reach the server"
 shot chat-line-sent "$main"

@@ -8,7 +8,7 @@ for entry in "${windows[@]}"; do
   tools_item "${entry%%:*}" "$title"
   within_screen "$title" "\"$title\""
   x top "$title" || fail "\"$title\" is not on top"
-  x steady "$title" 0 0 0 0 20 >/dev/null || fail "\"$title\" does not settle"
+  x steady "$title" 0 0 0 0 >/dev/null || fail "\"$title\" does not settle"
   shot "$(echo "$title" | tr ' A-Z' '-a-z')" "$title"
   x key Escape
   x gone "$title" || fail "Escape does not close \"$title\""

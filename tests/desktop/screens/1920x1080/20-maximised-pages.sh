@@ -8,8 +8,8 @@
 geometry "$main"
 read -r n_x n_y n_w n_h <<<"$g_x $g_y $g_w $g_h"
 click_in "$main" -35 18
-x covers "$main" 20 || fail "maximise does not cover the screen ($(x find "$main"))"
-x unpainted "$main" 8 20 >/dev/null || fail "parts of the maximised window are left black"
+x covers "$main" || fail "maximise does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 >/dev/null || fail "parts of the maximised window are left black"
 
 # How many pixels of the page's background colour a row and a column through
 # the middle of the page show: beside a page that follows the window only
@@ -29,18 +29,17 @@ background_bands() { # name
   [ "$rows" -le "$margin" ] || fail "$1: a band of background $rows pixels wide beside the page's content"
   [ "$columns" -le "$margin" ] || fail "$1: a band of background $columns pixels high below the page's content"
 }
-x steady "$main" 0 32 0 -24 20 >/dev/null || fail "the maximised chat page does not settle"
+x steady "$main" 0 32 0 -24 >/dev/null || fail "the maximised chat page does not settle"
 shot maximised-discussion "$main"
 background_bands discussion
 
 # An order page: Pending Orders.
 click_in "$main" 134 63
-x steady "$main" 0 32 0 -24 20 >/dev/null || fail "the maximised order page does not settle"
+x steady "$main" 0 32 0 -24 >/dev/null || fail "the maximised order page does not settle"
 shot maximised-pending-orders "$main"
 background_bands pending-orders
 click_in "$main" 50 63 # back to the Discussion tab
-x steady "$main" 0 32 0 -24 20 >/dev/null || true
 
 geometry "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2)) # the restore button, where the maximise button was
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "restore does not bring the window back"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "restore does not bring the window back"
