@@ -306,14 +306,21 @@ std::vector<std::pair<Window, std::string>> Stack()
 
 // A viewable pop-up (an override-redirect window larger than a marker that
 // holds no windows: fluxbox makes its frames around the managed windows
-// override-redirect too).
+// override-redirect too) that lies on the screen at least in part (fluxbox
+// maps a window of its own off the screen, at -10,-10, to hold the keys
+// while no window has them).
 std::optional<TFound> Popup()
 {
-    std::vector<Window> tops = Children(DefaultRootWindow(display));
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes ra;
+    XGetWindowAttributes(display, root, &ra);
+    std::vector<Window> tops = Children(root);
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         XWindowAttributes a;
         if (!Viewable(*it, a) || a.override_redirect == False || a.width <= 1 || a.height <= 1 ||
             !Children(*it).empty())
+            continue;
+        if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= ra.width || a.y >= ra.height)
             continue;
         return TFound{*it, a.x, a.y, a.width, a.height};
     }
