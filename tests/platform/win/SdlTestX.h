@@ -334,6 +334,10 @@ private:
     std::atomic<int> stateRequests_{0};
 };
 
+// How long a test waits for the server, a window manager or another thread
+// before it gives up: a ceiling only a hang reaches.
+inline constexpr std::chrono::minutes kHangCeiling{2};
+
 // Runs the loop until `holds`; false when it never did. The server, and a
 // tray or window manager of another process, answer in their own time, which
 // on a loaded, sanitized machine is many seconds: without `rounds` the
@@ -344,7 +348,7 @@ private:
 // program's loop.
 inline bool RunUntil(const std::function<bool()>& holds, int rounds = 0, bool translateKeys = false)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto end = std::chrono::steady_clock::now() + kHangCeiling;
     for (int i = 0; rounds <= 0 || i < rounds; ++i) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -365,7 +369,7 @@ inline bool RunUntil(const std::function<bool()>& holds, int rounds = 0, bool tr
 // server's doing); false after two minutes, which only a hang reaches.
 inline bool WaitOutside(const std::function<bool()>& holds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto end = std::chrono::steady_clock::now() + kHangCeiling;
     while (!holds()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -378,7 +382,7 @@ inline bool WaitOutside(const std::function<bool()>& holds)
 // own loop that runs until another thread is done.
 inline bool HangCeilingPassed(std::chrono::steady_clock::time_point start)
 {
-    return std::chrono::steady_clock::now() - start >= std::chrono::minutes(2);
+    return std::chrono::steady_clock::now() - start >= kHangCeiling;
 }
 
 // The server's top-level window of that title (none: 0).
