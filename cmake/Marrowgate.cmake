@@ -208,6 +208,9 @@ function(mg_test name)
     "    set(CASE_COST ${ARG_CASE_COST})\n"
     "    set(TEST_TIMEOUT 300)\n"
     "    set(TEST_ENVIRONMENT [==[${MG_LSAN_OPTIONS}]==])\n"
+    "    set(XVFB_ENTRIES [==[$<TARGET_PROPERTY:${name},MG_XVFB_ENTRIES>]==])\n"
+    "    set(XVFB_COMMAND [==[${MG_WITH_XVFB}]==])\n"
+    "    set(XVFB_ENVIRONMENT [==[${MG_LEAK_CHECK_ENVIRONMENT};MG_XVFB=1]==])\n"
     "    include([==[${PROJECT_SOURCE_DIR}/cmake/MgTestGroups.cmake]==])\n"
     "  endif()\n"
     "  include(\"\${tests_file}\")\n"
@@ -216,6 +219,32 @@ function(mg_test name)
     "endif()\n")
   file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${include_content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
+# mg_test_under_xvfb(<program> <name> FILTER <cases> [SCREEN <WIDTHxHEIGHT>]
+#                    [TIMEOUT <seconds>] [COST <n>])
+# A CTest entry <name> that runs the cases of the test program <program>
+# (mg_test) that FILTER matches on a virtual X server of their own
+# (tests/with-xvfb; 1280x1024 unless SCREEN says), the leak checks on and
+# MG_XVFB=1 set. Made with the program's other entries (MgTestGroups.cmake),
+# so that like them it is reported skipped when every case skipped, and
+# failed when the filter matches no case. Without Xvfb there is none.
+function(mg_test_under_xvfb program name)
+  cmake_parse_arguments(ARG "" "FILTER;SCREEN;TIMEOUT;COST" "" ${ARGN})
+  if(NOT ARG_FILTER)
+    message(FATAL_ERROR "mg_test_under_xvfb(${name}): a FILTER is required")
+  endif()
+  if(NOT MG_XVFB_SERVER OR NOT TARGET ${program})
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
+  endif()
+  set_property(TARGET ${program} APPEND PROPERTY MG_XVFB_ENTRIES
+               "${name}|${ARG_SCREEN}|${ARG_FILTER}|${ARG_TIMEOUT}|${ARG_COST}")
 endfunction()
 
 # mg_fuzz(<name> SOURCE <file> DEPS <targets>... CORPUS <dir>)

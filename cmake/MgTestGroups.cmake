@@ -9,9 +9,15 @@
 # With MG_CTEST_CASES=1 in the environment every case is a test of its own,
 # named Suite.Case, as when working on a single case.
 #
+# The program's entries under a virtual X server (mg_test_under_xvfb) are
+# made here too: every entry that runs a test program is made by `emit`,
+# which tells CTest of the code a program answers when it skipped every case
+# (tests/support/TestMain.cpp), so that no entry reports a skip as a failure.
+#
 # Variables: TEST_EXECUTABLE, CTEST_FILE, GROUP_SIZE, CASE_COST (a case's
 # share of the program's run time, for CTest's ordering), TEST_TIMEOUT,
-# TEST_ENVIRONMENT (a list).
+# TEST_ENVIRONMENT (a list); XVFB_ENTRIES (records "NAME|SCREEN|FILTER|
+# TIMEOUT|COST"), XVFB_COMMAND (tests/with-xvfb), XVFB_ENVIRONMENT.
 
 if("$ENV{MG_CTEST_CASES}" STREQUAL "1")
   set(group_size 1)
@@ -43,13 +49,18 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(script "")
-macro(emit name filter count)
-  math(EXPR cost "${count} * ${CASE_COST}")
+# An entry running the program, after `runner` (the words of a command that
+# runs it, quoted; may be empty), on the cases `filter` matches.
+macro(emit_entry name runner filter timeout cost environment)
   string(APPEND script
-    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "add_test([==[${name}]==] ${runner} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST ${cost}"
     " SKIP_RETURN_CODE 77"
-    " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
+    " ENVIRONMENT [==[${environment}]==])\n")
+endmacro()
+macro(emit name filter count)
+  math(EXPR cost "${count} * ${CASE_COST}")
+  emit_entry("${name}" "" "${filter}" ${timeout} ${cost} "${TEST_ENVIRONMENT}")
 endmacro()
 
 foreach(suite IN LISTS suites)
@@ -97,6 +108,18 @@ foreach(suite IN LISTS suites)
       set(count 0)
     endif()
   endforeach()
+endforeach()
+
+foreach(entry IN LISTS XVFB_ENTRIES)
+  if(NOT entry MATCHES "^([^|]+)\\|([^|]*)\\|([^|]+)\\|([0-9]+)\\|([0-9]+)$")
+    message(FATAL_ERROR "not an entry under Xvfb: ${entry}")
+  endif()
+  set(runner "[==[${XVFB_COMMAND}]==]")
+  set(screen "${CMAKE_MATCH_2}")
+  if(screen)
+    string(APPEND runner " [==[${screen}]==]")
+  endif()
+  emit_entry("${CMAKE_MATCH_1}" "${runner}" "${CMAKE_MATCH_3}" ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} "${XVFB_ENVIRONMENT}")
 endforeach()
 
 file(WRITE "${CTEST_FILE}" "${script}")

@@ -119,17 +119,19 @@ public:
     virtual void Wait(std::uint32_t milliseconds) = 0;
     // Ends a Wait; any thread.
     virtual void Wake() = 0;
-    // The window system is idle and about to Wait: the loop that waits
-    // waits for the user (not for a server's reply: BeginOutsideWait in
-    // User.h), with no message posted, no input queued, no window left to
-    // paint and every painted pixel presented, no timer due and none set
-    // to run once soon (under a second, not fired yet: the rest of what an
-    // input asked for). Timers that run on their own period do not count,
-    // nor does a modal window or an open menu waiting for the user. A
-    // display that reports idleness to a test driving the program (the SDL
-    // display under MG_IDLE_REPORT) answers the test's queries here, once
-    // the events of its own server are taken too.
-    virtual void Idle() {}
+    // The loop is about to Wait. A display that reports idleness to a test
+    // driving the program (the SDL display under MG_IDLE_REPORT, once the
+    // test asked) calls `loopIdle` to learn whether the window system is
+    // idle: the loop that waits waits for the user (not for a server's
+    // reply: BeginOutsideWait in User.h), with no message posted, no input
+    // queued, no window left to paint and every painted pixel presented,
+    // no timer due and none set to run once soon (under a second, not
+    // fired yet: the rest of what an input asked for). Timers that run on
+    // their own period do not count, nor does a modal window or an open
+    // menu waiting for the user. The check changes nothing and sends
+    // nothing, but takes a lock and walks the windows: a display with no
+    // question to answer leaves it, and the wait costs nothing more.
+    virtual void Idle(bool (*loopIdle)()) { (void)loopIdle; }
 
     // --- Clipboard text (Windows-1252 text; displays without a system
     // clipboard keep it in-process, see Clipboard.h) ------------------------

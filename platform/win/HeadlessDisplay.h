@@ -55,7 +55,16 @@ public:
     void PumpEvents() override {}
     void Wait(std::uint32_t milliseconds) override;
     void Wake() override;
-    void Idle() override { ++idles_; }
+    // Finds whether the loop is idle before every wait, unless told not to
+    // report (SetReportsIdle).
+    void Idle(bool (*loopIdle)()) override
+    {
+        if (!reportsIdle_)
+            return;
+        ++idleChecks_;
+        if (loopIdle())
+            ++idles_;
+    }
     [[nodiscard]] bool HasSystemClipboard() const override { return false; }
     void SetClipboardText(const char*) override {}
     [[nodiscard]] bool GetClipboardText(std::string&) override { return false; }
@@ -88,8 +97,13 @@ public:
     [[nodiscard]] HCURSOR ShownCursor() const { return cursor_; }
     [[nodiscard]] bool MouseCaptured() const { return captured_; }
     [[nodiscard]] int Waits() const { return waits_; }
-    // How often the window system said it was idle (TDisplay::Idle).
+    // How often the loop was found idle before a wait (TDisplay::Idle),
+    // and how often it was asked.
     [[nodiscard]] int Idles() const { return idles_; }
+    [[nodiscard]] int IdleChecks() const { return idleChecks_; }
+    // Plays a display that reports idleness (as the SDL display does to a
+    // test that asks) or one that does not (on by default).
+    void SetReportsIdle(bool reports) { reportsIdle_ = reports; }
     // The windows the window system activated, in order.
     [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
     // The windows brought to the front because the user reached for a
@@ -133,6 +147,8 @@ private:
     bool woken_ = false;
     int waits_ = 0;
     int idles_ = 0;
+    int idleChecks_ = 0;
+    bool reportsIdle_ = true;
     std::vector<HWND> activated_;
     std::vector<HWND> attention_;
     std::vector<HWND> broughtToFront_;

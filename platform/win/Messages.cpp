@@ -60,8 +60,10 @@ bool TakePosted(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
 // Whether the loop about to wait waits for the user with nothing to do
 // (see TDisplay::Idle): not for something else (an outside wait at this
 // depth; a modal loop run from a message it dispatched waits for the
-// user), with no message posted, no input queued, no window to paint, no
-// timer due and none set to run once soon, no hover check to make.
+// user), with no message posted, no input queued, no window to paint (its
+// frame or its client area), no timer due and none set to run once soon,
+// no hover check to make. Only a display that has a question to answer
+// asks it; it changes nothing.
 bool LoopIdle()
 {
     TWinState& s = State();
@@ -72,14 +74,13 @@ bool LoopIdle()
         if (!s.posted.empty() || s.quitPosted || !s.rawInput.empty() || s.cookedInput)
             return false;
     }
-    return NextWindowToPaint() == nullptr && !TimerWorkPending() && NextHoverDue() == UINT64_MAX;
+    return !PaintPending() && !TimerWorkPending() && NextHoverDue() == UINT64_MAX;
 }
 
 // Waits until the next timer or hover check falls due, or input arrives.
 void WaitForWork()
 {
     TWinState& s = State();
-    const bool idle = LoopIdle();
     PresentDirty();
     const std::uint64_t due = std::min(NextTimerDue(), NextHoverDue());
     std::uint32_t timeout = INFINITE;
@@ -89,8 +90,7 @@ void WaitForWork()
             return;
         timeout = static_cast<std::uint32_t>(std::min<std::uint64_t>(due - now, 0x7FFFFFFF));
     }
-    if (idle)
-        s.display->Idle();
+    s.display->Idle(LoopIdle);
     s.display->Wait(timeout);
 }
 

@@ -488,6 +488,16 @@ TWindow* NextWindowToPaint()
     return nullptr;
 }
 
+bool PaintPending()
+{
+    for (TWindow* t : State().desktop->children) {
+        TWindow* frameOnly = nullptr;
+        if (Scan(t, frameOnly) != nullptr || frameOnly != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void SendNcPaint(TWindow* w)
 {
     w->framePending = false;

@@ -953,13 +953,16 @@ public:
     // idle reports). A focus change SDL has yet to report (kFocusSettle)
     // changes nothing when the server put the keys in the window the window
     // system has active (a window the program showed and activated, the
-    // window below one that closed): that is not waited for.
-    void Idle() override
+    // window below one that closed): that is not waited for. The window
+    // system is asked whether it is idle only while a query waits.
+    void Idle(bool (*loopIdle)()) override
     {
         if (!idleReport_ || idleAsked_ == idleAnswered_)
             return;
         SDL_Window* any = AnyWindow();
         if (any == nullptr || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || sdlx11::Pending(any))
+            return;
+        if (!loopIdle())
             return;
         if (focusLostAt_ != 0 || (focusSettlesAt_ > SDL_GetTicks64() && !KeysInActiveWindow()))
             return;

@@ -494,6 +494,9 @@ void OrphanDCs(TWindow* w);
 void MarkDirty(TWindow* top, const RECT& windowArea);
 void PresentDirty();
 [[nodiscard]] TWindow* NextWindowToPaint();
+// Whether a window needs WM_PAINT or its frame painted: what
+// NextWindowToPaint would find or send, found without sending anything.
+[[nodiscard]] bool PaintPending();
 void PaintNow(TWindow* w, bool erase, bool paint, bool children);
 void SendNcPaint(TWindow* w);
 // A 32-bit top-down DIB section; *bits receives its pixels.

@@ -29,6 +29,10 @@
 //                               an answer counts no event taken since the
 //                               last. nowm: no window manager round (one
 //                               held still answers none)
+//   reading                     the commands that only read: a line
+//                               "NAME program" for each that reads what the
+//                               program did (the suite waits for idle
+//                               first), "NAME server" for the others
 //   find TITLE [SECONDS]        wait until a viewable window has the title;
 //                               prints "ID X Y WIDTH HEIGHT" (screen)
 //   gone TITLE [SECONDS]        wait until no viewable window has it
@@ -1237,16 +1241,29 @@ int Idle(double seconds, bool withWm)
 }
 
 // The commands that only read the server or wait on it; every other one
-// sends something.
+// sends something. Those that read what the program made of the input sent
+// before them (its windows, the screen, what the window manager keeps of
+// them) are looked at once the program is idle: the desktop suite waits for
+// that before each (it asks which they are: `reading`). The others wait on
+// the server or a window manager alone.
+struct TReading {
+    const char* name;
+    bool ofTheProgram;
+};
+constexpr TReading kReading[] = {
+    {"idle", false},     {"wm", false},      {"nowm", false},     {"wmcheck", false},  {"newwm", false},
+    {"heads", false},    {"reading", false}, {"find", true},      {"gone", true},      {"until", true},
+    {"popup", true},     {"nopopup", true},  {"covers", true},    {"pixel", true},     {"stack", true},
+    {"top", true},       {"shot", true},     {"unpainted", true}, {"checksum", true},  {"same", true},
+    {"steady", true},    {"seek", true},     {"digest", true},    {"still", true},     {"differs", true},
+    {"docked", true},    {"shows", true},    {"pixelis", true},   {"pixelnot", true},  {"popupnot", true},
+    {"ink", true},       {"focused", true},  {"wmstate", true},   {"urgent", true},    {"hints", true},
+    {"functions", true}, {"allowed", true},  {"maximized", true}, {"clipboard", true}, {"count", true},
+    {"bells", true}};
+
 bool OnlyReads(const std::string& command)
 {
-    static const char* const reading[] = {
-        "idle",      "find",     "gone",      "until",    "wm",        "nowm",      "wmcheck", "newwm",
-        "heads",     "popup",    "nopopup",   "covers",   "pixel",     "stack",     "top",     "shot",
-        "unpainted", "checksum", "same",      "steady",   "seek",      "digest",    "still",   "differs",
-        "docked",    "shows",    "pixelis",   "pixelnot", "popupnot",  "ink",       "focused", "wmstate",
-        "urgent",    "hints",    "functions", "allowed",  "maximized", "clipboard", "count",   "bells"};
-    return std::find(std::begin(reading), std::end(reading), command) != std::end(reading);
+    return std::any_of(std::begin(kReading), std::end(kReading), [&](const TReading& r) { return command == r.name; });
 }
 
 int Run(int argc, char** argv)
@@ -1264,6 +1281,11 @@ int Run(int argc, char** argv)
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
     if (command == "idle")
         return Idle(Seconds(argc, argv, 2, 300), !(argc >= 4 && std::string(argv[3]) == "nowm"));
+    if (command == "reading") {
+        for (const TReading& r : kReading)
+            std::printf("%s %s\n", r.name, r.ofTheProgram ? "program" : "server");
+        return 0;
+    }
     if (command == "find" && argc >= 3) {
         std::optional<TFound> found;
         if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return (found = Find(arg(2))).has_value(); }))

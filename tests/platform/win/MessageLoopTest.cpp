@@ -150,6 +150,29 @@ TEST_F(WinTest, TheIdleHandlerCanFeedTheLoop)
     EXPECT_EQ(calls, 1);
 }
 
+// Whether the loop is idle is found only for a display that reports it: a
+// program that no test asks waits without the check (its lock and its walk
+// of the windows).
+TEST_F(WinTest, TheLoopIsCheckedForIdlenessOnlyForADisplayThatReportsIt)
+{
+    Create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    Pump();
+    // Each wait ends at once, as input arriving would end it.
+    display->SetIdleHandler([] { return true; });
+    for (const bool reports : {false, true}) {
+        SCOPED_TRACE(reports ? "a display that reports" : "a display that does not");
+        display->SetReportsIdle(reports);
+        const int checks = display->IdleChecks();
+        const int idles = display->Idles();
+        const int waits = display->Waits();
+        for (int i = 0; i < 3; ++i)
+            WaitMessage();
+        EXPECT_EQ(display->Waits() - waits, 3);
+        EXPECT_EQ(display->IdleChecks() - checks, reports ? 3 : 0);
+        EXPECT_EQ(display->Idles() - idles, reports ? 3 : 0);
+    }
+}
+
 // The display hears that the loop is idle (TDisplay::Idle) when the loop
 // waits for the user with nothing to do: not while a timer set to run once
 // soon has not run yet (one that ran before runs on its own period, and one

@@ -33,6 +33,7 @@
 #include "tests/platform/win/SdlTestX.h"
 #include "tests/support/XProperty.h"
 
+using sdltest::AskIdle;
 using sdltest::Geometry;
 using sdltest::HangCeilingPassed;
 using sdltest::NetMaximised;
@@ -40,6 +41,8 @@ using sdltest::OpenX;
 using sdltest::PaintRed;
 using sdltest::PaintRedAtLeast;
 using sdltest::RunUntil;
+using sdltest::RunUntilAnswered;
+using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
@@ -230,6 +233,50 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     WinShutdown();
 }
 
+// The idle reports to a test that drives the program through the server
+// (MG_IDLE_REPORT): a query written before the display listened is still
+// answered once it has a window; a query written after the test's input is
+// answered only once the program has taken that input, and counts the
+// events it took; asked again with nothing sent since, the program takes
+// none.
+TEST(SdlDisplay, AnswersAnIdleQueryOnceItHasTakenTheEventsBeforeIt)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    const unsigned long missed = AskIdle(x);
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlIdle";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h =
+        CreateWindowExA(0, "SdlIdle", "Idle", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    const auto end = std::chrono::steady_clock::now() + sdltest::kHangCeiling;
+    const std::vector<unsigned long> first = RunUntilAnswered(x, missed, end);
+    ASSERT_EQ(first.size(), 2u) << "the query written before the display listened was not answered";
+    EXPECT_EQ(first[0], missed);
+
+    // Moved from outside (no window manager runs): the window system has
+    // followed the move when the query written after it is answered.
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Idle")) != 0; }));
+    XMoveWindow(x, client, 200, 150);
+    const unsigned long afterMove = AskIdle(x);
+    const std::vector<unsigned long> moved = RunUntilAnswered(x, afterMove, end);
+    ASSERT_EQ(moved.size(), 2u) << "the query after the move was not answered";
+    EXPECT_EQ(moved[0], afterMove);
+    EXPECT_GE(moved[1], 1u) << "the move's events were not counted";
+    EXPECT_EQ(Geometry(h), (std::vector<int>{200, 150, 120, 80}));
+    EXPECT_TRUE(RunUntilIdle(x));
+
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 // Another program asks for the clipboard's text and closes the window it
 // asked for it on before the answer comes (it gave up waiting, or ended):
 // the answer fails on the server, which is no fault of the program's and
@@ -267,7 +314,7 @@ TEST(SdlDisplay, AClipboardRequestorThatLeavesBeforeTheAnswerIsNoError)
     XEvent answer{};
     EXPECT_TRUE(RunUntil([&] { return XCheckTypedWindowEvent(x, waiting, SelectionNotify, &answer) != False; }));
     EXPECT_NE(answer.xselection.property, static_cast<Atom>(None));
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
     XDestroyWindow(x, waiting);
@@ -332,13 +379,13 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
     icon.Pixels.assign(256, 0xFFA04614u);
     icon.Pixels[0] = 0;  // a transparent corner
     TrayAreaShow(icon);
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntilIdle());
     EXPECT_FALSE(CurrentDisplay().HasNotificationArea()) << "no tray yet";
     // SDL selects the root window's events anew for each window it makes:
     // the tray's announcement must still be heard after one.
     HWND later =
         CreateWindowExA(0, "SdlTray", "Later", WS_POPUP | WS_VISIBLE, 140, 40, 60, 40, nullptr, nullptr, 0, nullptr);
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntilIdle());
 
     {
         // A tray comes: the icon docks, named after its tip, its picture
@@ -387,9 +434,9 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
         EXPECT_TRUE(RunUntil([&] { return tray.TakeDockRequests() != 0; }));
         EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
         TrayAreaRemove(owner, 1);
-        RunUntil([] { return false; }, 5);
+        EXPECT_TRUE(RunUntilIdle());
     }
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntilIdle());
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
     DestroyWindow(later);
@@ -429,7 +476,7 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     XReparentWindow(wm, client, frame, 0, 0);
     XMapWindow(wm, frame);
     XSync(wm, False);
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntilIdle());
 
     RECT r{};
     GetWindowRect(h, &r);
@@ -707,7 +754,7 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
 
     ShowWindow(h, SW_MINIMIZE);
     EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE; }));
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_TRUE(shown());
     RECT r{};
     GetWindowRect(h, &r);
@@ -952,7 +999,7 @@ TEST(SdlDisplay, AWindowManagerAndTheProgramShareTheMaximisedState)
     EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client) && Geometry(h) == area; }))
         << Geometry(h)[0] << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
     SetWindowPos(h, nullptr, -4, -4, root.width + 8, root.height + 8, SWP_NOZORDER | SWP_NOACTIVATE);
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_EQ(Geometry(h), area);
     EXPECT_EQ(ServerGeometry(x, client), area);
 
@@ -1044,7 +1091,7 @@ TEST(SdlDisplay, AWindowManagersRestoreBringsBackThePlaceFromBeforeItsMaximise)
         })) << Geometry(h)[0]
             << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
         // Still there once everything on its way has come.
-        RunUntil([] { return false; }, 25);
+        EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(Geometry(h), placed);
         EXPECT_EQ(ServerGeometry(x, client), placed);
 
@@ -1172,7 +1219,7 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
         })) << "maximised: "
             << why();
         // Still so once everything on its way has come.
-        RunUntil([] { return false; }, 25);
+        EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_TRUE(IsZoomed(h) != FALSE && fits(tile)) << "maximised, later: " << why();
 
         // The window below goes: the tile takes the whole screen.
@@ -1184,7 +1231,7 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
         SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
         EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) == FALSE && !NetMaximised(x, client) && fits(whole); }))
             << "restored: " << why();
-        RunUntil([] { return false; }, 25);
+        EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_TRUE(IsZoomed(h) == FALSE && fits(whole)) << "restored, later: " << why();
 
         wm.reset();
@@ -1390,7 +1437,7 @@ TEST(SdlDisplay, AClickAfterAWindowWentWithTheButtonDownIsNotLost)
     // The release is on its way to the program when the dialog goes.
     button(false);
     DestroyWindow(dialog);
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
 
     Clicks().clear();
     XTestFakeMotionEvent(x, -1, 140, 100, CurrentTime);
@@ -1474,7 +1521,7 @@ TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
     button(true);
     button(false);
     EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_EQ(Clicks(), pressedAndReleased);
 
     DestroyWindow(h);
@@ -1521,7 +1568,7 @@ TEST(SdlDisplay, DecomposedTypedAndPastedTextKeepsItsLetters)
     committed.type = SDL_TEXTINPUT;
     std::snprintf(committed.text.text, sizeof committed.text.text, "%s", "Zu\xCC\x88rich e\xCC\x81");
     ASSERT_EQ(SDL_PushEvent(&committed), 1);
-    EXPECT_TRUE(RunUntil([] { return TypedChars().size() >= 8; }, 0, true));
+    EXPECT_TRUE(RunUntil([] { return TypedChars().size() >= 8; }, true));
     EXPECT_EQ(TypedChars(), "Z\xFCrich \xE9");
 
     ASSERT_EQ(SDL_SetClipboardText("Zu\xCC\x88rich"), 0);

@@ -26,6 +26,7 @@ using sdltest::OpenX;
 using sdltest::PaintRed;
 using sdltest::PaintRedAtLeast;
 using sdltest::RunUntil;
+using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
@@ -75,7 +76,7 @@ TEST(SdlDisplay, ARequestTheWindowManagerRefusesLeavesTheWindowAsTheServerHasIt)
     const std::vector<int> placed{40, 30, 300, 200};
     ASSERT_TRUE(
         RunUntil([&] { return (client = WindowTitled(x, "Refused")) != 0 && ServerGeometry(x, client) == placed; }));
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
 
     struct TAsked {
         const char* name;
@@ -106,7 +107,7 @@ TEST(SdlDisplay, ARequestTheWindowManagerRefusesLeavesTheWindowAsTheServerHasIt)
     const std::vector<int> moved{300, 200, 360, 240};
     SetWindowPos(h, nullptr, moved[0], moved[1], moved[2], moved[3], SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(RunUntil([&] { return ServerGeometry(x, client) == moved; }));
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_EQ(Geometry(h), moved);
 
     wm.reset();
@@ -162,7 +163,7 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerH
         const std::vector<int> normal{40, 30, 300, 200};
         ASSERT_TRUE(RunUntil(
             [&] { return (client = WindowTitled(x, "Busy maximise")) != 0 && ServerGeometry(x, client) == normal; }));
-        RunUntil([] { return false; }, 10);
+        EXPECT_TRUE(RunUntilIdle(x));
         XWindowAttributes root{};
         XGetWindowAttributes(x, DefaultRootWindow(x), &root);
         const std::vector<int> area{0, 0, root.width, root.height - 40};
@@ -278,7 +279,7 @@ TEST(SdlDisplay, ADragReadInOneBatchEndsWhereTheButtonIsLetGo)
         const std::vector<int> placed{100, 80, 240, 140};
         ASSERT_TRUE(RunUntil(
             [&] { return (client = WindowTitled(x, "Busy drag")) != 0 && ServerGeometry(x, client) == placed; }));
-        RunUntil([] { return false; }, 10);
+        EXPECT_TRUE(RunUntilIdle(x));
 
         // A hand, while the program reads nothing.
         const auto button = [&](bool down) { XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime); };
@@ -358,7 +359,7 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
     const ::Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 600, 400, 100, 80, 0, 0, 0);
     XMapWindow(x, other);
     XSync(x, False);
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
 
     struct TCase {
         const char* name;
@@ -397,7 +398,7 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
         const ::Window wanted = c.dialogHasKeys ? ownerWindow : other;
         EXPECT_TRUE(RunUntil([&] { return ServerFocus(x) == wanted; }))
             << "the keys go to 0x" << std::hex << ServerFocus(x) << ", not to 0x" << wanted;
-        RunUntil([] { return false; }, 10);
+        EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(ServerFocus(x), wanted);
     }
 
@@ -468,7 +469,7 @@ TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
             XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
             XSync(x, False);
             ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == first && ServerFocus(x) == firstWindow; }));
-            RunUntil([] { return false; }, 10);
+            EXPECT_TRUE(RunUntilIdle(x));
             // The user goes to another program; the program, busy, reads
             // nothing of it before it acts.
             XSetInputFocus(x, other, RevertToParent, CurrentTime);
@@ -476,7 +477,7 @@ TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
             step.act();
             XSync(x, False);
             EXPECT_EQ(ServerFocus(x), other) << "the keys went to 0x" << std::hex << ServerFocus(x);
-            RunUntil([] { return false; }, 10);
+            EXPECT_TRUE(RunUntilIdle(x));
             EXPECT_EQ(ServerFocus(x), other) << "the keys went to 0x" << std::hex << ServerFocus(x);
         }
 #if defined(MG_TEST_XTEST)
@@ -539,7 +540,7 @@ TEST(SdlDisplay, AHiddenWindowMappedFromOutsideComesBackBeforeItsFrameIsMapped)
         XWindowAttributes a{};
         return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsUnmapped;
     }));
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
     ASSERT_FALSE(IsWindowVisible(h));
 
     const ::Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 60, 50, 300, 200, 0, 0, 0);
@@ -552,8 +553,18 @@ TEST(SdlDisplay, AHiddenWindowMappedFromOutsideComesBackBeforeItsFrameIsMapped)
     XSync(x, False);
     EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == h; })) << "the window that came back is not active";
 
+    // The window gone from the frame before the frame goes (the program,
+    // without a window, reports nothing).
     DestroyWindow(h);
-    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(RunUntil([&] {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 1;
+        if (XQueryTree(x, frame, &root, &parent, &children, &count) != 0 && children != nullptr)
+            XFree(children);
+        return count == 0;
+    }));
     XDestroyWindow(x, frame);
     XSync(x, False);
     WinShutdown();

@@ -340,16 +340,15 @@ inline constexpr std::chrono::minutes kHangCeiling{2};
 
 // Runs the loop until `holds`; false when it never did. The server, and a
 // tray or window manager of another process, answer in their own time, which
-// on a loaded, sanitized machine is many seconds: without `rounds` the
-// ceiling is two minutes, which only a hang reaches. With `rounds` the loop
-// runs that many short waits (20 ms each) at most: a pause that lets what
-// was asked happen before the test looks whether something else did not.
+// on a loaded, sanitized machine is many seconds: the ceiling is two
+// minutes, which only a hang reaches. (A test that looks whether something
+// did not happen first waits until the program is idle: RunUntilIdle.)
 // With `translateKeys` key messages make their characters, as in a
 // program's loop.
-inline bool RunUntil(const std::function<bool()>& holds, int rounds = 0, bool translateKeys = false)
+inline bool RunUntil(const std::function<bool()>& holds, bool translateKeys = false)
 {
     const auto end = std::chrono::steady_clock::now() + kHangCeiling;
-    for (int i = 0; rounds <= 0 || i < rounds; ++i) {
+    for (;;) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (translateKeys)
@@ -358,11 +357,80 @@ inline bool RunUntil(const std::function<bool()>& holds, int rounds = 0, bool tr
         }
         if (holds())
             return true;
-        if (rounds <= 0 && std::chrono::steady_clock::now() >= end)
+        if (std::chrono::steady_clock::now() >= end)
             return false;
         CurrentDisplay().Wait(20);
     }
-    return false;
+}
+
+// The program's idle reports (platform/win/SdlX11.h), through a connection
+// of the test's own: a new query, written after whatever that connection
+// sent before, and the answer there is ({the number answered, the server's
+// events taken since the answer before}; empty: none yet).
+inline unsigned long AskIdle(::Display* x)
+{
+    const ::Window root = DefaultRootWindow(x);
+    const Atom query = XInternAtom(x, "MG_IDLE_QUERY", False);
+    const Atom answer = XInternAtom(x, "MG_IDLE_ANSWER", False);
+    const std::vector<unsigned long> asked = XProperty32(x, root, query, XA_CARDINAL, 1);
+    const std::vector<unsigned long> answered = XProperty32(x, root, answer, XA_CARDINAL, 2);
+    const long n = static_cast<long>(std::max(asked.empty() ? 0 : asked[0], answered.empty() ? 0 : answered[0]) + 1);
+    XChangeProperty(x, root, query, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&n), 1);
+    XSync(x, False);
+    return static_cast<unsigned long>(n);
+}
+
+inline std::vector<unsigned long> IdleAnswer(::Display* x)
+{
+    return XProperty32(x, DefaultRootWindow(x), XInternAtom(x, "MG_IDLE_ANSWER", False), XA_CARDINAL, 2);
+}
+
+// Runs the loop, waiting as a program's loop waits (the display answers
+// before a wait), until query `n` is answered: the answer, or none by `end`.
+inline std::vector<unsigned long> RunUntilAnswered(::Display* x, unsigned long n,
+                                                   std::chrono::steady_clock::time_point end)
+{
+    // Wakes the loop each second to look at the ceiling: a timer of a second
+    // is no work of the moment, the loop counts as idle while it runs.
+    const UINT_PTR wake = SetTimer(nullptr, 0, 1000, nullptr);
+    std::vector<unsigned long> answer;
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        answer = IdleAnswer(x);
+        if (answer.size() == 2 && answer[0] >= n)
+            break;
+        if (std::chrono::steady_clock::now() >= end) {
+            answer.clear();
+            break;
+        }
+        WaitMessage();
+    }
+    KillTimer(nullptr, wake);
+    return answer;
+}
+
+// Runs the loop until the program is idle after what was sent to it (by
+// `sent`, the test's connection that sent input, or by the program itself):
+// asked again until an answer counts no event of the server taken since the
+// one before, and at least twice, so that the events that answer what the
+// program asked before its first answer have come. What a window manager
+// or a tray of the test's own does later is not waited for. False when the
+// program was not idle within two minutes, which only a hang reaches.
+// StartSdlDisplay turns the reports on.
+inline bool RunUntilIdle(::Display* sent = nullptr)
+{
+    static ::Display* const own = OpenX();
+    ::Display* x = sent != nullptr ? sent : own;
+    const auto end = std::chrono::steady_clock::now() + kHangCeiling;
+    for (int round = 1;; ++round) {
+        const std::vector<unsigned long> answer = RunUntilAnswered(x, AskIdle(x), end);
+        if (answer.empty())
+            return false;
+        if (round > 1 && answer[1] == 0)
+            return true;
+    }
 }
 
 // Waits, without running the loop, until `holds` (another thread's or the
@@ -408,12 +476,13 @@ inline ::Window WindowTitled(::Display* x, const char* title)
     return found;
 }
 
-// Runs the window system on the SDL2 display of the X server DISPLAY names;
-// false (nothing started) without one.
+// Runs the window system on the SDL2 display of the X server DISPLAY names,
+// with its idle reports (RunUntilIdle); false (nothing started) without one.
 inline bool StartSdlDisplay()
 {
     if (std::getenv("DISPLAY") == nullptr)
         return false;
+    setenv("MG_IDLE_REPORT", "1", 1);
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
     if (!sdl)
         return false;
