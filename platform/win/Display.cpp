@@ -189,6 +189,20 @@ void DisplayMonitorsChanged()
             NotifyDisplaySizeLimits(w);
 }
 
+DWORD TServerTimes::MessageTimeOf(std::uint32_t serverTime)
+{
+    const DWORD now = MessageTime();
+    // Both clocks wrap at 32 bits: the difference is taken modulo 2^32, and
+    // a date up to 24 days before now counts as the past.
+    const DWORD dated = serverTime + offset_;
+    if (!anchored_ || static_cast<std::int32_t>(now - dated) < 0) {
+        offset_ = now - serverTime;
+        anchored_ = true;
+        return now;
+    }
+    return dated;
+}
+
 bool DisplayPixels(HWND hwnd, TSurfaceView& pixels)
 {
     TWindow* w = Find(hwnd);

@@ -192,6 +192,25 @@ void DisplayKeyState(BYTE vk, bool down);
 // key held meanwhile was part of that program's combination, and an Alt so
 // held selects no menu bar when it is let go. In its place among the input.
 void DisplayInputTaken();
+// The time on the program's clock (message time: GetMessageTime, the
+// double-click rule) at which the user made an input that a display server
+// dated with a clock of its own, in milliseconds that wrap at 32 bits (the
+// X server's time): a display keeps one for its server and dates each press,
+// release, move and key it reads by it, so two presses made close together
+// but read far apart (the program was busy between them) are a double click,
+// and two made far apart but read together are not. The two clocks are tied
+// by an offset anchored as events arrive: an event is read after it is made,
+// so the least offset seen is the truest; an event that would date from
+// after it was read (the first, or a clock that runs slower than the
+// server's: a manual one in tests) moves the anchor and is dated now.
+class TServerTimes {
+public:
+    [[nodiscard]] DWORD MessageTimeOf(std::uint32_t serverTime);
+
+private:
+    bool anchored_ = false;
+    std::uint32_t offset_ = 0;  // message time less server time, modulo 2^32
+};
 // The pixel buffer of a top-level window (what it shows), for displays.
 [[nodiscard]] bool DisplayPixels(HWND hwnd, TSurfaceView& pixels);
 // The user pressed or released mouse button `button` (1 left, 2 middle,

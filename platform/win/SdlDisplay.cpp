@@ -757,6 +757,7 @@ public:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 MoveTo(e.button.windowID, e.button.which, e.button.x, e.button.y);
+                const DWORD time = InputTime(e.button.which);
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 DTrace("button %d down=%d at %d,%d win %u", e.button.button, down, e.button.x, e.button.y,
                        e.button.windowID);
@@ -774,7 +775,7 @@ public:
                     }
                 }
                 if (const DWORD flags = ButtonFlags(e.button.button, down); flags != 0)
-                    mouse_event(flags, 0, 0, 0, 0);
+                    Mouse(flags, POINT{}, 0, time);
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -786,7 +787,7 @@ public:
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
                     delta = -delta;
                 if (delta != 0)
-                    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta), 0);
+                    Mouse(MOUSEEVENTF_WHEEL, POINT{}, static_cast<DWORD>(delta), InputTime(e.wheel.which));
                 break;
             }
             case SDL_KEYDOWN:
@@ -811,7 +812,7 @@ public:
                 DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
                 Key(e.key);
                 break;
-            case SDL_TEXTINPUT: Type(TypedText(e.text.text)); break;
+            case SDL_TEXTINPUT: Type(TypedText(e.text.text), inputTime_); break;
             case SDL_WINDOWEVENT: {
                 const HWND h = WindowOf(e.window.windowID);
                 if (h == nullptr)
@@ -856,6 +857,11 @@ public:
             }
             case SDL_DISPLAYEVENT: DisplayMonitorsChanged(); break;
             case SDL_SYSWMEVENT:
+                // The input SDL reports next comes from this event, if any.
+                if (const unsigned long made = sdlx11::InputEventTime(e.syswm.msg); made != 0)
+                    inputTime_ = serverTimes_.MessageTimeOf(static_cast<std::uint32_t>(made));
+                else
+                    inputTime_ = 0;
                 if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0)
                     userTime_ = time;
                 if (idleReport_) {
@@ -905,6 +911,8 @@ public:
             default: break;
             }
         }
+        // What is read from the server from here on is dated as it is read.
+        inputTime_ = 0;
         FollowConfigured();
         FollowWindowManager();
         FollowFocus(focusChanged);
@@ -1613,7 +1621,7 @@ private:
             if ((sdlButtons_ & SDL_BUTTON(button)) != 0) {
                 serverReleased_ &= ~SDL_BUTTON(button);
                 MoveTo(SDL_GetWindowID(w.window), 0, 0, 0);
-                mouse_event(ButtonFlags(static_cast<Uint8>(button), true), 0, 0, 0, 0);
+                Mouse(ButtonFlags(static_cast<Uint8>(button), true), POINT{}, 0, inputTime_);
             }
             return;
         }
@@ -1661,8 +1669,26 @@ private:
                 continue;
             DTrace("button %d up at %d,%d outside our windows, read from the server", button, x, y);
             serverReleased_ |= bit;
-            mouse_event(ButtonFlags(button, false), 0, 0, 0, 0);
+            Mouse(ButtonFlags(button, false), POINT{}, 0, 0);
         }
+    }
+
+    // The time of the input SDL reports now: the time the user made it, from
+    // the server's event it comes from (0, dated as it is read, for the
+    // display's own).
+    DWORD InputTime(Uint32 which) const { return which == kQueuedMouse ? 0 : inputTime_; }
+
+    // Mouse input for the window system, made at `time` (0: now).
+    static void Mouse(DWORD flags, POINT at, DWORD data, DWORD time)
+    {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = at.x;
+        in.mi.dy = at.y;
+        in.mi.mouseData = data;
+        in.mi.dwFlags = flags;
+        in.mi.time = time;
+        SendInput(1, &in, sizeof(INPUT));
     }
 
     void MoveTo(Uint32 windowId, Uint32 which, int x, int y)
@@ -1682,7 +1708,7 @@ private:
             sx += x;
             sy += y;
         }
-        mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, static_cast<DWORD>(sx), static_cast<DWORD>(sy), 0, 0);
+        Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, POINT{sx, sy}, 0, InputTime(which));
     }
 
     void Moved(HWND h)
@@ -1861,8 +1887,8 @@ private:
             if (text.size() > 1)
                 rest = text.substr(1);
         }
-        win::InjectKey(vk, static_cast<WORD>(MapVirtualKeyA(vk, 0)), up, extended, character, 0);
-        Type(rest);
+        win::InjectKey(vk, static_cast<WORD>(MapVirtualKeyA(vk, 0)), up, extended, character, inputTime_);
+        Type(rest, inputTime_);
     }
 
     // Text an input method or the keyboard committed, as the characters of
@@ -1871,12 +1897,13 @@ private:
     // mark is the one letter, not a letter and a '?'.
     static std::u16string TypedText(const char* utf8) { return AnsiToWide(Utf8ToAnsi(utf8)); }
 
-    static void Type(const std::u16string& text)
+    static void Type(const std::u16string& text, DWORD time)
     {
         for (char16_t c : text) {
             INPUT in[2];
             in[0].type = in[1].type = INPUT_KEYBOARD;
             in[0].ki.wScan = in[1].ki.wScan = c;
+            in[0].ki.time = in[1].ki.time = time;
             in[0].ki.dwFlags = KEYEVENTF_UNICODE;
             in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
             SendInput(2, in, sizeof(INPUT));
@@ -1907,6 +1934,10 @@ private:
     // read says (nullptr: none of ours).
     SDL_Window* keysTo_ = nullptr;
     unsigned long userTime_ = 0;  // the server's time of the last key or button read
+    // The program's clock against the server's, and the time on it of the
+    // server's input event read last (0: the event read last is no input).
+    TServerTimes serverTimes_;
+    DWORD inputTime_ = 0;
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;

@@ -775,6 +775,24 @@ unsigned long UserInputTime(const SDL_SysWMmsg* message)
 #endif
 }
 
+unsigned long InputEventTime(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent& e = message->msg.x11.event;
+    switch (e.type) {
+    case MotionNotify: return e.xmotion.time;
+    case EnterNotify:
+    case LeaveNotify: return e.xcrossing.time;
+    default: return UserInputTime(message);
+    }
+#else
+    (void)message;
+    return 0;
+#endif
+}
+
 bool IsConfigureOf(const SDL_SysWMmsg* message, SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -176,6 +176,11 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // The server's time of a key or a button pressed or let go (0 for any other
 // event): the user's last input to the program.
 [[nodiscard]] unsigned long UserInputTime(const SDL_SysWMmsg* message);
+// The server's time of an event of the pointer or the keyboard (a key or a
+// button pressed or let go, a move, the pointer entering or leaving a
+// window), which SDL reports right after as events of its own; 0 for any
+// other event.
+[[nodiscard]] unsigned long InputEventTime(const SDL_SysWMmsg* message);
 // Whether a server event tells that the window was configured (moved,
 // sized or restacked: a ConfigureNotify the server made, or one a window
 // manager sent), whatever SDL makes of it.

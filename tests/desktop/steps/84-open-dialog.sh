@@ -48,14 +48,22 @@ if x ink $((g_x + 34)) $((g_y + $(row_y 3) - 7)) 150 14 1 0 >/dev/null 2>&1; the
 fi
 shot open-dialog "Open"
 
-# A double click into the folder opens it and nothing more: the file that
-# comes under the pointer there is not chosen, "File name" stays empty.
-# Backspace goes back up.
+# A double click into the folder opens it and nothing more: "Look in" names
+# it and the list shows its one file and nothing below (a row highlighted by
+# a click taken for two single ones would change the rows too); the file
+# that comes under the pointer there is not chosen, "File name" stays
+# empty. Backspace goes back up.
 rows=($((g_x + 34)) $((g_y + $(row_y 0) - 7)) 150 $((17 * 3)))
 name_box=($((g_x + 104)) $((g_y + 317)) 200 13)
-listed=$(x digest "${rows[@]}")
+looking_in=$(x still "${look_in[@]}") || fail "the open dialog's \"Look in\" does not settle"
 x dclick $((g_x + 60)) $((g_y + $(row_y 0)))
-x differs "${rows[@]}" "$listed" >/dev/null || fail "a double click on a folder does not open it"
+x differs "${look_in[@]}" "$looking_in" >/dev/null || fail "a double click on a folder does not open it"
+x still "${rows[@]}" >/dev/null || fail "the opened folder's list does not settle"
+x ink $((g_x + 34)) $((g_y + $(row_y 0) - 7)) 150 14 20 0 >/dev/null ||
+  fail "the opened folder's file is not listed"
+if x ink $((g_x + 34)) $((g_y + $(row_y 1) - 7)) 150 14 1 0 >/dev/null 2>&1; then
+  fail "the list still shows the folder the double click was to leave"
+fi
 shot open-dialog-folder "Open"
 if x ink "${name_box[@]}" 1 0 >/dev/null 2>&1; then
   fail "a double click into a folder fills \"File name\""

@@ -83,6 +83,98 @@ TEST_F(WinTest, DoubleClicksOnlyForClassesThatAskForThem)
     }
 }
 
+// A display dates the input it reads by its server's time of the event, on
+// the program's clock: an event is dated the time it was made, however late
+// it is read; the first event, and one that would date from after its
+// reading (the offset between the clocks is anchored when an event comes
+// quickest), are dated when read; the server's 32-bit time may wrap.
+TEST_F(WinTest, ServerTimesDateEventsWhenTheyWereMade)
+{
+    struct TRead {
+        std::uint32_t server;  // the server's time of the event
+        std::uint64_t at;      // the program's clock when it is read
+        DWORD dated;           // its message time
+    };
+    struct TCase {
+        const char* name;
+        std::vector<TRead> reads;
+    };
+    const TCase cases[] = {
+        {"read late: dated when made", {{5000, 10000, 10000}, {5080, 11200, 10080}, {6000, 11300, 11000}}},
+        {"an event read sooner than the first moves the anchor",
+         {{5000, 10000, 10000}, {5100, 10050, 10050}, {5200, 10900, 10150}}},
+        {"the server's time wraps", {{0xFFFFFFF0u, 10000, 10000}, {0x40, 11000, 10080}, {0x50, 11001, 10096}}},
+        {"the program's clock wraps",
+         {{300, 0xFFFFFF00u, 0xFFFFFF00u}, {600, 0x100000100ull, 0x2C}, {700, 0x100000200ull, 0x90}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServerTimes times;
+        for (const TRead& r : c.reads) {
+            clock.SetTicks(r.at);
+            EXPECT_EQ(times.MessageTimeOf(r.server), r.dated) << "server time " << r.server;
+        }
+    }
+}
+
+// Two presses dated by when they were made: made 80 ms apart and read 1.2 s
+// apart (the program busy between them) they are a double click; made 600 ms
+// apart and read together they are two clicks. GetMessageTime tells when
+// each was made.
+TEST_F(WinTest, ADoubleClickCountsByWhenItsPressesWereMade)
+{
+    HWND h = Create(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, 0, "MgTestDbl");
+    struct TCase {
+        const char* name;
+        std::uint32_t apart;      // between the presses, by the server's clock
+        std::uint64_t readApart;  // between their reading, by the program's
+        const char* second;
+    };
+    const TCase cases[] = {
+        {"made close together, read far apart", 80, 1200, "WM_LBUTTONDBLCLK"},
+        {"made far apart, read together", 600, 0, "WM_LBUTTONDOWN"},
+    };
+    std::uint32_t server = 70000;
+    TServerTimes times;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.Advance(5000);
+        server += 5000;
+        Pump();
+        ClearLog();
+        std::vector<LONG> made;
+        const auto press = [&](std::uint32_t at) {
+            INPUT in[2]{};
+            in[0].type = in[1].type = INPUT_MOUSE;
+            in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+            in[0].mi.dx = 250;
+            in[0].mi.dy = 50;
+            in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            in[0].mi.time = in[1].mi.time = times.MessageTimeOf(at);
+            SendInput(2, in, sizeof(INPUT));
+        };
+        Handle(h, [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+                made.push_back(GetMessageTime());
+            return std::nullopt;
+        });
+        press(server);
+        if (c.readApart != 0) {
+            Pump();
+            clock.Advance(c.readApart);
+        }
+        press(server + c.apart);
+        Pump();
+        const auto presses = Names(h, {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_LBUTTONUP,
+                                       WM_ACTIVATE, WM_NCACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS, WM_KILLFOCUS,
+                                       WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCPAINT, WM_PAINT, WM_ERASEBKGND});
+        EXPECT_EQ(presses, (TNames{"WM_LBUTTONDOWN", c.second}));
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(static_cast<DWORD>(made[1] - made[0]), c.apart);
+        server += c.apart;
+    }
+}
+
 TEST_F(WinTest, CaptionDoubleClicksMaximiseAnyWindow)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);

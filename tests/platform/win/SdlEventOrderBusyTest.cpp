@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -570,4 +571,130 @@ TEST(SdlDisplay, AHiddenWindowMappedFromOutsideComesBackBeforeItsFrameIsMapped)
     WinShutdown();
     XCloseDisplay(x);
 }
+namespace {
+
+// The presses a window took, as messages, and when each says it was made.
+struct TPressed {
+    std::vector<UINT> messages;
+    std::vector<DWORD> made;
+    std::function<void()> onFirst;  // what the program does with the first
+};
+TPressed* g_pressed = nullptr;
+
+LRESULT RecordPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && g_pressed != nullptr) {
+        g_pressed->messages.push_back(message);
+        g_pressed->made.push_back(static_cast<DWORD>(GetMessageTime()));
+        if (g_pressed->messages.size() == 1 && g_pressed->onFirst)
+            g_pressed->onFirst();
+        return 0;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+// Keeps the program busy, reading nothing, until its clock has passed the
+// double-click time since `since`.
+void BusyPastTheDoubleClickTime(DWORD since)
+{
+    while (GetTickCount() - since <= GetDoubleClickTime())
+        usleep(1000);
+}
+
+}  // namespace
+
+// Two presses are a double click by when the user made them, as the server
+// dates them, not by when the program read them: made close together while
+// the program was busy between them (it read the second long after the
+// first), or both read long after they were made, they are a double click;
+// made further apart than the double-click time and read together, they are
+// two clicks. GetMessageTime tells when each was made.
+TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = RecordPresses;
+    wc.lpszClassName = "SdlDoubleClick";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlDoubleClick", "Double click", WS_POPUP | WS_VISIBLE, 100, 80, 240, 140, nullptr,
+                             nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const std::vector<int> placed{100, 80, 240, 140};
+    ASSERT_TRUE(RunUntil(
+        [&] { return (client = WindowTitled(x, "Double click")) != 0 && ServerGeometry(x, client) == placed; }));
+    XTestFakeMotionEvent(x, -1, 200, 150, CurrentTime);
+    XSync(x, False);
+    RunUntil([] { return false; }, 10);
+
+    const DWORD doubleClick = GetDoubleClickTime();
+    // A press and its release, `delay` ms after the request reaches the
+    // server (the server waits that long before it makes them).
+    const auto click = [&](unsigned long delay) {
+        XTestFakeButtonEvent(x, 1, True, delay);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+    };
+    struct TCase {
+        const char* name;
+        std::function<void(TPressed&)> make;
+        UINT second;
+    };
+    const TCase cases[] = {
+        {"the program busy between the presses",
+         [&](TPressed& pressed) {
+             pressed.onFirst = [&] {
+                 const DWORD read = GetTickCount();
+                 click(0);
+                 BusyPastTheDoubleClickTime(read);
+             };
+             click(0);
+         },
+         WM_LBUTTONDBLCLK},
+        {"both read long after they were made",
+         [&](TPressed&) {
+             click(0);
+             click(0);
+             BusyPastTheDoubleClickTime(GetTickCount());
+         },
+         WM_LBUTTONDBLCLK},
+        {"made further apart than the double-click time, read together",
+         [&](TPressed&) {
+             click(0);
+             click(doubleClick + 100);
+         },
+         WM_LBUTTONDOWN},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPressed pressed;
+        g_pressed = &pressed;
+        const DWORD before = GetTickCount();
+        c.make(pressed);
+        EXPECT_TRUE(RunUntil([&] { return pressed.messages.size() >= 2; }));
+        RunUntil([] { return false; }, 5);
+        g_pressed = nullptr;
+        ASSERT_EQ(pressed.messages.size(), 2u);
+        EXPECT_EQ(pressed.messages[0], static_cast<UINT>(WM_LBUTTONDOWN));
+        EXPECT_EQ(pressed.messages[1], c.second);
+        const DWORD apart = pressed.made[1] - pressed.made[0];
+        if (c.second == WM_LBUTTONDBLCLK) {
+            // Made when the user pressed, before the program read it.
+            EXPECT_LE(apart, doubleClick);
+            EXPECT_LE(pressed.made[1] - before, doubleClick);
+        } else {
+            EXPECT_GE(apart, doubleClick + 100);
+        }
+    }
+
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #endif
