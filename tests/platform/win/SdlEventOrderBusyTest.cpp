@@ -630,7 +630,7 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
         [&] { return (client = WindowTitled(x, "Double click")) != 0 && ServerGeometry(x, client) == placed; }));
     XTestFakeMotionEvent(x, -1, 200, 150, CurrentTime);
     XSync(x, False);
-    RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(RunUntilIdle(x));
 
     const DWORD doubleClick = GetDoubleClickTime();
     // A press and its release, `delay` ms after the request reaches the
@@ -677,7 +677,7 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
         const DWORD before = GetTickCount();
         c.make(pressed);
         EXPECT_TRUE(RunUntil([&] { return pressed.messages.size() >= 2; }));
-        RunUntil([] { return false; }, 5);
+        EXPECT_TRUE(RunUntilIdle(x));
         g_pressed = nullptr;
         ASSERT_EQ(pressed.messages.size(), 2u);
         EXPECT_EQ(pressed.messages[0], static_cast<UINT>(WM_LBUTTONDOWN));
