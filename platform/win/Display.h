@@ -163,8 +163,8 @@ void SetDisplay(std::unique_ptr<TDisplay> display);
 // sizeable keeps its size. Where the window ends up elsewhere than `screen`,
 // the display is told to move it there.
 void DisplayMovedWindow(HWND hwnd, const RECT& screen);
-// The system maximised the window (a window manager, asked by the user or by
-// anyone through its state) or took it out of the maximised state: the
+// The system maximised the window (a window manager, asked by the user, by
+// the program or by anyone through its state) or took it out of the maximised state: the
 // window system follows with WM_SYSCOMMAND SC_MAXIMIZE or SC_RESTORE, as the
 // window's own buttons do, carried out before this returns (a window
 // without WS_MAXIMIZEBOX stays as it is, and the display is told so). `placed`: where the system keeps the
