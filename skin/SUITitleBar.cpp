@@ -314,7 +314,9 @@ void TsuiTitleBarButton::DoClick()
     case suiMax:
         if (form->WindowState() != wsMaximized) {
             form->SetWindowState(wsMaximized);
-            if (!bar->InForm())
+            // Not while a window manager decides (it may keep the window's
+            // size, or maximise it later).
+            if (!bar->InForm() && form->WindowState() == wsMaximized)
                 PlaceOnWorkArea(form);
         } else {
             form->SetWindowState(wsNormal);

@@ -912,6 +912,11 @@ void TCustomForm::SetWindowState(TWindowState value)
     case wsMinimized: ShowWindow(Handle(), SW_MINIMIZE); break;
     case wsNormal: ShowWindow(Handle(), SW_RESTORE); break;
     }
+    // A window manager asked to maximise the window may keep it as it is (a
+    // tiling one's tile), or do it later (WM_SIZE): the form's state is the
+    // window's.
+    if (value == wsMaximized && HandleAllocated() && IsZoomed(Handle()) == FALSE)
+        windowState_ = IsIconic(Handle()) != FALSE ? wsMinimized : wsNormal;
 }
 
 void TCustomForm::SetAlphaBlend(bool value)

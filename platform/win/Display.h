@@ -57,13 +57,15 @@ public:
     // window that restores to maximised counts as maximised): the display
     // tells a window manager.
     virtual void SetMaximized(HWND, bool) {}
-    // Whether the outside world gives this shown window its maximised place
-    // and size (a window manager: a tiling one keeps the window's tile, one
-    // that stacks windows gives it its work area). The program's own
-    // maximise then leaves the window where it is until told otherwise
-    // (DisplayMaximized, DisplayMovedWindow); otherwise the window system
-    // places a maximised window itself.
-    [[nodiscard]] virtual bool PlacesMaximized(HWND) { return false; }
+    // The program maximises this shown window (its button, SC_MAXIMIZE,
+    // SW_SHOWMAXIMIZED): true where the outside world decides whether it is
+    // maximised and where (a window manager), which the display asks. The
+    // window then stays as it is until the display reports the outside
+    // world maximised it (DisplayMaximized); one that keeps the window's
+    // size (a tiling window manager's tile) may never say so, and the
+    // window is not maximised. False: the window system maximises and
+    // places the window itself.
+    [[nodiscard]] virtual bool AskMaximized(HWND) { return false; }
     // The least and the largest size a top-level window takes
     // (WM_GETMINMAXINFO's tracking sizes; a largest of 0 along an axis: no
     // limit there), told as the window shows and whenever they may have
@@ -163,8 +165,8 @@ void SetDisplay(std::unique_ptr<TDisplay> display);
 // sizeable keeps its size. Where the window ends up elsewhere than `screen`,
 // the display is told to move it there.
 void DisplayMovedWindow(HWND hwnd, const RECT& screen);
-// The system maximised the window (a window manager, asked by the user or by
-// anyone through its state) or took it out of the maximised state: the
+// The system maximised the window (a window manager, asked by the user, by
+// the program or by anyone through its state) or took it out of the maximised state: the
 // window system follows with WM_SYSCOMMAND SC_MAXIMIZE or SC_RESTORE, as the
 // window's own buttons do, carried out before this returns (a window
 // without WS_MAXIMIZEBOX stays as it is, and the display is told so). `placed`: where the system keeps the

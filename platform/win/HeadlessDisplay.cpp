@@ -92,6 +92,14 @@ void THeadlessDisplay::SetMaximized(HWND hwnd, bool maximized)
     records_[hwnd].maximized = maximized;
 }
 
+bool THeadlessDisplay::AskMaximized(HWND hwnd)
+{
+    if (!placesMaximized_)
+        return false;
+    ++records_[hwnd].maximizeAsks;
+    return true;
+}
+
 void THeadlessDisplay::SetSizeLimits(HWND hwnd, SIZE least, SIZE largest)
 {
     TWindowRecord& r = records_[hwnd];

@@ -39,7 +39,7 @@ public:
     void SetOpacity(HWND hwnd, BYTE alpha) override;
     void SetMinimized(HWND hwnd, bool minimized) override;
     void SetMaximized(HWND hwnd, bool maximized) override;
-    [[nodiscard]] bool PlacesMaximized(HWND) override { return placesMaximized_; }
+    [[nodiscard]] bool AskMaximized(HWND hwnd) override;
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void BringToFront(HWND hwnd) override { broughtToFront_.push_back(hwnd); }
@@ -85,8 +85,9 @@ public:
         BYTE opacity = 255;
         bool minimized = false;
         bool maximized = false;
-        SIZE least{};    // the size limits last told
-        SIZE largest{};  // 0: none along that axis
+        int maximizeAsks = 0;  // how often the program asked the window manager played to maximise it
+        SIZE least{};          // the size limits last told
+        SIZE largest{};        // 0: none along that axis
         int presents = 0;
         RECT lastDirty{};
     };
@@ -117,9 +118,11 @@ public:
     // whose area appears or goes away (as DisplayTrayAreaChanged reports it
     // when the window system runs).
     void SetNotificationArea(bool reachable);
-    // Plays a window manager that gives maximised windows their place and
-    // size (a tiling one keeps the window's tile), which the test then
-    // reports as the display would (DisplayMovedWindow, DisplayMaximized).
+    // Plays a window manager that decides whether a shown window is
+    // maximised and where: the program's maximise is asked of it (counted in
+    // maximizeAsks) and the window stays as it is until the test reports
+    // what the window manager did, as the display would (DisplayMaximized,
+    // DisplayMovedWindow), or nothing (a tiling one keeping the tile).
     void SetPlacesMaximized(bool places) { placesMaximized_ = places; }
     // Plays a screen resized or a panel that came or went (as
     // DisplayMonitorsChanged reports it when the window system runs).

@@ -49,9 +49,9 @@
 //   that maximises or restores a window has the window system follow, the
 //   window manager's place for a maximised window being where it stays, and
 //   the place it restores the window to the window's normal place. The
-//   program's maximise leaves the window where it is until the window
-//   manager places it (PlacesMaximized): a tiling one keeps the window's
-//   tile, and never says it maximised it.
+//   program's maximise only asks (AskMaximized): the window is maximised
+//   once the window manager says so, and one that keeps the window's tile
+//   (i3) never does, so the window stays as it is, not maximised.
 // - The monitors are the heads Xinerama joins into one screen, where there
 //   are several (SDL sees one display there), else SDL's displays.
 // - A window whose size changed shows its whole buffer again, since the
@@ -618,7 +618,10 @@ public:
         w.maximized = maximized;
         if (w.window == nullptr || w.popup)
             return;
-        if (sdlx11::IsMaximized(w.window) == maximized) {
+        // A maximise asked of the window manager that the program takes back
+        // may still be on its way: the restore is asked all the same.
+        const bool takenBack = !maximized && w.askedMaximized == true;
+        if (sdlx11::IsMaximized(w.window) == maximized && !takenBack) {
             w.askedMaximized.reset();
             return;
         }
@@ -628,13 +631,22 @@ public:
         sdlx11::SetMaximized(w.window, maximized, w.visible && WindowManager());
     }
 
-    // A window manager places the program's maximised windows; without one
-    // the window system does.
-    bool PlacesMaximized(HWND hwnd) override
+    // A window manager decides whether the program's shown windows are
+    // maximised: it is asked, and followed once it says so (FollowMaximized).
+    // Without one the window system maximises them itself, as it does one
+    // the window manager has maximised already (it would say nothing new).
+    bool AskMaximized(HWND hwnd) override
     {
         auto it = windows_.find(hwnd);
-        return it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
-               WindowManager();
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
+            !WindowManager() || sdlx11::IsMaximized(it->second.window))
+            return false;
+        TWin& w = it->second;
+        w.askedMaximized = true;
+        w.askedAt = SDL_GetTicks64();
+        DTrace("AskMaximized %p", (void*)hwnd);
+        sdlx11::SetMaximized(w.window, true, true);
+        return true;
     }
 
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override

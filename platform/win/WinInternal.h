@@ -167,11 +167,13 @@ struct TWindow {
     POINT minPosition{-1, -1};
     bool restoreToMaximized = false;
     // Where the display's system (a window manager) keeps the window while
-    // it stays maximised: its own placing gives way to it. A maximise the
-    // program asks of it keeps the window where it was until it answers,
-    // and one that keeps the window's size (a tiling window manager's tile)
-    // may never answer.
+    // it stays maximised: its own placing gives way to it. Given as the
+    // system says it maximised the window; a window that has it is
+    // maximised by the system, not asked to be.
     std::optional<RECT> placedMaximized;
+    // The program's maximise was asked of the display's system, which has
+    // not maximised the window (yet): a restore meanwhile takes it back.
+    bool maximizeAsked = false;
     // The normal place of a window the display's system maximised, taken
     // when it said so, for the maximise that follows (the system sizes the
     // window before that maximise is carried out).

@@ -2,6 +2,7 @@
 // messages, showing and hiding, minimising, maximising and restoring, and
 // window placements.
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/WinInternal.h"
@@ -62,6 +63,17 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
 {
     const bool isMin = (w->style & WS_MINIMIZE) != 0;
     const bool isMax = (w->style & WS_MAXIMIZE) != 0;
+    // Whether a shown window is maximised, and where, is a window manager's
+    // to say: the program's maximise asks it, and the window stays as it is
+    // until it says it maximised the window (DisplayMaximized, which gives
+    // the place first). One that keeps the window's size (a tiling one's
+    // tile) never says so, and the window is not maximised.
+    if (command == SW_SHOWMAXIMIZED && !isMin && !isMax && !w->placedMaximized && IsTopLevel(w) &&
+        w->parent == State().desktop && State().display && (w->style & WS_VISIBLE) != 0 &&
+        State().display->AskMaximized(w->handle)) {
+        w->maximizeAsked = true;
+        return;
+    }
     if (!isMin && !isMax) {
         w->normal = w->rect;
         if (command == SW_SHOWMAXIMIZED && w->normalBeforeOutsideMaximize)
@@ -82,20 +94,18 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     case SW_SHOWMAXIMIZED:
         if (isMax)
             return;
-        // The maximised place and size are a window manager's to give: it is
-        // asked (SetMaximized below), and until it places the window, or
-        // when it keeps it as it is (a tiling one's tile), the window and
-        // its content keep the size it has.
-        if (!isMin && !w->placedMaximized && IsTopLevel(w) && w->parent == State().desktop && State().display &&
-            (w->style & WS_VISIBLE) != 0 && State().display->PlacesMaximized(w->handle))
-            w->placedMaximized = w->rect;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
         newRect = MaximizedRect(w);
         w->restoreToMaximized = false;
         break;
     default:  // restore
-        if (!isMin && !isMax)
+        if (!isMin && !isMax) {
+            // A maximise asked of a window manager is taken back, whether it
+            // carried it out meanwhile or not.
+            if (std::exchange(w->maximizeAsked, false) && State().display)
+                State().display->SetMaximized(w->handle, false);
             return;
+        }
         if (isMin && w->restoreToMaximized) {
             w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
             newRect = MaximizedRect(w);
@@ -109,6 +119,7 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     }
     swpFlags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     swpFlags |= SWP_FRAMECHANGED;
+    w->maximizeAsked = false;
     if (IsTopLevel(w) && State().display) {
         const bool minimized = (w->style & WS_MINIMIZE) != 0;
         State().display->SetMinimized(w->handle, minimized);

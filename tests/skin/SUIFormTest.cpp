@@ -306,12 +306,15 @@ TEST_F(SuiFormTest, MaximisingCoversTheWorkAreaWidenedByTwoPixels)
     EXPECT_EQ(form->WindowState(), wsNormal);
 }
 
-// Under a window manager that gives maximised windows their place (a
-// tiling one keeps the window's tile), the maximise button asks it and the
-// form keeps the size its window has: the frame's own placing on the work
-// area gives way, and the frame keeps the layout it has at that size (here
-// below the form's least size, scrolled) with the restore button shown;
-// the restore button brings back the look from before at the same size.
+// Under a window manager the maximise button asks it, and the form is
+// maximised only once it says so. One that keeps the window's tile (i3)
+// says nothing: the form stays normal at its size, with the maximise button
+// as it was. One that grants it (here keeping the tile, as a tiling one that
+// writes the state does) has the form maximised where it places it: the
+// frame's own placing on the work area gives way, and the frame keeps the
+// layout it has at that size (here below the form's least size, scrolled)
+// with the restore button shown; the restore button brings back the look
+// from before at the same size.
 TEST_F(SuiFormTest, UnderAWindowManagerTheMaximiseButtonKeepsTheSizeTheWindowHas)
 {
     auto& display = dynamic_cast<THeadlessDisplay&>(CurrentDisplay());
@@ -336,17 +339,26 @@ TEST_F(SuiFormTest, UnderAWindowManagerTheMaximiseButtonKeepsTheSizeTheWindowHas
     ASSERT_EQ(form->BoundsRect(), tile);
     const RECT laidOut = frame->BoundsRect();
     const std::vector<TColor> before = look();
-    maximise->DoClick();
-    Pump();
-    EXPECT_EQ(form->WindowState(), wsMaximized);
-    EXPECT_TRUE(display.Record(form->Handle())->maximized);
-    EXPECT_EQ(form->BoundsRect(), tile);
-    EXPECT_EQ(display.Record(form->Handle())->screen, tile);
-    EXPECT_EQ(frame->BoundsRect(), laidOut);
-    EXPECT_NE(look(), before) << "the restore button";
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "the tile kept");
+        maximise->DoClick();
+        Pump();
+        if (granted)
+            DisplayMaximized(form->Handle(), true, &tile);
+        Pump();
+        EXPECT_EQ(display.Record(form->Handle())->maximizeAsks, granted ? 2 : 1);
+        EXPECT_EQ(IsZoomed(form->Handle()) != FALSE, granted);
+        EXPECT_EQ(form->WindowState(), granted ? wsMaximized : wsNormal);
+        EXPECT_EQ(display.Record(form->Handle())->maximized, granted);
+        EXPECT_EQ(form->BoundsRect(), tile);
+        EXPECT_EQ(display.Record(form->Handle())->screen, tile);
+        EXPECT_EQ(frame->BoundsRect(), laidOut);
+        EXPECT_EQ(look() != before, granted) << "the restore button";
+    }
     maximise->DoClick();
     Pump();
     EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
     EXPECT_EQ(form->BoundsRect(), tile);
     EXPECT_EQ(frame->BoundsRect(), laidOut);
     EXPECT_EQ(look(), before);

@@ -422,13 +422,15 @@ TEST_F(WinTest, TheSystemMaximisesAndRestoresAWindow)
     EXPECT_FALSE(display->Record(dialog)->maximized);
 }
 
-// Under a window manager that places maximised windows (a tiling one keeps
-// the window's tile, and never says it maximised it) the program's own
-// maximise asks it and leaves the window, and its content, at the size the
-// window has, however the window places itself when maximised (a skinned
-// frame on the work area); a new tile is taken, maximised as it is; the
-// restore brings back the size from before, which came from outside below
-// the least size. Without one the program places the window itself.
+// Under a window manager the program's own maximise asks it, and the window
+// is maximised only once it says so. A tiling one that keeps the window's
+// tile says nothing: the window stays as it is, not maximised for anyone
+// (IsZoomed, the placement, WM_SIZE). One that grants it gives its place
+// (here the tile, as a tiling one that writes the state does), where the
+// window stays whatever it asks for itself (a skinned frame on the work
+// area), and a new tile is taken, maximised as it is; the restore brings
+// back the size from before, which came from outside below the least size.
+// Without one the program places the window itself.
 TEST_F(WinTest, TheProgramsMaximiseKeepsTheSizeTheWindowManagerGives)
 {
     display->SetPlacesMaximized(true);
@@ -452,38 +454,48 @@ TEST_F(WinTest, TheProgramsMaximiseKeepsTheSizeTheWindowManagerGives)
         return size.wParam == kind &&
                size.lParam == MAKELPARAM(static_cast<unsigned>(client.right), static_cast<unsigned>(client.bottom));
     };
-    RECT r;
-    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_TRUE(IsZoomed(h));
-    EXPECT_TRUE(display->Record(h)->maximized);
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r, tile);
-    EXPECT_EQ(display->Record(h)->screen, tile);
-    EXPECT_TRUE(told(SIZE_MAXIMIZED));
+    // Maximised or not for the window system, and where.
+    const auto is = [&](bool maximised, const RECT& where) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(h, &placement);
+        RECT r;
+        GetWindowRect(h, &r);
+        return (IsZoomed(h) != FALSE) == maximised &&
+               placement.showCmd == static_cast<UINT>(maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL) &&
+               display->Record(h)->maximized == maximised && EqualRect(&r, &where) != FALSE &&
+               EqualRect(&display->Record(h)->screen, &where) != FALSE;
+    };
 
+    // Kept in its tile: nothing changes.
+    const size_t sizes = Of(h, WM_SIZE).size();
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(display->Record(h)->maximizeAsks, 1);
+    EXPECT_TRUE(is(false, tile));
+    EXPECT_EQ(Of(h, WM_SIZE).size(), sizes);
+
+    // Granted.
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(display->Record(h)->maximizeAsks, 2);
+    EXPECT_TRUE(is(false, tile));
+    DisplayMaximized(h, true, &tile);
+    EXPECT_TRUE(is(true, tile));
+    EXPECT_TRUE(told(SIZE_MAXIMIZED));
     const RECT whole{0, 20, 1024, 768};
     DisplayMovedWindow(h, whole);
-    EXPECT_TRUE(IsZoomed(h));
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r, whole);
-    EXPECT_EQ(display->Record(h)->screen, whole);
+    EXPECT_TRUE(is(true, whole));
     EXPECT_TRUE(told(SIZE_MAXIMIZED));
 
     SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_FALSE(IsZoomed(h));
-    EXPECT_FALSE(display->Record(h)->maximized);
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r, tile);
-    EXPECT_EQ(display->Record(h)->screen, tile);
+    EXPECT_TRUE(is(false, tile));
     EXPECT_TRUE(told(SIZE_RESTORED));
 
     display->SetPlacesMaximized(false);
     SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r, (RECT{-2, -2, 1026, 768}));
+    EXPECT_TRUE(is(true, (RECT{-2, -2, 1026, 768})));
+    EXPECT_EQ(display->Record(h)->maximizeAsks, 2);
     SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-    GetWindowRect(h, &r);
-    EXPECT_EQ(r, tile);
+    EXPECT_TRUE(is(false, tile));
 }
 
 TEST_F(WinTest, ShowWindowReportsThePreviousVisibility)

@@ -1150,9 +1150,12 @@ LRESULT TiledFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // keeps the window's tile when the program's own maximise asks it for the
 // whole screen, and when the program's restore asks for the size from
 // before: the window, on the server and in the window system, and its
-// content keep the tile, maximised or not, and follow the tile when it
-// changes (the window below closed). The program laid the window and its
-// content out for the work area, below the window's edge.
+// content keep the tile and follow the tile when it changes (the window
+// below closed). The window is maximised for the program as the window
+// manager says: not at all where it leaves the state as it is (i3), where
+// it writes the state asked for until the restore. Maximised, the program
+// laid the window and its content out for the work area, below the
+// window's edge.
 TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -1213,18 +1216,18 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
 
         // The maximise button's command.
         SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        const auto zoomed = [&] { return (IsZoomed(h) != FALSE) == saysMaximised; };
         ASSERT_TRUE(RunUntil([&] {
-            return wm->StateRequests() == 1 && IsZoomed(h) != FALSE && NetMaximised(x, client) == saysMaximised &&
-                   fits(tile);
+            return wm->StateRequests() == 1 && zoomed() && NetMaximised(x, client) == saysMaximised && fits(tile);
         })) << "maximised: "
             << why();
         // Still so once everything on its way has come.
         EXPECT_TRUE(RunUntilIdle(x));
-        EXPECT_TRUE(IsZoomed(h) != FALSE && fits(tile)) << "maximised, later: " << why();
+        EXPECT_TRUE(zoomed() && fits(tile)) << "maximised, later: " << why();
 
         // The window below goes: the tile takes the whole screen.
         wm->Tile(asRect(whole), saysMaximised);
-        EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) != FALSE && fits(whole); })) << "a new tile: " << why();
+        EXPECT_TRUE(RunUntil([&] { return zoomed() && fits(whole); })) << "a new tile: " << why();
 
         // The restore button's command: the size from before is asked for,
         // and the tile kept.
