@@ -110,10 +110,15 @@ void TCurrencyAdminForm::SetActive(int active, const char* done)
 {
     const AnsiString sql =
         CFormat("update currency_pair_tbl set active=%d where currency_pair_id=%ld", active, SelectedId());
-    if (!ExecuteStatusChange(sql)) {
+    const AnsiString pair = SelectedId() != 0 ? currencyQuery->FieldByName("name")->AsString() : AnsiString();
+    switch (ExecuteStatusChange(sql, "The currency pair " + pair, active != 0 ? "enabled" : "disabled")) {
+    case TStatusChange::Made: break;
+    case TStatusChange::Refused:
         ShowMessage("Failed to set currency sttaus - SQL failed.");
         RefreshList();
         return;
+    // The database away: said; the list keeps its rows for the next press.
+    case TStatusChange::Said: return;
     }
     RefreshList();
     ShowMessage(done);

@@ -48,7 +48,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -1285,6 +1287,23 @@ TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
     m.ShowTradingStatus();
     EXPECT_TRUE(m.TradingEnabledPanel->Visible());
     EXPECT_EQ(Page("Trading_Signals.html"), signals);
+}
+
+// A member's Real Time Charts tab when the program folder has no live-chart
+// page (and no other address is set): the tab says in words that the live
+// charts cannot be reached, not how to configure the program.
+TEST_F(MainWindowTest, TheChartTabSaysSoWhenTheLiveChartPageIsMissing)
+{
+    unsetenv("MG_LIVE_CHART_URL");
+    std::filesystem::remove(folder / "resources" / "live-charts.html");
+    LogIn();
+    TMainForm& m = *MainForm;
+    ASSERT_TRUE(m.chartsTB->TabVisible());
+    Application->ProcessMessages();
+    EXPECT_EQ(m.chartBrowser->LoadCount(), 1);
+    EXPECT_NE(m.chartBrowser->LoadError(), "");
+    ASSERT_TRUE(m.chartBrowser->HasDocument());
+    EXPECT_EQ(WideToAnsi(m.chartBrowser->Document()->Body()->InnerText()), "The live charts cannot be reached.");
 }
 
 TEST_F(MainWindowTest, AnAdministratorIsInitialisedWithTheAutomatedStrategies)
