@@ -223,6 +223,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     webPanel = panel("webPanel");
     CppWebBrowser2 = browser("CppWebBrowser2");
     chartBrowser = browser("chartBrowser");
+    // A live-chart page that is missing or whose site does not answer is
+    // said in words a member understands.
+    chartBrowser->SetUnavailableText("The live charts cannot be reached.");
     const auto combo = [this](const char* name) { return FormComponent<TsuiComboBox>(this, name, "MainFormSrc"); };
     pendingStrategyTypeCB = combo("pendingStrategyTypeCB");
     liveStrategyTypeCB = combo("liveStrategyTypeCB");

@@ -108,12 +108,17 @@ void TCurrencyAdminForm::suiButton4Click(TObject*)
 
 void TCurrencyAdminForm::SetActive(int active, const char* done)
 {
-    const AnsiString sql =
-        CFormat("update currency_pair_tbl set active=%d where currency_pair_id=%ld", active, SelectedId());
-    if (!ExecuteStatusChange(sql)) {
+    const int id = SelectedId();
+    const AnsiString sql = CFormat("update currency_pair_tbl set active=%d where currency_pair_id=%ld", active, id);
+    const AnsiString pair = id != 0 ? currencyQuery->FieldByName("name")->AsString() : AnsiString();
+    switch (ExecuteStatusChange(sql, "The currency pair " + pair, active != 0 ? "enabled" : "disabled")) {
+    case TStatusChange::Made: break;
+    case TStatusChange::Refused:
         ShowMessage("Failed to set currency sttaus - SQL failed.");
         RefreshList();
         return;
+    // The database away: said; the list keeps its rows for the next press.
+    case TStatusChange::Said: return;
     }
     RefreshList();
     ShowMessage(done);

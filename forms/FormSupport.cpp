@@ -124,15 +124,29 @@ void RollBackAfterError(TMyConnection* connection)
     }
 }
 
-bool ExecuteStatusChange(const AnsiString& sql)
+namespace {
+
+// What a window whose list kept its rows still shows.
+constexpr const char* kListKept = "The window still shows the list as it was last read";
+
+}  // namespace
+
+TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subject, const AnsiString& done)
 {
-    serverDM->CheckConnection();
     try {
+        // The check makes the link again when it was lost: with the server
+        // away, it is the check that finds so.
+        serverDM->CheckConnection();
         RunStatement(serverDM->miscQuery, sql, false);
     } catch (const Exception&) {
-        return false;
+        TSaveFailure failure = TSaveFailure::Refused;
+        AnsiString detail;
+        if (!DatabaseFailureInHand(failure, detail) || failure == TSaveFailure::Refused)
+            return TStatusChange::Refused;
+        ShowMessage(FailedSaveText({subject, done, false, kListKept}, failure, detail));
+        return TStatusChange::Said;
     }
-    return true;
+    return TStatusChange::Made;
 }
 
 TRowStamp::TRowStamp(const char* table, const char* key, std::initializer_list<const char*> columns,
@@ -303,8 +317,11 @@ AnsiString TRowStamp::NothingLoaded(const AnsiString& subject)
 
 namespace {
 
-constexpr const char* kUnreachable = "the database server cannot be reached.  What you entered is still in this "
-                                     "window: please try again when the connection is back.";
+// What the window still shows after a save that was not made, as a sentence.
+AnsiString KeptText(const TSaveName& name)
+{
+    return name.kept.empty() ? AnsiString("What you entered is still in this window") : name.kept;
+}
 
 // `text`, and the error's own text as a last line.
 AnsiString WithDetail(const AnsiString& text, const AnsiString& detail)
@@ -318,6 +335,16 @@ AnsiString NotDoneText(const TSaveName& name, const AnsiString& why, const AnsiS
     return WithDetail(CFormat("%s %s not %s: %s", name.subject, name.plural ? "were" : "was", name.done, why), detail);
 }
 
+// "<subject> was not <done>: the database server cannot be reached", what
+// the window still shows, and to try again.
+AnsiString UnreachableText(const TSaveName& name, const AnsiString& detail)
+{
+    return NotDoneText(name,
+                       "the database server cannot be reached.  " + KeptText(name) +
+                           ": please try again when the connection is back.",
+                       detail);
+}
+
 }  // namespace
 
 AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
@@ -327,20 +354,18 @@ AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const Ans
     case TSaveFailure::Lost:
         return WithDetail(
             CFormat("%s may have been %s: the connection to the database server was lost after the change was sent.  "
-                    "What you entered is still in this window: once the connection is back, see whether the change "
-                    "was made before you try again.",
-                    name.subject, name.done),
+                    "%s: once the connection is back, see whether the change was made before you try again.",
+                    name.subject, name.done, KeptText(name)),
             detail);
     case TSaveFailure::Refused:
-        return NotDoneText(name, "the database server refused the change.  What you entered is still in this window.",
-                           detail);
+        return NotDoneText(name, "the database server refused the change.  " + KeptText(name) + ".", detail);
     }
-    return NotDoneText(name, kUnreachable, detail);
+    return UnreachableText(name, detail);
 }
 
 AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)
 {
-    const AnsiString kept = name.kept.empty() ? AnsiString("What you entered is still in this window") : name.kept;
+    const AnsiString kept = KeptText(name);
     switch (failure) {
     case TSaveFailure::Unreachable: break;
     case TSaveFailure::Lost:
@@ -352,9 +377,7 @@ AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const Ans
     case TSaveFailure::Refused:
         return NotDoneText(name, "the database server refused the request.  " + kept + ".", detail);
     }
-    return NotDoneText(
-        name, "the database server cannot be reached.  " + kept + ": please try again when the connection is back.",
-        detail);
+    return UnreachableText(name, detail);
 }
 
 namespace {
@@ -415,9 +438,7 @@ bool SayFailedSave(const TSaveName& name, bool read)
 
 bool SayFailedListRead(TDataSet* list, const AnsiString& noun)
 {
-    return list->Active() && SayFailedSave({"The list of " + noun, "read again", false,
-                                            "The window still shows the list as it was last read"},
-                                           true);
+    return list->Active() && SayFailedSave({"The list of " + noun, "read again", false, kListKept}, true);
 }
 
 AnsiString TListLookups::Value(const AnsiString& key, const std::function<AnsiString()>& lookUp)

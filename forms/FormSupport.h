@@ -64,9 +64,6 @@ void StartSaveTransaction(TMyConnection* connection);
 // Ends the transaction of `connection` after a statement in it raised
 // (the statement's error is the one to report, so this one raises nothing).
 void RollBackAfterError(TMyConnection* connection);
-// A change of a row's status: the server data module's connection check,
-// then the statement on its scratch query. False when the server refused it.
-[[nodiscard]] bool ExecuteStatusChange(const AnsiString& sql);
 
 // --- Saving only the row that was loaded ------------------------------------------------
 
@@ -181,9 +178,9 @@ struct TSaveName {
     AnsiString subject;
     AnsiString done;
     bool plural = false;
-    // For a read: what the window still shows, as a sentence ("The window
-    // still shows the list as it was last read"); empty for what was
-    // entered ("What you entered is still in this window").
+    // What the window still shows, as a sentence ("The window still shows
+    // the list as it was last read"); empty for what was entered ("What you
+    // entered is still in this window").
     AnsiString kept = AnsiString();
 };
 
@@ -258,6 +255,23 @@ bool ReadOrSay(const TSaveName& name, F&& read)
 {
     return RunOrSay(name, true, std::forward<F>(read));
 }
+
+// What became of a change of a row's status.
+enum class TStatusChange {
+    Made,
+    // The server refused the statement (or it failed otherwise): the caller
+    // says so in its own words.
+    Refused,
+    // The database's link or server stopped it: the window has said so, in
+    // words, as an editor's save does ("<subject> was not <done>: ...", the
+    // list still shown as it was last read), and nothing more is tried until
+    // the user presses again.
+    Said,
+};
+// A change of a row's status in a window's list: the server data module's
+// connection check, then the statement on its scratch query.
+[[nodiscard]] TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subject,
+                                                const AnsiString& done);
 
 // --- Lists that keep their rows ----------------------------------------------------------
 

@@ -192,10 +192,14 @@ void TUserAdminForm::SetAccountStatus(int status, const char* done)
 {
     const AnsiString sql = CFormat("update user_tbl set session_id='', account_status=%d where username='%s'", status,
                                    SqlText(Selected("username")));
-    if (!ExecuteStatusChange(sql)) {
+    switch (ExecuteStatusChange(sql, "The account " + Selected("username"), status != 0 ? "enabled" : "disabled")) {
+    case TStatusChange::Made: break;
+    case TStatusChange::Refused:
         ShowMessage("Failed to set user sttaus - SQL failed.");
         RefreshList();
         return;
+    // The database away: said; the list keeps its rows for the next press.
+    case TStatusChange::Said: return;
     }
     RefreshList();
     ShowMessage(done);

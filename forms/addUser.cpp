@@ -87,6 +87,9 @@ TAddUserForm::TAddUserForm(TComponent* owner) : TForm(owner)
     cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
     messageDialog = FormComponent<TsuiMessageDialog>(this, "messageDialog", kUnit);
     currQuery = TserverDM::NewWindowQuery(this, "currQuery", serverDM->MyConnection, "");
+    // The list of pairs stays as shown when the database goes away (a
+    // failed Update, a failed read): the next press reads it again.
+    currQuery->SetKeepsRows(true);
     DataSource1->SetDataSet(currQuery);
     ApplyMainWindowTheme(this);
 }
@@ -329,10 +332,13 @@ void TAddUserForm::okButtonClick(TObject*)
 
 bool TAddUserForm::SaveUser(bool creating)
 {
-    // A lost database link closes every query on it: the listed
-    // subscriptions are read again before they are counted and written.
+    // The listed subscriptions the list kept through a lost database link
+    // are read again before they are counted and written; a read that fails
+    // keeps them, and the save says so.
     if (!currQuery->Active())
         currQuery->Open();
+    else if (currQuery->RowsKept())
+        currQuery->Refresh();
     if (creating && ValidateInput() == -1)
         return false;
     if (!creating)

@@ -38,25 +38,31 @@ constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
 constexpr int LineStep = 20;
 
 // What the control shows when a page cannot be read.
-std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
+std::string Escaped(const AnsiString& text)
 {
-    auto escape = [](const AnsiString& text) {
-        std::string out;
-        for (char c : text) {
-            if (c == '<')
-                out += "&lt;";
-            else if (c == '>')
-                out += "&gt;";
-            else if (c == '&')
-                out += "&amp;";
-            else
-                out += c;
-        }
-        return out;
-    };
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// What a page that cannot be read shows: the control's own page naming the
+// address and the reason, or, where the program has words for it, those.
+std::string ErrorPage(const AnsiString& url, const AnsiString& reason, const AnsiString& unavailableText)
+{
+    if (!unavailableText.empty())
+        return "<html><body><p>" + Escaped(unavailableText) + "</p></body></html>";
     return "<html><head><title>The page cannot be displayed</title></head><body>"
            "<h3>The page cannot be displayed</h3><p>" +
-           escape(url) + "</p><p>" + escape(reason) + "</p></body></html>";
+           Escaped(url) + "</p><p>" + Escaped(reason) + "</p></body></html>";
 }
 
 }  // namespace
@@ -343,7 +349,7 @@ void TCppWebBrowser::LoadPending()
                                 : !pageFile_.Read(address, again, view_->Bytes(), page->read, loadError_)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
-        page->read = TPageFileReader::TRead{ErrorPage(target, loadError_)};
+        page->read = TPageFileReader::TRead{ErrorPage(target, loadError_, unavailableText_)};
     }
     page->address = address;
     url_ = target;

@@ -30,7 +30,8 @@
 // them answer E_NOTIMPL and leave the page alone.
 //
 // http addresses are fetched through the installed TWebFetcher; without one
-// (the default) an http page fails to load and shows the control's error page.
+// (the default) an http page fails to load and shows the control's error page
+// (or the program's words for it, UnavailableText).
 //
 // Ownership: the control owns its view and its document objects; the
 // fetcher installed with SetWebFetcher is owned by the platform until
@@ -199,6 +200,14 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     // 16); used from the next load on.
     void SetDefaultFont(const AnsiString& face, int pixelSize);
 
+    // What a page that cannot be read (a missing file, a site that does not
+    // answer) shows in its place, in the user's words ("The live charts
+    // cannot be reached."). Empty, the default: the control's own error
+    // page, "The page cannot be displayed" with the address and the reason.
+    // LoadError names the reason either way.
+    [[nodiscard]] const AnsiString& UnavailableText() const { return unavailableText_; }
+    void SetUnavailableText(const AnsiString& value) { unavailableText_ = value; }
+
     // --- What happened (for tests and diagnostics) ---------------------------------
     [[nodiscard]] int LoadCount() const { return loadCount_; }
     [[nodiscard]] int RefreshCount() const { return refreshCount_; }
@@ -277,6 +286,7 @@ private:
     AnsiString url_;
     AnsiString pendingUrl_;
     AnsiString loadError_;
+    AnsiString unavailableText_;
     bool pending_ = false;
     bool keepScroll_ = false;
     bool updatingScrollBars_ = false;

@@ -15,17 +15,23 @@ constexpr const char* kWindowClass = "TTrayIconWindow";
 constexpr UINT kCallbackMessage = WM_USER + 0x0C00;
 // Posted to the icon's window when its form was minimised.
 constexpr UINT kFormMinimizedMessage = WM_USER + 0x0C01;
+// Posted to the icon's window when its form, hidden in the tray, was shown
+// by another hand than the icon's restore.
+constexpr UINT kFormShownMessage = WM_USER + 0x0C02;
 
 // The icon's window hands the callback message to its component, whose
 // address it keeps in GWLP_USERDATA.
 LRESULT TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kCallbackMessage || msg == kFormMinimizedMessage || msg == TrayAreaChangedMessage()) {
+    if (msg == kCallbackMessage || msg == kFormMinimizedMessage || msg == kFormShownMessage ||
+        msg == TrayAreaChangedMessage()) {
         if (auto* icon = reinterpret_cast<TTrayIcon*>(GetWindowLongPtr(hwnd, GWLP_USERDATA))) {
             if (msg == kCallbackMessage)
                 icon->HandleTrayMessage(static_cast<UINT>(lParam));
             else if (msg == kFormMinimizedMessage)
                 icon->HandleFormMinimized();
+            else if (msg == kFormShownMessage)
+                icon->HandleFormShown();
             else
                 icon->HandleAreaChanged();
         }
@@ -80,7 +86,18 @@ void TTrayIcon::WatchOwnerForm()
     formLink_->icon = this;
     formLink_->saved = form->WindowProc();
     form->SetWindowProc(TWndMethod::FromFunction([link = formLink_](TMessage& message) {
+        // The form hidden in the tray shown by another hand (the desktop's
+        // restore: wmctrl -a, a pager, a task list): it is back as the icon's
+        // own restore brings it back, or the program would go on taking it
+        // for hidden.
+        const bool shownWhileInTray =
+            message.Msg == WM_SHOWWINDOW && message.WParam != 0 && link->icon != nullptr && link->icon->hiddenInTray_;
         link->saved(message);
+        if (shownWhileInTray && link->icon != nullptr && link->icon->EnsureWindow()) {
+            // The restore shows the form again, which it must not do inside
+            // the show under way: the icon does it on the next turn.
+            PostMessageA(link->icon->window_, kFormShownMessage, 0, 0);
+        }
         if (message.Msg == WM_SIZE && message.WParam == SIZE_MINIMIZED && link->icon != nullptr &&
             link->icon->minimizeToTray_ && CurrentDisplay().HasNotificationArea() && link->icon->EnsureWindow()) {
             // Hiding the form from inside its own minimising would nest one
@@ -97,6 +114,13 @@ void TTrayIcon::HandleFormMinimized()
     if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized &&
         CurrentDisplay().HasNotificationArea())
         Minimize();
+}
+
+void TTrayIcon::HandleFormShown()
+{
+    auto* form = dynamic_cast<TCustomForm*>(Owner());
+    if (hiddenInTray_ && form != nullptr && form->Visible())
+        Restore();
 }
 
 TTrayIcon::~TTrayIcon()

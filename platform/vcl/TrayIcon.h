@@ -104,6 +104,9 @@ class TTrayIcon : public TComponent {
     void HandleTrayMessage(UINT mouseMessage);
     // The watched form was minimised (public for the window procedure).
     void HandleFormMinimized();
+    // The watched form, hidden in the tray, was shown by another hand (public
+    // for the window procedure).
+    void HandleFormShown();
     // The desktop's notification area appeared or went away (public for the
     // window procedure).
     void HandleAreaChanged();

@@ -267,4 +267,56 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
     }
 }
 
+// The user editor's Update while the server is away says that the account
+// was not updated, and its list of currency pairs keeps the rows it showed
+// (the grid's picture unchanged), as the administration lists do; once the
+// server is back, the next press reads the pairs again and saves once.
+TEST_F(KeptListsTest, TheUserEditorsFailedUpdateKeepsItsListOfPairs)
+{
+    for (int pair : {2, 3})
+        Sql(CFormat("insert into subscribed_service_tbl set user_id=2, currency_pair_id=%d, status=1, "
+                    "expiry_date=now() + interval 30 day, creation_date=now()",
+                    pair));
+    TAddUserForm& user = *AddUserForm;
+    TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+    std::vector<std::string> rows;
+    std::vector<std::string> said;
+    std::vector<std::string> kept;
+    bool samePicture = false;
+    int updatesWhileAway = -1;
+    std::vector<std::string> again;
+    OnModal[&user] = [&] {
+        rows = Listed(user.currQuery, "name");
+        const std::vector<COLORREF> before = Picture(&user, user.suiDBGrid1);
+        user.forenameEdit->SetText("Renamed");
+        links.EndLinks();
+        links.serverDown = true;
+        dialogs->Clear();
+        user.okButton->Click();
+        said = DialogTexts();
+        kept = Listed(user.currQuery, "name");
+        samePicture = Picture(&user, user.suiDBGrid1) == before;
+        updatesWhileAway = links.Reached("update user_tbl");
+        links.serverDown = false;
+        dialogs->Clear();
+        user.okButton->Click();
+        again = DialogTexts();
+    };
+    user.EditUser(2);
+    ASSERT_GE(rows.size(), 2U);
+    // Update's connection check finds the link lost and cannot make another.
+    EXPECT_EQ(said, std::vector<std::string>{"The account testmember was not updated: the database server cannot be "
+                                             "reached.  What you entered is still in this window: please try again "
+                                             "when the connection is back.\n\nDetails: Can't connect to MySQL "
+                                             "server on '" +
+                                             Db().host + "' (111)"});
+    EXPECT_EQ(kept, rows);
+    EXPECT_TRUE(samePicture);
+    EXPECT_EQ(updatesWhileAway, 0);
+    EXPECT_EQ(again, std::vector<std::string>{"User account successfully updated"});
+    EXPECT_EQ(links.Reached("update user_tbl"), 1);
+    EXPECT_EQ(ServerRows(serverDM->MyConnection, "select forename from user_tbl where user_id=2", {"forename"}),
+              std::vector<std::string>{"Renamed"});
+}
+
 }  // namespace

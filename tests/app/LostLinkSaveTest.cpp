@@ -11,6 +11,8 @@
 #include "data/mysql/MyAccess.h"
 #include "forms/AddCurrency.h"
 #include "forms/FormAddTicket.h"
+#include "forms/FormCurrencyAdmin.h"
+#include "forms/FormUserAdmin.h"
 #include "forms/addUser.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -205,5 +207,88 @@ TEST_F(LostLinkSaveTest, TheUserEditorsListReadAgainIsWordedAsARead)
         user.EditUser(2);
         EXPECT_EQ(said, std::vector<std::string>{notRead});
         EXPECT_EQ(pairs(), expected);
+    }
+}
+
+// Disable and Enable of the currency and user administration lists while
+// the server is away: the window says, as an editor's save does, that the
+// pair or account was not changed and that the list is still shown as it
+// was read; nothing reached the server. Once the server is back, the next
+// press makes the change once.
+TEST_F(LostLinkSaveTest, AStatusChangeInAnOutageIsSaidInWordsAndMadeOnceWhenTheServerIsBack)
+{
+    Sql("update currency_pair_tbl set active=0 where name='GBP / USD'");
+    Sql("update user_tbl set account_status=0 where username='testmember'");
+    Sql("insert into user_tbl set user_type=0, forename='Alice', surname='Able', username='alice', account_status=1");
+    const struct {
+        const char* name;
+        TCustomForm* window;
+        TDataSet* list;
+        const char* column;
+        const char* row;
+        TsuiButton* button;
+        TsuiButton* close;
+        const char* update;
+        std::string said;
+        const char* done;
+        const char* stored;
+        AnsiString check;
+    } cases[] = {
+        {"Disable of a currency pair", CurrencyAdminForm, CurrencyAdminForm->currencyQuery, "name", "USD / JPY",
+         CurrencyAdminForm->suiButton5, CurrencyAdminForm->suiButton7, "update currency_pair_tbl",
+         "The currency pair USD / JPY was not disabled", "Currenct Pair Disabled", "0",
+         "select active as v from currency_pair_tbl where name='USD / JPY'"},
+        {"Enable of a currency pair", CurrencyAdminForm, CurrencyAdminForm->currencyQuery, "name", "GBP / USD",
+         CurrencyAdminForm->suiButton6, CurrencyAdminForm->suiButton7, "update currency_pair_tbl",
+         "The currency pair GBP / USD was not enabled", "Currenct Pair Enabled", "1",
+         "select active as v from currency_pair_tbl where name='GBP / USD'"},
+        {"Disable of an account", UserAdminForm, UserAdminForm->userQuery, "username", "alice",
+         UserAdminForm->suiButton5, UserAdminForm->suiButton7, "update user_tbl", "The account alice was not disabled",
+         "Account Disabled", "0", "select account_status as v from user_tbl where username='alice'"},
+        {"Enable of an account", UserAdminForm, UserAdminForm->userQuery, "username", "testmember",
+         UserAdminForm->suiButton6, UserAdminForm->suiButton7, "update user_tbl",
+         "The account testmember was not enabled", "Account Enabled", "1",
+         "select account_status as v from user_tbl where username='testmember'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+        std::vector<std::string> said;
+        int rowsBefore = -1;
+        int rowsKept = -1;
+        int reachedWhileAway = -1;
+        std::vector<std::string> meanwhile;
+        std::vector<std::string> again;
+        OnModal[c.window] = [&] {
+            ASSERT_TRUE(c.list->Locate(c.column, Variant(std::string(c.row)), TLocateOptions{}));
+            rowsBefore = c.list->RecordCount();
+            links.EndLinks();
+            links.serverDown = true;
+            dialogs->Clear();
+            c.button->Click();
+            said = DialogTexts();
+            rowsKept = c.list->Active() ? c.list->RecordCount() : 0;
+            reachedWhileAway = links.Reached(c.update);
+            links.serverDown = false;
+            meanwhile = Stored(c.check);
+            dialogs->Clear();
+            ASSERT_TRUE(c.list->Locate(c.column, Variant(std::string(c.row)), TLocateOptions{}));
+            c.button->Click();
+            again = DialogTexts();
+            c.close->Click();
+        };
+        c.window->ShowModal();
+        // The connection check finds the link lost and cannot make another.
+        EXPECT_EQ(said, std::vector<std::string>{c.said +
+                                                 ": the database server cannot be reached.  The window still shows "
+                                                 "the list as it was last read: please try again when the connection "
+                                                 "is back.\n\nDetails: Can't connect to MySQL server on '" +
+                                                 Db().host + "' (111)"});
+        EXPECT_EQ(rowsKept, rowsBefore);
+        EXPECT_EQ(reachedWhileAway, 0);
+        EXPECT_NE(meanwhile, std::vector<std::string>{c.stored});
+        EXPECT_EQ(again, std::vector<std::string>{c.done});
+        EXPECT_EQ(links.Reached(c.update), 1);
+        EXPECT_EQ(Stored(c.check), std::vector<std::string>{c.stored});
     }
 }

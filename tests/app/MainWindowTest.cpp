@@ -48,7 +48,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -1285,6 +1287,34 @@ TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
     m.ShowTradingStatus();
     EXPECT_TRUE(m.TradingEnabledPanel->Visible());
     EXPECT_EQ(Page("Trading_Signals.html"), signals);
+}
+
+// A member's Real Time Charts tab when the program folder has no live-chart
+// page (and no other address is set): the tab says in words that the live
+// charts cannot be reached, not how to configure the program. Pointed at a
+// page the command-server double serves, as tools/run points it, the tab
+// shows that page.
+TEST_F(MainWindowTest, TheChartTabSaysSoWhenTheLiveChartPageIsMissing)
+{
+    unsetenv("MG_LIVE_CHART_URL");
+    std::filesystem::remove(folder / "resources" / "live-charts.html");
+    LogIn();
+    TMainForm& m = *MainForm;
+    ASSERT_TRUE(m.chartsTB->TabVisible());
+    const auto shown = [&m] {
+        Application->ProcessMessages();
+        return m.chartBrowser->HasDocument() ? WideToAnsi(m.chartBrowser->Document()->Body()->InnerText())
+                                             : AnsiString("(no page)");
+    };
+    EXPECT_EQ(shown(), "The live charts cannot be reached.");
+    EXPECT_NE(m.chartBrowser->LoadError(), "");
+
+    Server().ServeDocument("/live-charts.html", "<html><body><p>Live charts of the test double</p></body></html>");
+    setenv("MG_LIVE_CHART_URL", ("http://" + Server().HostText() + "/live-charts.html").c_str(), 1);
+    m.Initialise();
+    unsetenv("MG_LIVE_CHART_URL");
+    EXPECT_EQ(shown(), "Live charts of the test double");
+    EXPECT_EQ(m.chartBrowser->LoadError(), "");
 }
 
 TEST_F(MainWindowTest, AnAdministratorIsInitialisedWithTheAutomatedStrategies)

@@ -874,6 +874,35 @@ TEST_F(TicketNoticeTest, WhileMinimisedTheTwinsCallForAttentionDifferently)
     MainForm->loggedIn = false;
 }
 
+// The window the program minimised into the tray, brought back from outside
+// (the desktop's restore: wmctrl -a, a pager, a task list) is shown as the
+// tray icon's double click shows it: a ticket notice then leaves the page
+// and the room the user chose, and the tray icon does not blink.
+TEST_F(TicketNoticeTest, ANoticeAfterTheDesktopRestoredTheWindowFromTheTrayLeavesThePage)
+{
+    MainForm->loggedIn = true;
+    MainForm->windowShown = false;
+    MainForm->Show();
+    Application->ProcessMessages();
+    MainForm->SetWindowState(wsMinimized);
+    Application->ProcessMessages();
+    ASSERT_FALSE(MainForm->Visible()) << "hidden in the tray";
+    ASSERT_FALSE(MainForm->windowShown);
+    PostMessageA(MainForm->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(MainForm->Visible());
+    EXPECT_TRUE(MainForm->windowShown);
+    MainForm->topicEdit->SetItemIndex(2);
+    MainForm->PagesControl->SetActivePageIndex(2);
+    ASSERT_EQ(MainForm->topicEdit->ItemIndex(), 2);
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 90, 2));
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 90, 2));
+    EXPECT_EQ(MainForm->topicEdit->ItemIndex(), 2);
+    EXPECT_EQ(MainForm->PagesControl->GetActivePageIndex(), 2);
+    EXPECT_FALSE(MainForm->trayTimer->Enabled());
+    MainForm->loggedIn = false;
+}
+
 TEST_F(TicketNoticeTest, AFailedInsertKeepsTheOldRow)
 {
     Add({.id = 80, .strategyName = "Kept"});

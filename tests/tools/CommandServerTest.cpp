@@ -269,6 +269,30 @@ TEST_F(CommandServerTest, PreferencesTheDatabaseDidNotTakeAreAnsweredAsNotStored
               std::string::npos);
 }
 
+// Documents stand in for other sites: a page is served as a page, the rate
+// feed as XML, each with its bytes as given.
+TEST_F(CommandServerTest, DocumentsAreServedAsPagesOrFeedsByTheirPath)
+{
+    const struct {
+        const char* path;
+        const char* body;
+        const char* type;
+    } cases[] = {
+        {"/live-charts.html", "<html><body>Charts</body></html>", "text/html; charset=ISO-8859-1"},
+        {"/EUR/rss.xml", "<rss></rss>", "text/xml; charset=ISO-8859-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Server().ServeDocument(c.path, c.body);
+        httplib::Client client("127.0.0.1", Server().Port());
+        const httplib::Result result = client.Get(c.path);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
+        EXPECT_EQ(result->body, c.body);
+    }
+}
+
 TEST_F(CommandServerTest, HooksOverHttp)
 {
     LoginAdmin();

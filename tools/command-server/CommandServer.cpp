@@ -956,7 +956,9 @@ void TCommandServer::Start()
             return;
         }
         response.set_header("Connection", "close");
-        response.set_content(*document, "text/xml; charset=ISO-8859-1");
+        // A page as a page (the live-chart page); anything else as the feed.
+        const bool page = request.path.ends_with(".html") || request.path.ends_with(".htm");
+        response.set_content(*document, page ? "text/html; charset=ISO-8859-1" : "text/xml; charset=ISO-8859-1");
     });
     s.port = s.options.port == 0 ? s.http.bind_to_any_port(s.options.listenHost)
                                  : (s.http.bind_to_port(s.options.listenHost, s.options.port) ? s.options.port : -1);

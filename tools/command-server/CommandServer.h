@@ -110,7 +110,8 @@ public:
     void SetPing(bool on);
     // Answers a GET of `path` with `body` as it stands (a page or a feed that
     // the program fetches from another site), in place of a reply; an empty
-    // body serves an empty document.
+    // body serves an empty document. A path ending in .html or .htm is served
+    // as text/html, any other as text/xml.
     void ServeDocument(const std::string& path, const std::string& body);
     // The same with a file's bytes (read now; an unreadable file raises).
     void ServeDocumentFile(const std::string& path, const std::string& file);

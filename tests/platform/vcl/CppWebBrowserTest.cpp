@@ -745,6 +745,22 @@ TEST_F(CppWebBrowserTest, AMissingFileShowsTheErrorPageAndCompletes)
     EXPECT_EQ(WideToAnsi(browser->LocationName()), "The page cannot be displayed");
 }
 
+// A browser given the program's words for a page that cannot be read shows
+// them in its place, for a missing file and for a site that cannot be had;
+// the reason stays in LoadError.
+TEST_F(CppWebBrowserTest, APageThatCannotBeReadShowsTheProgramsWordsWhereItHasThem)
+{
+    browser->SetUnavailableText("The live charts cannot be reached.");
+    for (const AnsiString& address : {AnsiString(folder + "none.html"), AnsiString("http://rates.test/charts.html")}) {
+        SCOPED_TRACE(address);
+        browser->Navigate(address);
+        Pump();
+        EXPECT_NE(browser->LoadError(), "");
+        ASSERT_TRUE(browser->HasDocument());
+        EXPECT_EQ(WideToAnsi(browser->Document()->Body()->InnerText()), "The live charts cannot be reached.");
+    }
+}
+
 TEST_F(CppWebBrowserTest, TheBlankPageIsEmpty)
 {
     browser->Navigate(WideString(u"about:blank"));

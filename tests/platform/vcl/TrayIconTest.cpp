@@ -350,14 +350,15 @@ TEST_F(TrayIconTest, TheAreaGoingAwayBringsBackTheFormHiddenInIt)
     form->SetWindowState(wsNormal);
     Pump();
 
-    // Shown again by other means while it was in the area: the area going
-    // away does not restore it a second time.
+    // Shown again by other means while it was in the area: that is the
+    // icon's restore, once; the area going away does not restore it a second
+    // time.
     log.clear();
     tray->Minimize();
     form->Show();
     display->SetNotificationArea(false);
     Pump();
-    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    EXPECT_EQ(log, (std::vector<std::string>{"minimize", "restore"}));
     display->SetNotificationArea(true);
 }
 
@@ -416,7 +417,9 @@ TEST_F(TrayIconTest, InTheBackgroundAFocusWaitsButTheIconStillBringsTheFormUp)
 // report the keyboard on the window before or after the restore is carried
 // out. Either way the form is shown as Show shows it, active, with the focus
 // on the control that had it, which takes the keys typed; a click into
-// another control takes the focus there.
+// another control takes the focus there. The restore is the icon's own, as
+// its double click's: OnRestore fires once, and the icon no longer holds the
+// form for hidden (an area going away brings nothing back twice).
 TEST_F(TrayIconTest, TheDesktopsRestoreOfTheFormInTheTrayGivesTheKeysToItsControl)
 {
     auto* first = New<TEdit>(form);
@@ -433,6 +436,7 @@ TEST_F(TrayIconTest, TheDesktopsRestoreOfTheFormInTheTrayGivesTheKeysToItsContro
         edit->SetFocus();
         Pump();
         ASSERT_EQ(GetFocus(), edit->Handle());
+        log.clear();
         form->SetWindowState(wsMinimized);
         Pump();
         ASSERT_FALSE(form->Visible());
@@ -449,6 +453,7 @@ TEST_F(TrayIconTest, TheDesktopsRestoreOfTheFormInTheTrayGivesTheKeysToItsContro
             DisplayActivated(form->Handle(), true);
         EXPECT_TRUE(form->Visible());
         EXPECT_EQ(shown, 1);
+        EXPECT_EQ(log, std::vector<std::string>({"minimize", "restore"}));
         EXPECT_EQ(form->WindowState(), wsNormal);
         EXPECT_EQ(GetActiveWindow(), form->Handle());
         EXPECT_EQ(GetFocus(), edit->Handle());
