@@ -12,21 +12,14 @@
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeCanvas.h"
+#include "tests/chart/ChartTest.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
 
-constexpr TColor Blue = 0xFF0000;
-
 // The plot rectangle is x 100..500, y 50..350. With the bottom axis fixed
 // at -1..4 one X unit is 80 pixels (0 at 180); with the left axis fixed at
 // -10..10 one Y unit is 15 pixels (0 at 200).
-void FixAxes(TSeriesTestChart& chart)
-{
-    chart.BottomAxis()->SetMinMax(-1, 4);
-    chart.LeftAxis()->SetMinMax(-10, 10);
-}
-
 void AddPoints(TChartSeries& series, const std::vector<double>& values)
 {
     for (double v : values) {

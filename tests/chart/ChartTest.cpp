@@ -22,7 +22,7 @@ public:
     void TearDown() override { ChartUnitShutdown(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
+[[maybe_unused]] ::testing::Environment* const gChartEnvironment =
     ::testing::AddGlobalTestEnvironment(new TChartEnvironment);
 
 }  // namespace

@@ -10,6 +10,12 @@
 #include "platform/vcl/Bitmap.h"
 
 // A series that draws a 5 x 5 box per point in its colour, for frames.
+// The colours the series tests draw with.
+inline constexpr TColor Red = 0x0000FF;
+inline constexpr TColor Blue = 0xFF0000;
+inline constexpr TColor Green = 0x00FF00;
+inline constexpr COLORREF White = 0xFFFFFF;
+
 class TBoxSeries : public TChartSeries {
 public:
     explicit TBoxSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}

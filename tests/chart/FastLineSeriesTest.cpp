@@ -9,15 +9,14 @@
 
 #include "chart/Series.h"
 #include "chart/engine/TeCanvas.h"
+#include "tests/chart/ChartTest.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
 
-constexpr TColor Red = 0x0000FF;
-
 // X -1..4 over 100..500 (0 at 180, 80 a unit); Y -10..10 over 350..50
 // (0 at 200, 15 a unit); no axes drawn, so every line is the series'.
-void FixAxes(TSeriesTestChart& chart)
+void FixHiddenAxes(TSeriesTestChart& chart)
 {
     chart.BottomAxis()->SetMinMax(-1, 4);
     chart.LeftAxis()->SetMinMax(-10, 10);
@@ -63,7 +62,7 @@ TEST(FastLineSeries, Defaults)
 TEST(FastLineSeries, OnePolylineThroughTheAxes)
 {
     TSeriesTestChart chart;
-    FixAxes(chart);
+    FixHiddenAxes(chart);
     TFastLineSeries line(nullptr);
     line.SetParentChart(&chart);
     line.AddXY(0, 2);
@@ -75,7 +74,7 @@ TEST(FastLineSeries, OnePolylineThroughTheAxes)
 TEST(FastLineSeries, PointsOnOnePixel)
 {
     TSeriesTestChart chart;
-    FixAxes(chart);
+    FixHiddenAxes(chart);
     TFastLineSeries line(nullptr);
     line.SetParentChart(&chart);
     line.AddXY(0, 2);
@@ -90,7 +89,7 @@ TEST(FastLineSeries, PointsOnOnePixel)
 TEST(FastLineSeries, NullRulesWhenChecked)
 {
     TSeriesTestChart chart;
-    FixAxes(chart);
+    FixHiddenAxes(chart);
     TFastLineSeries line(nullptr);
     line.SetParentChart(&chart);
     line.AddXY(0, 2);
@@ -109,7 +108,7 @@ TEST(FastLineSeries, NullRulesWhenChecked)
 TEST(FastLineSeries, Stairs)
 {
     TSeriesTestChart chart;
-    FixAxes(chart);
+    FixHiddenAxes(chart);
     TFastLineSeries line(nullptr);
     line.SetParentChart(&chart);
     line.AddXY(0, 2);
@@ -145,7 +144,7 @@ TEST(FastLineSeries, AppendingWithoutRepaintDrawsOneSegment)
     for (const bool fastPen : {false, true}) {
         SCOPED_TRACE(fastPen);
         TSeriesTestChart chart;
-        FixAxes(chart);
+        FixHiddenAxes(chart);
         TFastLineSeries line(nullptr);
         line.SetParentChart(&chart);
         line.SetSeriesColor(Red);
@@ -199,7 +198,7 @@ TEST(FastLineSeries, MarginsFollowThePenWidth)
 TEST(FastLineSeries, HitTestAndEmptyRange)
 {
     TSeriesTestChart chart;
-    FixAxes(chart);
+    FixHiddenAxes(chart);
     TFastLineSeries line(nullptr);
     line.SetParentChart(&chart);
     EXPECT_EQ(LinesOf(chart), (TLines{})) << "no point, nothing drawn";

@@ -11,23 +11,13 @@
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeCanvas.h"
 #include "chart/engine/TeeFunction.h"
+#include "tests/chart/ChartTest.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
 
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Blue = 0xFF0000;
-constexpr TColor Green = 0x00FF00;
-constexpr COLORREF White = 0xFFFFFF;
-
 // X -1..4 over 100..500 (0 at 180, 80 a unit); Y -10..10 over 350..50
 // (0 at 200, 15 a unit).
-void FixAxes(TSeriesTestChart& chart)
-{
-    chart.BottomAxis()->SetMinMax(-1, 4);
-    chart.LeftAxis()->SetMinMax(-10, 10);
-}
-
 TEST(LineSeries, DefaultsOfTheKinds)
 {
     TLineSeries line(nullptr);

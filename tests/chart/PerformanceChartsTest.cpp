@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr TColor Blue = 0xFF0000;
-
 struct TPerformanceChart {
     const char* chart;
     const char* title;

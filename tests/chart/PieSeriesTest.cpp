@@ -14,13 +14,12 @@
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
 #include "platform/rtl/Stream.h"
+#include "tests/chart/ChartTest.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr TColor Blue = 0xFF0000;
-constexpr TColor Red = 0x0000FF;
 
 TEST(CircledSeries, CircleRectangleAndRadii)
 {

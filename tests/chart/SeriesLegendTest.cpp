@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr TColor Blue = 0xFF0000;
-constexpr TColor Red = 0x0000FF;
-constexpr COLORREF White = 0xFFFFFF;
-
 // The whole-series symbol of `series` in a 40 x 20 rectangle on white.
 std::unique_ptr<TBitmap> Symbol(TChartSeries& series)
 {

@@ -12,11 +12,10 @@
 #include "chart/Series.h"
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
+#include "tests/chart/ChartTest.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
-
-constexpr TColor Blue = 0xFF0000;
 
 class TFnv {
 public:

@@ -24,7 +24,7 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
+[[maybe_unused]] ::testing::Environment* const gSeriesEnvironment =
     ::testing::AddGlobalTestEnvironment(new TChartSeriesEnvironment);
 
 }  // namespace

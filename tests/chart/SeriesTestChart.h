@@ -39,3 +39,10 @@ private:
     HDC recordingDc_ = nullptr;
     TCanvas recordingCanvas_;
 };
+
+// Axes from -1 to 4 along the bottom and -10 to 10 up the left.
+inline void FixAxes(TSeriesTestChart& chart)
+{
+    chart.BottomAxis()->SetMinMax(-1, 4);
+    chart.LeftAxis()->SetMinMax(-10, 10);
+}

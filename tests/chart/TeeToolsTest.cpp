@@ -29,7 +29,7 @@ public:
     void TearDown() override { TeeToolsShutdown(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
+[[maybe_unused]] ::testing::Environment* const gToolsEnvironment =
     ::testing::AddGlobalTestEnvironment(new TToolsEnvironment);
 
 constexpr TColor kBand1 = 15329769;  // 0xE9E9E9

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 // A white panel drawing one callout in its frame.
 class TCalloutPanel : public TCustomTeePanelExtended {
 public:

@@ -14,6 +14,11 @@
 #include "platform/vcl/Canvas.h"
 
 // A canvas over a recording DC of 400 x 300, without buffer.
+// Colours the pixel tests read back.
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+
 class TRecordingChartCanvas {
 public:
     explicit TRecordingChartCanvas(bool is3D = false, TView3DOptions* options = nullptr);

@@ -43,10 +43,6 @@ protected:
     }
 };
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 TEST(RectToFourPoints, RotatesAboutTheCentre)
 {
     const TRect r{80, 90, 120, 110};  // 40 x 20 about (100, 100)

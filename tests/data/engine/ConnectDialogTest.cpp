@@ -13,26 +13,26 @@
 
 namespace {
 
-struct Fixture {
+struct DialogFixture {
     TMemoryRegistryStore store;
     TScopedRegistryStore scoped{store};
     TTestServer server;
     TTestDAConnection connection{server};
     TCustomConnectDialog dialog{nullptr};
 
-    Fixture()
+    DialogFixture()
     {
         ApplicationTitleProc = [] { return AnsiString("Marrow"); };
         dialog.SetConnection(&connection);
     }
-    ~Fixture()
+    ~DialogFixture()
     {
         ShowConnectFormProc = nullptr;
         ApplicationTitleProc = nullptr;
     }
 };
 
-AnsiString ReadValue(const AnsiString& key, const AnsiString& name)
+AnsiString ReadStoredValue(const AnsiString& key, const AnsiString& name)
 {
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKey(key, false) || !registry.ValueExists(name))
@@ -44,7 +44,7 @@ AnsiString ReadValue(const AnsiString& key, const AnsiString& name)
 
 TEST(TCustomConnectDialog, WithoutAFormAnswersFalseAndRestoresTheValues)
 {
-    Fixture f;
+    DialogFixture f;
     f.connection.SetUsername("old");
     f.connection.SetPassword("pw");
     f.connection.SetServer("srv");
@@ -62,7 +62,7 @@ TEST(TCustomConnectDialog, WithoutAFormAnswersFalseAndRestoresTheValues)
 
 TEST(TCustomConnectDialog, FillsFromTheRegistryAndRemembersWithoutThePassword)
 {
-    Fixture f;
+    DialogFixture f;
     {
         TRegistry registry(HKEY_CURRENT_USER);
         ASSERT_TRUE(registry.OpenKey("Connect\\Marrow", true));
@@ -84,15 +84,15 @@ TEST(TCustomConnectDialog, FillsFromTheRegistryAndRemembersWithoutThePassword)
     EXPECT_TRUE(f.dialog.Execute());
     EXPECT_EQ(seenUser, "stored");
     EXPECT_EQ(seenPassword, "");
-    EXPECT_EQ(ReadValue("Connect\\Marrow", "Username"), "typed");
-    EXPECT_EQ(ReadValue("Connect\\Marrow", "Server"), "typed-server");
-    EXPECT_EQ(ReadValue("Connect\\Marrow", "Password"), "<missing>");
-    EXPECT_EQ(ReadValue("Connect", "Server1"), "typed-server");
+    EXPECT_EQ(ReadStoredValue("Connect\\Marrow", "Username"), "typed");
+    EXPECT_EQ(ReadStoredValue("Connect\\Marrow", "Server"), "typed-server");
+    EXPECT_EQ(ReadStoredValue("Connect\\Marrow", "Password"), "<missing>");
+    EXPECT_EQ(ReadStoredValue("Connect", "Server1"), "typed-server");
 }
 
 TEST(TCustomConnectDialog, KeepPasswordKeepsItForTheSameUser)
 {
-    Fixture f;
+    DialogFixture f;
     f.connection.SetUsername("Trader");
     f.connection.SetPassword("pw");
     f.dialog.KeepPassword = true;
@@ -108,7 +108,7 @@ TEST(TCustomConnectDialog, KeepPasswordKeepsItForTheSameUser)
 
 TEST(TCustomConnectDialog, ConnectionRunsItsDialogWhenAPromptIsNeeded)
 {
-    Fixture f;
+    DialogFixture f;
     f.connection.SetLoginPrompt(true);
     f.connection.SetConnectDialog(&f.dialog);
     // The form connects through the connection, which must not prompt again.

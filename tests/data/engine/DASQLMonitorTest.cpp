@@ -39,13 +39,13 @@ public:
     int32_t lastID = 0;
 };
 
-struct Fixture {
+struct MonitorFixture {
     TTestServer server;
     TTestDAConnection connection{server};
     TTestSQLMonitor monitor{nullptr};
     std::vector<std::string> onSQL;
 
-    Fixture()
+    MonitorFixture()
     {
         connection.monitorClass = TTestSQLMonitor::StaticClass();
         connection.SetUsername("trader");
@@ -59,7 +59,7 @@ struct Fixture {
 
 TEST(TCustomDASQLMonitor, OnSQLHearsConnectTransactionsAndStatements)
 {
-    Fixture f;
+    MonitorFixture f;
     TTestResult done;
     f.server.Add("delete from t where id = ?", done);
     f.connection.Connect();
@@ -80,7 +80,7 @@ TEST(TCustomDASQLMonitor, OnSQLHearsConnectTransactionsAndStatements)
 
 TEST(TCustomDASQLMonitor, SinksFollowOptionsAndTraceFlags)
 {
-    Fixture f;
+    MonitorFixture f;
     TFakeSQLMonitorClient client;
     TFakeDBMonitor db;
     f.monitor.SetSQLMonitorClient(&client);
@@ -110,7 +110,7 @@ TEST(TCustomDASQLMonitor, SinksFollowOptionsAndTraceFlags)
 
 TEST(TCustomDASQLMonitor, HandledNamesAndParameterTexts)
 {
-    Fixture f;
+    MonitorFixture f;
     f.monitor.SetOptions(TMonitorOptions{moHandled});
     f.connection.SetName("Conn");
     TCustomDASQL sql(nullptr);
@@ -132,7 +132,7 @@ TEST(TCustomDASQLMonitor, HandledNamesAndParameterTexts)
 
 TEST(TCustomDASQLMonitor, TheBaseClassAndInactiveMonitorsHearNothing)
 {
-    Fixture f;
+    MonitorFixture f;
     TCustomDASQLMonitor base(nullptr);
     EXPECT_EQ(TCustomDASQLMonitor::GetMonitor(TCustomDASQLMonitor::StaticClass()), nullptr);
     f.monitor.SetActive(false);

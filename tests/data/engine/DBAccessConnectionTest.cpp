@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Fixture {
+struct ConnectionFixture {
     TTestServer server;
     TTestDAConnection connection{server};
 };
@@ -24,7 +24,7 @@ struct Fixture {
 
 TEST(TCustomDAConnection, ConnectsWithTheLoginValuesAndRunsTheEventsInOrder)
 {
-    Fixture f;
+    ConnectionFixture f;
     f.connection.SetUsername("trader");
     f.connection.SetPassword("secret");
     f.connection.SetServer("db.local");
@@ -50,7 +50,7 @@ TEST(TCustomDAConnection, ConnectsWithTheLoginValuesAndRunsTheEventsInOrder)
 
 TEST(TCustomDAConnection, SameLoginValueKeepsTheConnectionAndADifferentOneClosesIt)
 {
-    Fixture f;
+    ConnectionFixture f;
     f.connection.SetUsername("trader");
     f.connection.Connect();
     f.connection.SetUsername("trader");
@@ -62,7 +62,7 @@ TEST(TCustomDAConnection, SameLoginValueKeepsTheConnectionAndADifferentOneCloses
 
 TEST(TCustomDAConnection, FailedConnectPassesTheErrorAndStaysClosed)
 {
-    Fixture f;
+    ConnectionFixture f;
     f.server.connectError = "Access denied";
     EXPECT_THROW(f.connection.Connect(), Exception);
     EXPECT_FALSE(f.connection.Connected());
@@ -72,14 +72,14 @@ TEST(TCustomDAConnection, LoginRulesDecideWhetherTheDialogRuns)
 {
     {
         SCOPED_TRACE("no prompt: connects even with an empty password");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.Connect();
         EXPECT_EQ(f.connection.dialogRuns, 0);
         EXPECT_TRUE(f.connection.Connected());
     }
     {
         SCOPED_TRACE("prompt answered: the dialog connects");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.SetLoginPrompt(true);
         f.connection.dialogAnswer = true;
         f.connection.Connect();
@@ -88,14 +88,14 @@ TEST(TCustomDAConnection, LoginRulesDecideWhetherTheDialogRuns)
     }
     {
         SCOPED_TRACE("prompt cancelled at run time: a silent abort");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.SetLoginPrompt(true);
         EXPECT_THROW(f.connection.Connect(), EAbort);
         EXPECT_FALSE(f.connection.Connected());
     }
     {
         SCOPED_TRACE("prompt cancelled in design mode: the error text");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.SetLoginPrompt(true);
         f.connection.IncludeState(csDesigning);
         try {
@@ -109,7 +109,7 @@ TEST(TCustomDAConnection, LoginRulesDecideWhetherTheDialogRuns)
 
 TEST(TCustomDAConnection, TransactionsFollowTheMarkerAndAutoCommit)
 {
-    Fixture f;
+    ConnectionFixture f;
     try {
         f.connection.StartTransaction();
         FAIL() << "no error";
@@ -137,7 +137,7 @@ TEST(TCustomDAConnection, TransactionsFollowTheMarkerAndAutoCommit)
 
 TEST(TCustomDAConnection, DisconnectCommitsAnOpenTransaction)
 {
-    Fixture f;
+    ConnectionFixture f;
     f.connection.Connect();
     f.connection.StartTransaction();
     f.connection.Disconnect();
@@ -147,7 +147,7 @@ TEST(TCustomDAConnection, DisconnectCommitsAnOpenTransaction)
 
 TEST(TCustomDAConnection, AutoCommitAndConvertEOLReachTheDriver)
 {
-    Fixture f;
+    ConnectionFixture f;
     f.connection.Connect();
     f.connection.SetAutoCommit(false);
     f.connection.SetConvertEOL(true);
@@ -159,7 +159,7 @@ TEST(TCustomDAConnection, ServerErrorsByKind)
 {
     {
         SCOPED_TRACE("ordinary error: reported, still connected");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.Connect();
         bool fail = true;
         bool reconnect = true;
@@ -174,7 +174,7 @@ TEST(TCustomDAConnection, ServerErrorsByKind)
     }
     {
         SCOPED_TRACE("fatal error outside a transaction: the driver reconnects");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.Connect();
         bool fail = true;
         bool reconnect = false;
@@ -184,7 +184,7 @@ TEST(TCustomDAConnection, ServerErrorsByKind)
     }
     {
         SCOPED_TRACE("fatal error inside a transaction: closes quietly");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.Connect();
         f.connection.StartTransaction();
         bool fail = true;
@@ -198,7 +198,7 @@ TEST(TCustomDAConnection, ServerErrorsByKind)
     }
     {
         SCOPED_TRACE("OnError clears Fail");
-        Fixture f;
+        ConnectionFixture f;
         f.connection.Connect();
         f.connection.OnError =
             TDAConnectionErrorEvent::FromFunction([](TObject*, const EDAError&, bool& fail) { fail = false; });
@@ -211,7 +211,7 @@ TEST(TCustomDAConnection, ServerErrorsByKind)
 
 TEST(TCustomDAConnection, SecondErrorWhileDisconnectingDoesNotDisconnectAgain)
 {
-    Fixture f;
+    ConnectionFixture f;
     f.connection.Connect();
     f.connection.StartTransaction();
     int nested = 0;
@@ -231,7 +231,7 @@ TEST(TCustomDAConnection, SecondErrorWhileDisconnectingDoesNotDisconnectAgain)
 
 TEST(TCustomDAConnection, AssignCopiesTheLoginValuesAndOptions)
 {
-    Fixture f;
+    ConnectionFixture f;
     TTestServer otherServer;
     TTestDAConnection other(otherServer);
     f.connection.SetUsername("u");
@@ -251,7 +251,7 @@ TEST(TCustomDAConnection, AssignCopiesTheLoginValuesAndOptions)
 
 TEST(TCustomDAConnection, CatalogueListsAreEmptyInTheBase)
 {
-    Fixture f;
+    ConnectionFixture f;
     TStringList list;
     list.Add("stale");
     f.connection.GetTableNames(list);
@@ -271,7 +271,7 @@ TEST(SetCursor, CallsTheHookOnlyWhenSet)
 
 TEST(TCustomDAConnection, ClosingEndsDisconnectedWhenAClientFailsFatally)
 {
-    Fixture f;
+    ConnectionFixture f;
     TObject client;
     int32_t code = kLostLink;
     f.connection.RegisterClient(&client, TConnectChangeEvent::FromFunction([&](TObject*, bool connecting) {

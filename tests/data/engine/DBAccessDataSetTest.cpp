@@ -29,13 +29,13 @@ TTestResult People(int count)
     return result;
 }
 
-struct Fixture {
+struct DataSetFixture {
     TTestServer server;
     TTestDAConnection connection{server};
     TTestDADataSet dataSet;
 
-    Fixture() { dataSet.SetConnection(&connection); }
-    ~Fixture() { dataSet.SetConnection(nullptr); }
+    DataSetFixture() { dataSet.SetConnection(&connection); }
+    ~DataSetFixture() { dataSet.SetConnection(nullptr); }
 };
 
 std::vector<std::string> Names(TDataSet& dataSet)
@@ -50,7 +50,7 @@ std::vector<std::string> Names(TDataSet& dataSet)
 
 TEST(TCustomDADataSet, OpensAndFetchesTheRowsOfItsStatement)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(30));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.SetFetchRows(10);
@@ -69,7 +69,7 @@ TEST(TCustomDADataSet, OpensAndFetchesTheRowsOfItsStatement)
 
 TEST(TCustomDADataSet, FetchAllReadsEveryRowAtOpen)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(60));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.SetFetchAll(true);
@@ -92,7 +92,7 @@ TEST(TCustomDADataSet, WithoutAConnectionOpeningFails)
 
 TEST(TCustomDADataSet, ExecuteOpensASelectAndRunsAnythingElse)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(2));
     f.server.Add("insert into people values (3, 'c')", Statement(1));
     f.dataSet.SQL()->SetText("insert into people values (3, 'c')");
@@ -111,7 +111,7 @@ TEST(TCustomDADataSet, ExecuteOpensASelectAndRunsAnythingElse)
 
 TEST(TCustomDADataSet, FetchRowsMustBeOneToTenThousand)
 {
-    Fixture f;
+    DataSetFixture f;
     f.dataSet.SetFetchRows(10000);
     EXPECT_EQ(f.dataSet.FetchRows(), 10000);
     for (int bad : {0, 10001}) {
@@ -133,7 +133,7 @@ TEST(TCustomDADataSet, FetchRowsMustBeOneToTenThousand)
 
 TEST(TCustomDADataSet, ParametersReachTheDriverAsMarkers)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people where id = ? and name <> ?", People(1));
     f.dataSet.SQL()->SetText("select * from people where id = :id and name <> :name");
     ASSERT_EQ(f.dataSet.ParamCount(), 2);
@@ -146,7 +146,7 @@ TEST(TCustomDADataSet, ParametersReachTheDriverAsMarkers)
 
 TEST(TCustomDADataSet, MacrosAreExpandedInTheExecutedText)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people order by name", People(1));
     f.server.Add("select * from people", People(1));
     f.dataSet.SQL()->SetText("select * from people &order");
@@ -161,7 +161,7 @@ TEST(TCustomDADataSet, MacrosAreExpandedInTheExecutedText)
 
 TEST(TCustomDADataSet, MacrosOfTheUpdateStatementsAreFoundToo)
 {
-    Fixture f;
+    DataSetFixture f;
     f.dataSet.SQL()->SetText("select * from &tab");
     f.dataSet.SQLUpdate()->SetText("update &tab set name = :name where &key");
     EXPECT_NE(f.dataSet.FindMacro("tab"), nullptr);
@@ -171,7 +171,7 @@ TEST(TCustomDADataSet, MacrosOfTheUpdateStatementsAreFoundToo)
 
 TEST(TCustomDADataSet, SettingAnUnusedMacroOnAnOpenDatasetLeavesItsText)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(1));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.SQLUpdate()->SetText("update people set x = 1 where &cond");
@@ -183,7 +183,7 @@ TEST(TCustomDADataSet, SettingAnUnusedMacroOnAnOpenDatasetLeavesItsText)
 
 TEST(TCustomDADataSet, FinalTextCarriesTheFilterCondition)
 {
-    Fixture f;
+    DataSetFixture f;
     f.dataSet.SQL()->SetText("SELECT * FROM people ORDER BY name");
     f.dataSet.SetFilterSQL("  id > 2 ");
     EXPECT_EQ(f.dataSet.FilterSQL(), "id > 2");
@@ -192,7 +192,7 @@ TEST(TCustomDADataSet, FinalTextCarriesTheFilterCondition)
 
 TEST(TCustomDADataSet, ChangingTheFilterReopensAnOpenDataset)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("SELECT * FROM people", People(3));
     f.server.Add("SELECT * FROM people\r\nWHERE id > 1 ", People(2));
     f.dataSet.SQL()->SetText("SELECT * FROM people");
@@ -204,7 +204,7 @@ TEST(TCustomDADataSet, ChangingTheFilterReopensAnOpenDataset)
 
 TEST(TCustomDADataSet, DetailFollowsItsMasterThroughParameters)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("SELECT * FROM people", People(3));
     TTestResult orders;
     orders.columns = {{"person", dcInt32, 4}, {"item", dcString, 21, 20}};
@@ -240,7 +240,7 @@ TEST(TCustomDADataSet, DetailFollowsItsMasterThroughParameters)
 
 TEST(TCustomDADataSet, MasterConditionsQuoteNamesWithQuoteNamesOn)
 {
-    Fixture f;
+    DataSetFixture f;
     TDataSource source(nullptr);
     source.SetDataSet(&f.dataSet);
     TTestDADataSet detail;
@@ -267,7 +267,7 @@ TEST(TCustomDADataSet, QuotedNamesDoubleTheClosingQuoteInside)
 
 TEST(TCustomDADataSet, AddWhereKeepsTheFirstSavedText)
 {
-    Fixture f;
+    DataSetFixture f;
     f.dataSet.SQL()->SetText("SELECT * FROM t");
     f.dataSet.AddWhere("a = 1");
     EXPECT_EQ(Trim(f.dataSet.SQL()->Text()), "SELECT * FROM t\r\nWHERE a = 1");
@@ -279,7 +279,7 @@ TEST(TCustomDADataSet, AddWhereKeepsTheFirstSavedText)
 
 TEST(TCustomDADataSet, RefreshKeepsTheCurrentRowByItsKey)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(5));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.Open();
@@ -294,7 +294,7 @@ TEST(TCustomDADataSet, RefreshKeepsTheCurrentRowByItsKey)
 
 TEST(TCustomDADataSet, ADisconnectClosesTheDataset)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(1));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.Open();
@@ -306,7 +306,7 @@ TEST(TCustomDADataSet, ADisconnectClosesTheDataset)
 
 TEST(TCustomDADataSet, ADatasetItsLostLinkClosedIsOpenedAgainByTheNextRefresh)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(3));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.Open();
@@ -397,7 +397,7 @@ TEST(TCustomDADataSet, ADatasetThatKeepsItsRowsStandsOnThemWhenAReadFails)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        DataSetFixture f;
         f.server.Add(all, People(3));
         f.dataSet.SetKeepsRows(true);
         f.dataSet.SetFetchAll(true);
@@ -466,7 +466,7 @@ TEST(TCustomDADataSet, ADatasetThatKeepsItsRowsStaysOnThemAsItsConnectionCloses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        DataSetFixture f;
         f.server.Add("select * from people", People(30));
         f.dataSet.SQL()->SetText("select * from people");
         f.dataSet.SetKeepsRows(c.keeps);
@@ -509,7 +509,7 @@ TEST(TCustomDADataSet, ADatasetThatKeepsItsRowsStaysOnThemAsItsConnectionCloses)
 // closed.
 TEST(TCustomDADataSet, ReadAgainOfANewStatementClosesADatasetThatDoesNotKeepItsRows)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(3));
     TTestResult refused = People(2);
     refused.executeError = "refused";
@@ -535,7 +535,7 @@ TEST(TCustomDADataSet, ADatasetItsUserClosedStaysClosedOnRefresh)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        DataSetFixture f;
         f.server.Add("select * from people", People(3));
         f.dataSet.SQL()->SetText("select * from people");
         f.dataSet.SetName("people");
@@ -554,7 +554,7 @@ TEST(TCustomDADataSet, ADatasetItsUserClosedStaysClosedOnRefresh)
 
 TEST(TCustomDADataSet, GetCurrentKeysGivesTheKeyFieldsAndValues)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from people", People(2));
     f.dataSet.SQL()->SetText("select * from people");
     f.dataSet.Open();
@@ -568,7 +568,7 @@ TEST(TCustomDADataSet, GetCurrentKeysGivesTheKeyFieldsAndValues)
 
 TEST(TCustomDADataSet, BlobsOfTheCurrentRowAndTheirLineEnds)
 {
-    Fixture f;
+    DataSetFixture f;
     f.server.Add("select * from docs",
                  Rows({{Variant(1), S("line1\nline2")}},
                       {{"id", dcInt32, 4, 0, 0, false, false, false, true}, {"body", dcMemo, 4}}));
@@ -590,7 +590,7 @@ TEST(TCustomDADataSet, BlobsOfTheCurrentRowAndTheirLineEnds)
 
 TEST(TCustomDADataSet, ProviderCallsRunStatementsAndTransactions)
 {
-    Fixture f;
+    DataSetFixture f;
     f.connection.Connect();
     EXPECT_TRUE(f.dataSet.PSIsSQLBased());
     EXPECT_EQ(f.dataSet.PSGetQuoteChar(), "\"");
@@ -606,7 +606,7 @@ TEST(TCustomDADataSet, ProviderCallsRunStatementsAndTransactions)
 
 TEST(TCustomDADataSet, AssignCopiesTextParametersAndSettings)
 {
-    Fixture f;
+    DataSetFixture f;
     f.dataSet.SQL()->SetText("SELECT * FROM people WHERE id = :id");
     f.dataSet.SQLUpdate()->SetText("update people set name = :name");
     f.dataSet.ParamByName("id")->SetAsInteger(4);

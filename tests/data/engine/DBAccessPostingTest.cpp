@@ -18,18 +18,18 @@
 
 namespace {
 
-struct Fixture {
+struct PostingFixture {
     TTestServer server;
     TTestDAConnection connection{server};
     TTestDADataSet dataSet;
 
-    explicit Fixture(std::vector<std::vector<Variant>> rows = {{Variant(1), S("a")}, {Variant(2), S("b")}})
+    explicit PostingFixture(std::vector<std::vector<Variant>> rows = {{Variant(1), S("a")}, {Variant(2), S("b")}})
     {
         server.Add("select * from people", Rows(rows));
         dataSet.SetConnection(&connection);
         dataSet.SQL()->SetText("select * from people");
     }
-    ~Fixture() { dataSet.SetConnection(nullptr); }
+    ~PostingFixture() { dataSet.SetConnection(nullptr); }
 
     // The statements run after the dataset's own select.
     std::vector<std::string> Posted() const { return {server.log.begin() + 1, server.log.end()}; }
@@ -58,7 +58,7 @@ std::string ErrorOf(F&& action)
 
 TEST(TCustomDADataSetPosting, InsertRunsTheInsertStatementWithTheNewValues)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("insert into people (id, name) values (?, ?)", Statement(1));
     f.dataSet.SQLInsert()->SetText("insert into people (id, name) values (:id, :name)");
     f.dataSet.Open();
@@ -74,7 +74,7 @@ TEST(TCustomDADataSetPosting, InsertRunsTheInsertStatementWithTheNewValues)
 
 TEST(TCustomDADataSetPosting, UpdateTakesOldValuesThroughTheOldPrefix)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("update people set id = ?, name = ? where id = ?", Statement(1));
     f.dataSet.SQLUpdate()->SetText("update people set id = :id, name = :name where id = :old_id");
     f.dataSet.Open();
@@ -90,7 +90,7 @@ TEST(TCustomDADataSetPosting, AFieldNamedWithTheOldPrefixGivesItsCurrentValue)
 {
     std::vector<FieldSpec> columns = kPeople;
     columns.push_back({"OLD_ID", dcInt32, 4});
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select * from people", Rows({{Variant(1), S("a"), Variant(77)}}, columns));
     f.server.Add("update people set name = ? where id = ?", Statement(1));
     f.dataSet.SQLUpdate()->SetText("update people set name = :name where id = :old_id");
@@ -103,7 +103,7 @@ TEST(TCustomDADataSetPosting, AFieldNamedWithTheOldPrefixGivesItsCurrentValue)
 
 TEST(TCustomDADataSetPosting, NumberedParametersNameFieldsByNumber)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("delete from people where id = ?", Statement(1));
     f.dataSet.SQLDelete()->SetText("delete from people where id = :1");
     f.dataSet.Open();
@@ -130,7 +130,7 @@ TEST(TCustomDADataSetPosting, RowCountsOtherThanOneFailUnderStrictUpdate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        PostingFixture f;
         f.server.Add("update people set name = ? where id = ?", Statement(c.rows));
         f.dataSet.SQLUpdate()->SetText("update people set name = :name where id = :old_id");
         f.dataSet.Options()->StrictUpdate = c.strict;
@@ -149,7 +149,7 @@ TEST(TCustomDADataSetPosting, RowCountsOtherThanOneFailUnderStrictUpdate)
 
 TEST(TCustomDADataSetPosting, AParameterWithoutAFieldIsRefused)
 {
-    Fixture f;
+    PostingFixture f;
     f.dataSet.SQLUpdate()->SetText("update people set name = :name where id = :nope");
     f.dataSet.Open();
     f.dataSet.Edit();
@@ -159,7 +159,7 @@ TEST(TCustomDADataSetPosting, AParameterWithoutAFieldIsRefused)
 
 TEST(TCustomDADataSetPosting, BeforeUpdateExecuteMayFillParametersButNotLeaveTypesOpen)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("update people set name = ? where id = ?", Statement(1));
     f.dataSet.SQLUpdate()->SetText("update people set name = :name where id = :nope");
     std::string seen;
@@ -181,7 +181,7 @@ TEST(TCustomDADataSetPosting, BeforeUpdateExecuteMayFillParametersButNotLeaveTyp
 
 TEST(TCustomDADataSetPosting, RefreshAfterUpdateReadsTheRowBack)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("update people set name = ? where id = ?", Statement(1));
     f.server.Add("select name from people where id = ?", Rows({{S("Z!")}}, {{"name", dcString, 21, 20}}));
     f.dataSet.SQLUpdate()->SetText("update people set name = :name where id = :old_id");
@@ -200,7 +200,7 @@ TEST(TCustomDADataSetPosting, RefreshAfterUpdateReadsTheRowBack)
 
 TEST(TCustomDADataSetPosting, RefreshRecordReplacesTheRowOrRemovesAVanishedOne)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select * from people where id = ?", Rows({{Variant(1), S("fresh")}}));
     f.dataSet.SQLRefresh()->SetText("select * from people where id = :id");
     f.dataSet.Open();
@@ -216,7 +216,7 @@ TEST(TCustomDADataSetPosting, RefreshRecordReplacesTheRowOrRemovesAVanishedOne)
 
 TEST(TCustomDADataSetPosting, TheOptimisticCheckFindsAChangedRow)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select name from people where id = ?", Rows({{S("a")}}, {{"name", dcString, 21, 20}}));
     f.dataSet.Open();
     EXPECT_TRUE(f.dataSet.PerformSQL("select name from people where id = :id", {stCheck}));
@@ -228,7 +228,7 @@ TEST(TCustomDADataSetPosting, TheOptimisticCheckFindsAChangedRow)
 
 TEST(TCustomDADataSetPosting, QuickRefreshUpdatesExactKeysAndAppendsTheRest)
 {
-    Fixture f({{Variant(1), S("a")}, {Variant(3), S("c")}, {Variant(5), S("e")}});
+    PostingFixture f({{Variant(1), S("a")}, {Variant(3), S("c")}, {Variant(5), S("e")}});
     // 3 changed; 4 is new: it goes before its nearest match 5, which stays
     // as it is; 9 matches nothing and goes last.
     f.server.Add("select * from people where changed",
@@ -244,7 +244,7 @@ TEST(TCustomDADataSetPosting, QuickRefreshUpdatesExactKeysAndAppendsTheRest)
 
 TEST(TCustomDADataSetPosting, CheckDeletedRemovesRowsTheServerNoLongerHas)
 {
-    Fixture f({{Variant(1), S("a")}, {Variant(2), S("b")}, {Variant(3), S("c")}});
+    PostingFixture f({{Variant(1), S("a")}, {Variant(2), S("b")}, {Variant(3), S("c")}});
     f.server.Add("select id from people", Rows({{Variant(1)}, {Variant(3)}}, {{"id", dcInt32, 4}}));
     f.dataSet.Open();
     f.dataSet.PerformSQL("select id from people", {stRefreshCheckDeteted});
@@ -258,7 +258,7 @@ TEST(TCustomDADataSetPosting, BlobAndMemoFieldsTravelAsSharedObjects)
         {"body", dcMemo, 4},
         {"data", dcBlob, 4},
     };
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select * from people", Rows({{Variant(1), S("text"), S("\x01\x02")}}, columns));
     f.server.Add("update docs set body = ?, data = ? where id = ?", Statement(1));
     f.dataSet.SQLUpdate()->SetText("update docs set body = :body, data = :data where id = :id");
@@ -271,7 +271,7 @@ TEST(TCustomDADataSetPosting, BlobAndMemoFieldsTravelAsSharedObjects)
 
 TEST(TCustomDADataSetPosting, AHiddenMemoColumnStillFillsItsParameter)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select * from people", Rows({{Variant(1), S("a"), S("hidden text")}},
                                               {{"id", dcInt32, 4, 0, 0, false, false, false, true},
                                                {"name", dcString, 21, 20},
@@ -288,7 +288,7 @@ TEST(TCustomDADataSetPosting, AHiddenMemoColumnStillFillsItsParameter)
 
 TEST(TCustomDADataSetPosting, TheUpdateObjectSuppliesTheStatements)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("delete from people where id = ?", Statement(1));
     f.server.Add("update people set name = ? where id = ?", Statement(1));
     TCustomDAUpdateSQL update(nullptr);
@@ -311,7 +311,7 @@ TEST(TCustomDADataSetPosting, TheUpdateObjectSuppliesTheStatements)
 
 TEST(TCustomDADataSetPosting, ExecuteStatementBindsOnlyMarkersOutsideLiteralsAndComments)
 {
-    Fixture f;
+    PostingFixture f;
     const AnsiString text = "update t set a = ?, b = '?', \"c?\" = 1 /* ? */ where d = ? // ?";
     f.server.Add(text, Statement(3));
     TParams params;
@@ -356,7 +356,7 @@ TEST(AddWhereCondition, InsertsTheConditionIntoTheWhereClause)
 
 TEST(TDADataSetUtils, QuickOpenNestsAndOnlyTheLastRestoreRestores)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select * from people", Rows({{Variant(1), S("a")}, {Variant(2), S("b")}}));
     f.dataSet.SetFetchRows(50);
     TDADataSetUtils utils;
@@ -375,7 +375,7 @@ TEST(TDADataSetUtils, QuickOpenNestsAndOnlyTheLastRestoreRestores)
 
 TEST(TCustomDADataSetPosting, WithoutStrictUpdateAVanishedRowLeavesQuietly)
 {
-    Fixture f;
+    PostingFixture f;
     f.server.Add("select * from people where id = ?", Rows({}));
     f.dataSet.SQLRefresh()->SetText("select * from people where id = :id");
     f.dataSet.Options()->StrictUpdate = false;

@@ -16,13 +16,13 @@
 
 namespace {
 
-struct Fixture {
+struct SqlFixture {
     TTestServer server;
     TTestDAConnection connection{server};
     TCustomDASQL sql{nullptr};
 
-    Fixture() { sql.SetConnection(&connection); }
-    ~Fixture() { sql.SetConnection(nullptr); }
+    SqlFixture() { sql.SetConnection(&connection); }
+    ~SqlFixture() { sql.SetConnection(nullptr); }
 };
 
 std::vector<std::string> ParamNames(const TCustomDASQL& sql)
@@ -97,7 +97,7 @@ TEST(TCustomDASQL, MacrosAreExpandedBeforeParametersAreFound)
 
 TEST(TCustomDASQL, ExecutesWithParameterValuesOnTheDriver)
 {
-    Fixture f;
+    SqlFixture f;
     TTestResult done;
     done.rowsAffected = 3;
     f.server.Add("update t set x = ? where d = ? and b = ?", done);
@@ -137,7 +137,7 @@ TEST(TCustomDASQL, ErrorsWithoutConnectionAndFromTheServer)
     }
     {
         SCOPED_TRACE("server error");
-        Fixture f;
+        SqlFixture f;
         f.sql.SQL()->SetText("drop table nothing");
         EXPECT_THROW(f.sql.Execute(), EDatabaseError);
     }
@@ -161,7 +161,7 @@ TEST(TCustomDASQL, DisconnectUnpreparesAndFreeingTheConnectionDetaches)
 
 TEST(TCustomDASQL, APreparedCommandStopsTheReconnectAfterAFatalError)
 {
-    Fixture f;
+    SqlFixture f;
     f.sql.SQL()->SetText("select 1");
     f.sql.Prepare();
     bool fail = true;
@@ -188,7 +188,7 @@ TEST(TCustomDASQL, ParamValuesReadAndWriteSeveralParameters)
 
 TEST(TCustomDASQL, WaitExecutingEndsAtOnceWhenNothingRuns)
 {
-    Fixture f;
+    SqlFixture f;
     EXPECT_TRUE(f.sql.WaitExecuting(1));
 }
 

@@ -14,7 +14,7 @@ std::vector<FieldSpec> OneIntField()
 }
 
 // A record set holding the numbers 1..count.
-void Fill(TTestData& data, int count)
+void FillNumbers(TTestData& data, int count)
 {
     for (int i = 1; i <= count; ++i)
         data.AppendValues({Variant(i)});
@@ -53,7 +53,7 @@ std::vector<int> Values(TTestData& data)
     return values;
 }
 
-void GoTo(TTestData& data, int32_t recNo)
+void GoToRecordNo(TTestData& data, int32_t recNo)
 {
     data.SetRecordNo(recNo);
     ASSERT_EQ(data.GetRecordNo(), recNo);
@@ -81,7 +81,7 @@ TEST(TMemData, NavigatesForwardAndBack)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 3);
+    FillNumbers(data, 3);
     EXPECT_EQ(data.GetRecordCount(), 3);
     data.SetToBegin();
     EXPECT_TRUE(data.GetBOF());
@@ -106,11 +106,11 @@ TEST(TMemData, InsertingIntoTheFirstHalfShiftsTheOffsetNotTheLaterItems)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 10);
+    FillNumbers(data, 10);
     std::vector<TItemHandle> items;
     for (TItemHandle i = data.FirstItem(); i != NoItem; i = data.BlockManager().Item(i)->Next)
         items.push_back(i);
-    GoTo(data, 3);
+    GoToRecordNo(data, 3);
     void* buffer = data.AllocRecBuf();
     data.InitRecord(buffer);
     Variant v(100);
@@ -138,7 +138,7 @@ TEST(TMemData, RecordNumbersStayInOrderThroughInsertsAndDeletes)
     };
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 10);
+    FillNumbers(data, 10);
     int next = 100;
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.insert ? "insert at " : "delete at ") + std::to_string(step.at));
@@ -147,7 +147,7 @@ TEST(TMemData, RecordNumbersStayInOrderThroughInsertsAndDeletes)
             if (!step.insert)
                 data.GetPriorRecord(nullptr);
         } else {
-            GoTo(data, step.at);
+            GoToRecordNo(data, step.at);
         }
         if (step.insert) {
             void* buffer = data.AllocRecBuf();
@@ -167,8 +167,8 @@ TEST(TMemData, DeletingMovesToTheSuccessorOrThePredecessor)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 3);
-    GoTo(data, 2);
+    FillNumbers(data, 3);
+    GoToRecordNo(data, 2);
     data.DeleteRecord();
     EXPECT_EQ(data.Value(1).AsInteger(), 3);
     EXPECT_EQ(data.GetRecordNo(), 2);
@@ -185,17 +185,17 @@ TEST(TMemData, SetRecordNoReachesEveryRecordFromEveryStart)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 25);
+    FillNumbers(data, 25);
     for (int32_t from = 1; from <= 25; from += 6) {
         for (int32_t to = 1; to <= 25; ++to) {
             SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
-            GoTo(data, from);
+            GoToRecordNo(data, from);
             data.SetRecordNo(to);
             EXPECT_EQ(data.GetRecordNo(), to);
             EXPECT_EQ(data.Value(1).AsInteger(), to);
         }
     }
-    GoTo(data, 4);
+    GoToRecordNo(data, 4);
     data.SetRecordNo(26);
     EXPECT_EQ(data.GetRecordNo(), 4);  // not there: the position stays
     data.SetRecordNo(0);
@@ -206,7 +206,7 @@ TEST(TMemData, WalkingPastTheLastItemAsksTheDriverForMoreRows)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 3);
+    FillNumbers(data, 3);
     // The driver links each new row after the last one, in a block of its
     // own, without moving the current record.
     int fetched = 3;
@@ -233,12 +233,12 @@ TEST(TMemData, DeletingTheLastRecordFetchesMoreFirst)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 2);
+    FillNumbers(data, 2);
     data.SetToEnd();
     data.GetPriorRecord(nullptr);
     data.DeleteRecord();
     EXPECT_EQ(data.fetchCalls, 1);
-    GoTo(data, 1);
+    GoToRecordNo(data, 1);
     EXPECT_EQ(data.fetchCalls, 1);
 }
 
@@ -246,14 +246,14 @@ TEST(TMemData, BookmarksReturnToTheirRecord)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 5);
-    GoTo(data, 4);
+    FillNumbers(data, 5);
+    GoToRecordNo(data, 4);
     TRecBookmark mark;
     data.GetBookmark(&mark);
     EXPECT_EQ(mark.DataId, data.DataId());
     EXPECT_EQ(mark.Item, data.CurrentItem());
     EXPECT_EQ(mark.RecNo, 4);
-    GoTo(data, 1);
+    GoToRecordNo(data, 1);
     data.SetToBookmark(&mark);
     EXPECT_EQ(data.Value(1).AsInteger(), 4);
     EXPECT_FALSE(data.GetBOF());
@@ -273,18 +273,18 @@ TEST(TMemData, ABookmarkOfDeletedOrReloadedDataFallsBackToItsRecordNumber)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 12);
-    GoTo(data, 11);
+    FillNumbers(data, 12);
+    GoToRecordNo(data, 11);
     TRecBookmark mark;
     data.GetBookmark(&mark);
     // Records 11 and 12 fill the second block; deleting them frees it, and
     // the bookmark's item must not be read through.
-    GoTo(data, 10);
+    GoToRecordNo(data, 10);
     data.DeleteRecord();
     data.DeleteRecord();
     data.DeleteRecord();
     EXPECT_FALSE(data.BlockManager().IsLiveItem(mark.Item));
-    GoTo(data, 2);
+    GoToRecordNo(data, 2);
     data.SetToBookmark(&mark);
     EXPECT_EQ(data.GetRecordNo(), 2);  // record 11 no longer exists
     mark.RecNo = 5;
@@ -292,14 +292,14 @@ TEST(TMemData, ABookmarkOfDeletedOrReloadedDataFallsBackToItsRecordNumber)
     EXPECT_EQ(data.GetRecordNo(), 5);
 
     // After closing and opening the data has another identity.
-    GoTo(data, 3);
+    GoToRecordNo(data, 3);
     data.GetBookmark(&mark);
     const int32_t oldId = data.DataId();
     data.Close();
     data.Start();
     EXPECT_NE(data.DataId(), oldId);
-    Fill(data, 6);
-    GoTo(data, 6);
+    FillNumbers(data, 6);
+    GoToRecordNo(data, 6);
     data.SetToBookmark(&mark);
     EXPECT_EQ(data.GetRecordNo(), 3);
 }
@@ -308,9 +308,9 @@ TEST(TMemData, CompareBookmarks)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 4);
+    FillNumbers(data, 4);
     auto markAt = [&](int32_t recNo) {
-        GoTo(data, recNo);
+        GoToRecordNo(data, recNo);
         TRecBookmark mark;
         data.GetBookmark(&mark);
         return mark;
@@ -347,8 +347,8 @@ TEST(TMemData, AFailingDriverInsertLeavesTheListAsItWas)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 3);
-    GoTo(data, 2);
+    FillNumbers(data, 3);
+    GoToRecordNo(data, 2);
     data.OnAppend = [](void*) { throw Exception("refused"); };
     void* buffer = data.AllocRecBuf();
     data.InitRecord(buffer);
@@ -391,7 +391,7 @@ TEST(TMemData, FilteredRecordsAreSkippedAndNotNumbered)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 6);
+    FillNumbers(data, 6);
     data.OnFilterRecord = [](TData* sender, void* recBuf) {
         return sender->GetFieldAsVariant(1, recBuf).AsInteger() % 2 == 0;
     };
@@ -399,7 +399,7 @@ TEST(TMemData, FilteredRecordsAreSkippedAndNotNumbered)
     EXPECT_EQ(data.GetRecordCount(), 3);
     EXPECT_EQ(Values(data), (std::vector<int>{2, 4, 6}));
     ExpectNumbered(data);
-    GoTo(data, 2);
+    GoToRecordNo(data, 2);
     EXPECT_EQ(data.Value(1).AsInteger(), 4);
     TRecBookmark mark;
     data.GetBookmark(&mark);
@@ -418,9 +418,9 @@ TEST(TMemData, CachedModeHidesItemsWhoseStatusIsNotWanted)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 3);
+    FillNumbers(data, 3);
     data.SetCached(true, ItemTypeBit(isUnmodified) | ItemTypeBit(isUpdated) | ItemTypeBit(isAppended));
-    GoTo(data, 2);
+    GoToRecordNo(data, 2);
     data.BlockManager().Item(data.CurrentItem())->Status = isDeleted;
     data.FilterUpdated();
     EXPECT_EQ(Values(data), (std::vector<int>{1, 3}));
@@ -442,7 +442,7 @@ TEST(TMemData, BulkBlocksAreLinkedAfterTheLastRecord)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 2);
+    FillNumbers(data, 2);
     TBlockManager& manager = data.BlockManager();
     const TBlockHandle block = manager.AllocBlock(5);
     for (int i = 0; i < 3; ++i) {
@@ -470,8 +470,8 @@ TEST(TMemData, GetOldRecordDeliversTheRollbackRecordWhenThereIsOne)
 {
     TTestData data(OneIntField());
     data.Start();
-    Fill(data, 2);
-    GoTo(data, 2);
+    FillNumbers(data, 2);
+    GoToRecordNo(data, 2);
     void* buffer = data.AllocRecBuf();
     data.GetOldRecord(buffer);
     EXPECT_EQ(data.GetFieldAsVariant(1, buffer).AsInteger(), 2);
@@ -508,12 +508,12 @@ TEST(TMemData, AppendedItemsComeTenToABlock)
     TTestData data(OneIntField());
     data.Start();
     const int count = 20000;
-    Fill(data, count);
+    FillNumbers(data, count);
     EXPECT_EQ(data.GetRecordCount(), count);
     int blocks = 0;
     for (TBlockHandle b = data.BlockManager().FirstBlock(); b != NoBlock; b = data.BlockManager().Block(b)->Next)
         ++blocks;
     EXPECT_EQ(blocks, count / 10);
-    GoTo(data, count / 2);
+    GoToRecordNo(data, count / 2);
     EXPECT_EQ(data.Value(1).AsInteger(), count / 2);
 }

@@ -18,22 +18,6 @@ protected:
     }
 };
 
-std::string ToText(const std::string& binary)
-{
-    TStringStream in(binary);
-    TStringStream out;
-    ObjectBinaryToText(in, out);
-    return out.DataString();
-}
-
-std::string ToBinary(const std::string& text)
-{
-    TStringStream in(text);
-    TMemoryStream out;
-    ObjectTextToBinary(in, out);
-    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
 std::unique_ptr<TTestForm> ReadForm(const std::string& binary)
 {
     auto form = std::make_unique<TTestForm>(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/classes/Cursor.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
 #include "platform/classes/Writer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -419,4 +420,21 @@ inline std::string WriteBinary(TComponent* root)
     TMemoryStream stream;
     WriteComponentToStream(stream, root);
     return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+// A form stream in its text form made binary, and back.
+inline std::string ToBinary(const std::string& text)
+{
+    TStringStream in(text);
+    TMemoryStream out;
+    ObjectTextToBinary(in, out);
+    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+}
+
+inline std::string ToText(const std::string& binary)
+{
+    TStringStream in(binary);
+    TStringStream out;
+    ObjectBinaryToText(in, out);
+    return out.DataString();
 }

@@ -1,29 +1,13 @@
 // The text form of component streams, both directions.
-#include "platform/classes/TextForm.h"
+#include "tests/platform/classes/TestComponents.h"
+
 #include "platform/classes/Filer.h"
+#include "platform/classes/TextForm.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::string ToBinary(const std::string& text)
-{
-    TStringStream in(text);
-    TMemoryStream out;
-    ObjectTextToBinary(in, out);
-    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
-std::string ToText(const std::string& binary)
-{
-    TStringStream in(binary);
-    TStringStream out;
-    ObjectBinaryToText(in, out);
-    return out.DataString();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(TextForm, EveryValueKindSurvivesTextToBinaryToText)
 {

@@ -33,17 +33,6 @@ struct TInfo {
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
 };
 
-void Put16(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
-{
-    v[at] = static_cast<std::uint8_t>(x);
-    v[at + 1] = static_cast<std::uint8_t>(x >> 8);
-}
-void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
-{
-    Put16(v, at, x & 0xFFFF);
-    Put16(v, at + 2, x >> 16);
-}
-
 }  // namespace
 
 TEST(DibSection, RowLayoutBottomUpAndTopDown)

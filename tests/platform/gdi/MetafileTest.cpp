@@ -13,6 +13,7 @@
 #include "platform/gdi/Recording.h"
 #include "platform/rtl/Paths.h"
 #include "tests/platform/gdi/MixedScene.h"
+#include "tests/platform/gdi/TestCanvas.h"
 
 namespace {
 
@@ -271,12 +272,6 @@ TEST(EnhMetaFile, BadHandlesAndArgumentsFailWithTheirErrorNumbers)
 }
 
 namespace {
-
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 void Append32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
 {

@@ -3,6 +3,8 @@
 // buffer, untouched pixels included.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,3 +65,15 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
+
+// Little-endian numbers written into a file's bytes at `at`.
+inline void Put16(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
+{
+    v[at] = static_cast<std::uint8_t>(x);
+    v[at + 1] = static_cast<std::uint8_t>(x >> 8);
+}
+inline void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
+{
+    Put16(v, at, x & 0xFFFF);
+    Put16(v, at + 2, x >> 16);
+}

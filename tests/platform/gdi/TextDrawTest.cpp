@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr COLORREF White = 0xFFFFFF;
-constexpr COLORREF Black = 0x000000;
-constexpr COLORREF Red = 0x0000FF;
-
 struct TMeasured {
     int width;
     int height;
@@ -38,12 +34,6 @@ TTextTestSurface Drawn(TTextState& state, const char* text, TTextRect rect, unsi
     TTextTarget target = clip ? surface.Target(*clip) : surface.Target();
     DrawTextOnTarget(&target, state, text, rect, format);
     return surface;
-}
-
-std::string Show(const TTextRect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
 }
 
 }  // namespace

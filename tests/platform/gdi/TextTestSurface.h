@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+inline constexpr COLORREF White = 0xFFFFFF;
+inline constexpr COLORREF Black = 0x000000;
+inline constexpr COLORREF Red = 0x0000FF;
+
+// A rectangle as text, for failure messages.
+inline std::string Show(const TTextRect& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
 class TTextTestSurface {
 public:
     TTextTestSurface(int width, int height, int bitsPerPixel = 32, COLORREF fill = 0xFFFFFF)

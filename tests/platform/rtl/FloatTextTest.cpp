@@ -1,4 +1,5 @@
 #include "platform/rtl/FloatText.h"
+#include "tests/platform/rtl/NotFinite.h"
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -8,9 +9,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct PatternCase {
     const char* name;

@@ -1,4 +1,5 @@
 #include "platform/rtl/Format.h"
+#include "tests/platform/rtl/NotFinite.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
@@ -133,7 +132,7 @@ TEST(Format, WritesTheListedConversions)
         {"general just fixed", "%g", {0.00001}, "0.00001"},
         {"general precision", "%.3g", {1234.5}, "1.23E3"},
         {"general zero", "%g", {-0.0}, "0"},
-        {"nan", "%f", {kNaN}, "NAN"},
+        {"nan", "%f", {kNan}, "NAN"},
         {"infinity", "%e", {kInf}, "INF"},
         {"negative infinity", "[%6g]", {-kInf}, "[  -INF]"},
         {"pointer",
@@ -567,14 +566,14 @@ TEST(CFormat, WritesTheListedConversions)
         {"fixed exact expansion", "%.20f", {0.1}, "0.10000000000000000555"},
         {"fixed of integer", "%.1f", {3}, "3.0"},
         {"fixed of int64", "%.0f", {kInt64Max}, "9223372036854775808"},
-        {"nan", "%f", {kNaN}, "nan"},
+        {"nan", "%f", {kNan}, "nan"},
         {"infinity", "%f", {kInf}, "inf"},
         {"negative infinity", "%f", {-kInf}, "-inf"},
         {"upper infinity", "%F", {kInf}, "INF"},
         {"infinity width, no zeros", "[%05f]", {kInf}, "[  inf]"},
         {"integer of float truncates", "%d", {3.9}, "3"},
         {"integer of negative float", "%d", {-3.9}, "-3"},
-        {"integer of nan", "%d", {kNaN}, "0"},
+        {"integer of nan", "%d", {kNan}, "0"},
         {"integer of huge float saturates", "%d", {1e300}, "9223372036854775807"},
         {"star width", "[%*d]", {4, 7}, "[   7]"},
         {"negative star width", "[%*d]", {-4, 7}, "[7   ]"},

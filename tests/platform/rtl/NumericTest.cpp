@@ -1,4 +1,5 @@
 #include "platform/rtl/Numeric.h"
+#include "tests/platform/rtl/NotFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct DoubleToInt64Case {
     const char* name;
