@@ -167,7 +167,7 @@ endfunction()
 # reads the same in every clone and ccache finds it), and the headers the
 # files share are parsed and their inline code generated once a batch, not
 # once a file: a test file's own code is small beside what it includes, and
-# a batch of eight takes about a third of the time its files take alone.
+# a batch of eight takes less than half the time its files take alone.
 # What a file declares at namespace scope is seen by the files after it in
 # its batch, so names private to a test file must differ from those of the
 # folder's other files (a name clash is a compile error, never a silent
