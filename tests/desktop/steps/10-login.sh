@@ -8,6 +8,8 @@ shot disclaimer
 click_in Disclaimer 186 516 # Accept
 x gone Disclaimer || fail "the disclaimer stays after Accept"
 
+# The login, typed; Enter submits it.
+x top Login || fail "the login window is not on top"
 # Under openbox, an xterm beside the login window takes the typing while
 # the login is on its way (answered slowly): every letter lands in the
 # xterm, the main window shown meanwhile takes none, and a click on it
@@ -22,27 +24,28 @@ if [ "$WM" = openbox ] && [ "$SCREEN" = 1600x1000 ]; then
   pids+=("$beside")
   x find "Typing beside" >/dev/null || fail "the xterm does not come up"
 fi
-
-# The login, typed; Enter submits it.
-x top Login || fail "the login window is not on top"
 click_in Login 182 159
+if [ -n "$beside" ]; then x focused Login || fail "a click on the login window does not give it the keys"; fi
 x type testadmin
 x key Tab
 x type adminpass1
 shot login
 if [ -n "$beside" ]; then
-  double_force() { curl -fsS -X POST "http://$MG_COMMAND_SERVER/__double/force?$1" >/dev/null; }
-  double_force "delay=600000&delay_command=login" || fail "the double does not hold the login"
+  # While the login is held the program is not idle: what follows until
+  # its answer reads nothing of the program (xdesk, not x).
+  geometry "Typing beside"
+  read -r t_x t_y <<<"$g_x $g_y"
+  delay_replies 600000 login >/dev/null || fail "the double does not hold the login"
   x key Return
-  click_in "Typing beside" 120 30
-  x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
+  x click $((t_x + 120)) $((t_y + 30))
+  xdesk focused "Typing beside" || fail "a click on the xterm does not give it the keys"
   x type abc
   # The login's answer is held until the user has typed elsewhere.
   for _ in $(seq 1 1200); do
     [ "$(curl -fsS "http://$MG_COMMAND_SERVER/__double/held")" = 1 ] && break
     sleep 0.1
   done
-  double_force "delay=0" || fail "the double does not let the login go"
+  delay_replies 0 >/dev/null || fail "the double does not let the login go"
   geometry "$main"
   x type def
   x key Return
