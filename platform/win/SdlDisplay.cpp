@@ -478,6 +478,23 @@ public:
         }
     }
 
+    // Without a window manager only the program gives a window the keys the
+    // user clicked: a click on a window of ours while the keys are in another
+    // program brings them to the active window, at the click's time (the
+    // window system activates the clicked window after, where it was not
+    // the active one, and that hands them on). The window system may have
+    // the clicked window active already, as an activation that got no keys
+    // leaves it for a moment.
+    void KeysOnClick()
+    {
+        if (keysTo_ != nullptr || WindowManager())
+            return;
+        auto it = windows_.find(GetActiveWindow());
+        if (it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
+            !it->second.minimized && sdlx11::HandFocus(it->second.window, userTime_))
+            DTrace("keys brought back by a click to %p", (void*)it->first);
+    }
+
     // An activation that got no keys leaves the program in the background:
     // the window system deactivates it once that lasts, as for a focus lost
     // (FollowFocus), so the user's click on the window activates it again.
@@ -807,6 +824,8 @@ public:
                 }
                 if (const DWORD flags = ButtonFlags(e.button.button, down); flags != 0)
                     mouse_event(flags, 0, 0, 0, 0);
+                if (down)
+                    KeysOnClick();
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -1348,7 +1367,9 @@ private:
         auto it = windows_.find(keysLastIn_);
         if (it == windows_.end() || it->second.window == nullptr || !it->second.visible || it->second.minimized)
             return;
-        if (sdlx11::HandFocus(it->second.window))
+        // The event may be old: the keys taken by a window of ours since
+        // stay where they are.
+        if (sdlx11::TakeKeysFromNobody(it->second.window))
             DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
     }
 

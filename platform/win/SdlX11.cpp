@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -475,24 +476,51 @@ TKeyboard Keyboard(SDL_Window* any)
     return k;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// Moves the focus to the window (shown) while `when` holds of the window
+// the focus is on now, with the server grabbed between the look and the
+// move; true when it was moved.
+bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
+{
+    XGrabServer(to.display);
+    ::Window focus = None;
+    int now = 0;
+    XGetInputFocus(to.display, &focus, &now);
+    const bool moved = when(focus) && Viewable(to);
+    if (moved)
+        XSetInputFocus(to.display, to.window, revert, CurrentTime);
+    XUngrabServer(to.display);
+    XFlush(to.display);
+    return moved;
+}
+
+}  // namespace
+#endif
+
 void GiveKeysBack(SDL_Window* window, const TKeyboard& to)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
     if (!Of(window, x) || to.window == None || to.window == PointerRoot)
         return;
-    XGrabServer(x.display);
-    ::Window focus = None;
-    int revert = 0;
-    XGetInputFocus(x.display, &focus, &revert);
-    TX back{x.display, to.window};
-    if (focus == x.window && Viewable(back))
-        XSetInputFocus(x.display, to.window, to.revert, CurrentTime);
-    XUngrabServer(x.display);
-    XFlush(x.display);
+    MoveFocusWhile(TX{x.display, to.window}, to.revert, [&](::Window focus) { return focus == x.window; });
 #else
     (void)window;
     (void)to;
+#endif
+}
+
+bool TakeKeysFromNobody(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(window, x) &&
+           MoveFocusWhile(x, RevertToParent, [](::Window focus) { return focus == None || focus == PointerRoot; });
+#else
+    (void)window;
+    return false;
 #endif
 }
 
@@ -509,7 +537,11 @@ bool HandFocus(SDL_Window* window, unsigned long userTime)
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(x.display, &focus, &revert);
-    const bool ours = focus == None || focus == PointerRoot || FocusOn(x.display, focus) == TFocusOn::Ours;
+    // The root window holds ours (a focus reverted to it, without a window
+    // manager, from a window of ours unmapped); a window manager's own
+    // window is not taken from.
+    const bool ours = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
+                      FocusOn(x.display, focus) == TFocusOn::Ours;
     const bool handed = (ours || userTime != CurrentTime) && Viewable(x);
     // At the user's time the server refuses the focus when the other client
     // took the keys after that input (the conventions' rule for every focus

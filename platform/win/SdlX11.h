@@ -94,6 +94,9 @@ struct TKeyboard {
 };
 [[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
 void GiveKeysBack(SDL_Window* window, const TKeyboard& to);
+// Gives the (shown) window the keyboard while the focus is on PointerRoot
+// or None, and only then; true when it did.
+bool TakeKeysFromNobody(SDL_Window* window);
 // WM_TRANSIENT_FOR: the window belongs to `owner` (nullptr: to nobody), so
 // a window manager keeps it above the owner and does not give it a task-bar
 // entry of its own.
