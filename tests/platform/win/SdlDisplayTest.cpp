@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -1617,7 +1618,7 @@ public:
     {
         for (pid_t pid : {fluxbox_, xvfb_})
             if (pid > 0) {
-                kill(pid, SIGTERM);
+                kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
         if (!home_.empty())
@@ -1665,6 +1666,16 @@ TEST(SdlDisplay, FluxboxsResizeMaximiseAndWindowMenuLeaveTheKeysWithTheWindow)
     if (!desktop.Up())
         GTEST_SKIP() << "No Xvfb and fluxbox to run a desktop of the test's own";
     ASSERT_TRUE(StartSdlDisplay());
+    // Ended before the desktop, whatever way the test ends.
+    struct TEnd {
+        ::Display* x = nullptr;
+        ~TEnd()
+        {
+            if (x != nullptr)
+                XCloseDisplay(x);
+            WinShutdown();
+        }
+    } end;
     WNDCLASSA wc{};
     wc.lpfnWndProc = RecordChars;
     wc.lpszClassName = "SdlFluxboxKeys";
@@ -1674,7 +1685,7 @@ TEST(SdlDisplay, FluxboxsResizeMaximiseAndWindowMenuLeaveTheKeysWithTheWindow)
                              100, 300, 200, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     SetFocus(h);
-    ::Display* x = OpenX();
+    ::Display* x = end.x = OpenX();
     ASSERT_NE(x, nullptr);
     // fluxbox gives the new window the keys.
     ASSERT_TRUE(RunUntil([&] { return SDL_GetKeyboardFocus() != nullptr; }));
@@ -1704,25 +1715,30 @@ TEST(SdlDisplay, FluxboxsResizeMaximiseAndWindowMenuLeaveTheKeysWithTheWindow)
     FakeKeys(x, {XK_Alt_L, XK_F10});
     ASSERT_TRUE(RunUntil([&] { return NetMaximised(x, client); }));
     FakeKeys(x, {XK_Alt_L, XK_F10});
-    ASSERT_TRUE(RunUntil([&] { return !NetMaximised(x, client); }));
+    ASSERT_TRUE(RunUntil([&] { return !NetMaximised(x, client) && FocusOf(x) == client; }));
 
-    // The window menu takes the keys, and Escape closes it.
+    // The window menu (a window of fluxbox's own, override-redirect) takes
+    // the keys, and Escape closes it (sent again while the menu, still
+    // opening on a busy machine, lets it pass).
     FakeKeys(x, {XK_Alt_L, XK_space});
-    ::Window menu = None;
-    ASSERT_TRUE(RunUntil([&] {
-        menu = FocusOf(x);
-        return menu != client && menu != PointerRoot && menu != None;
-    }));
-    FakeKeys(x, {XK_Escape});
-    ASSERT_TRUE(RunUntil([&] { return FocusOf(x) != menu; }));
+    const auto onMenu = [&] {
+        const ::Window focus = FocusOf(x);
+        XWindowAttributes a{};
+        return focus != client && focus != PointerRoot && focus != None && XGetWindowAttributes(x, focus, &a) != 0 &&
+               a.override_redirect != False && a.map_state == IsViewable;
+    };
+    ASSERT_TRUE(RunUntil(onMenu));
+    const auto escaped = std::chrono::steady_clock::now();
+    do
+        FakeKeys(x, {XK_Escape});
+    while (!RunUntil([&] { return !onMenu(); }, 50) && !HangCeilingPassed(escaped));
+    ASSERT_FALSE(onMenu());
 
+    TypedChars().clear();
     EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == client; })) << "the keyboard is on 0x" << std::hex << FocusOf(x);
     FakeKeys(x, {XK_k});
     EXPECT_TRUE(RunUntil([] { return TypedChars() == "k"; }, 0, true)) << TypedChars();
-
-    XCloseDisplay(x);
     DestroyWindow(h);
-    WinShutdown();
 }
 
 #endif
