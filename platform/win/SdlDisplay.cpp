@@ -281,7 +281,20 @@ public:
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             return;
         }
+        // A window the user has not asked for, shown while the keys are in
+        // another program, asks for no focus: not from a window manager
+        // that prevents focus stealing, and not by SDL's own focus where no
+        // window manager ran when it started (given back to that program).
+        const bool unasked = !w.popup && !MayTakeKeys();
+        if (!w.popup)
+            sdlx11::SetUnasked(w.window, unasked);
+        const sdlx11::TKeyboard keys = unasked ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
         SDL_ShowWindow(w.window);
+        if (unasked) {
+            DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
+            if (!WindowManager())
+                sdlx11::GiveKeysBack(w.window, keys);
+        }
         if (w.popup || !TakesActivation(hwnd))
             ReturnFocus();
         // SDL has seen the window mapped: a lone pop-up takes the keyboard
@@ -374,6 +387,8 @@ public:
         stack_.erase(std::remove(stack_.begin(), stack_.end(), hwnd), stack_.end());
         if (top_ == hwnd)
             top_ = nullptr;
+        if (keysLastIn_ == hwnd)
+            keysLastIn_ = nullptr;
     }
 
     void RestackTopLevels(const std::vector<HWND>& topFirst) override
@@ -400,7 +415,7 @@ public:
                 break;
             }
         }
-        if (top != nullptr && top != top_) {
+        if (top != nullptr && top != top_ && MayTakeKeys()) {
             top_ = top;
             if (SDL_Window* window = SdlWindowOf(top))
                 SDL_RaiseWindow(window);
@@ -424,6 +439,12 @@ public:
         if (keyboard == window)
             return;
         if (WindowManager()) {
+            // SDL's raise asks the window manager to activate the window.
+            if (!MayTakeKeys()) {
+                DTrace("not activated %p: the keys are in another program", (void*)hwnd);
+                StaysInBackground();
+                return;
+            }
             top_ = hwnd;
             SDL_RaiseWindow(window);
             // The program hands the keyboard on itself, at once, when the
@@ -452,7 +473,35 @@ public:
             // click on a window of ours), never for an activation of its own
             // (one a busy program makes late, the user gone meanwhile).
             DTrace("keys left to another program, not handed to %p", (void*)hwnd);
+            if (sdlx11::KeysInAnotherProgram(window))
+                StaysInBackground();
         }
+    }
+
+    // Without a window manager only the program gives a window the keys the
+    // user clicked: a click on a window of ours while the keys are in another
+    // program brings them to the active window, at the click's time (the
+    // window system activates the clicked window after, where it was not
+    // the active one, and that hands them on). The window system may have
+    // the clicked window active already, as an activation that got no keys
+    // leaves it for a moment.
+    void KeysOnClick()
+    {
+        if (keysTo_ != nullptr || WindowManager())
+            return;
+        auto it = windows_.find(GetActiveWindow());
+        if (it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
+            !it->second.minimized && sdlx11::HandFocus(it->second.window, userTime_))
+            DTrace("keys brought back by a click to %p", (void*)it->first);
+    }
+
+    // An activation that got no keys leaves the program in the background:
+    // the window system deactivates it once that lasts, as for a focus lost
+    // (FollowFocus), so the user's click on the window activates it again.
+    void StaysInBackground()
+    {
+        if (focusLostAt_ == 0 && SDL_GetKeyboardFocus() == nullptr)
+            focusLostAt_ = std::max<Uint64>(1, SDL_GetTicks64());
     }
 
     // A window of ours goes while the keys are in one of ours: the active
@@ -788,6 +837,8 @@ public:
                 }
                 if (const DWORD flags = ButtonFlags(e.button.button, down); flags != 0)
                     Mouse(flags, POINT{}, 0, time);
+                if (down)
+                    KeysOnClick();
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -876,6 +927,10 @@ public:
                     inputTime_ = 0;
                 if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0)
                     userTime_ = time;
+                // Input to the program while the keys are elsewhere: the user
+                // came back to it (its tray icon).
+                if (keysTo_ == nullptr && sdlx11::UserInputTime(e.syswm.msg) != 0)
+                    cameBack_ = true;
                 if (idleReport_) {
                     unsigned long query = 0;
                     if (const int notice = sdlx11::IdleNoticeOf(e.syswm.msg, query); notice != 0) {
@@ -885,6 +940,8 @@ public:
                     }
                     ++eventsSinceAnswer_;
                 }
+                if (sdlx11::IsFocusToNobody(e.syswm.msg))
+                    KeysFromNobody();
                 if (sdlx11::IsWindowManagerChange(e.syswm.msg)) {
                     wmCheckedAt_ = 0;  // asked again at the end of this pump
                     break;
@@ -894,9 +951,13 @@ public:
                 for (auto& [h, w] : windows_) {
                     if (w.window == nullptr)
                         continue;
-                    if (const int keys = sdlx11::KeysChangeOf(e.syswm.msg, w.window); keys > 0)
+                    if (const int keys = sdlx11::KeysChangeOf(e.syswm.msg, w.window); keys > 0) {
                         keysTo_ = w.window;
-                    else if (keys < 0 && keysTo_ == w.window)
+                        hadKeys_ = true;
+                        cameBack_ = false;
+                        if (!w.popup)
+                            keysLastIn_ = h;
+                    } else if (keys < 0 && keysTo_ == w.window)
                         keysTo_ = nullptr;
                     if (sdlx11::IsConfigureOf(e.syswm.msg, w.window)) {
                         w.configured = true;
@@ -1305,6 +1366,34 @@ private:
         auto it = windows_.find(active);
         if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
             sdlx11::HandFocus(it->second.window);
+    }
+
+    // Whether the program may ask for the keyboard for a window it shows or
+    // activates: not while the keys are in another program's window, unless
+    // the user's last input to the program came after they went there (a
+    // click on its tray icon) or the program has not had them yet (its
+    // first window, which the user started it for).
+    bool MayTakeKeys()
+    {
+        if (!hadKeys_ || cameBack_)
+            return true;
+        SDL_Window* any = AnyWindow();
+        return any == nullptr || !sdlx11::KeysInAnotherProgram(any);
+    }
+
+    // The keyboard went to nobody (PointerRoot or None): the window of ours
+    // that had it last takes it back while it is shown. fluxbox leaves the
+    // keys on PointerRoot as its window menu closes after it sized the
+    // window (Alt+right-drag), and SDL takes no keys the pointer brings.
+    void KeysFromNobody()
+    {
+        auto it = windows_.find(keysLastIn_);
+        if (it == windows_.end() || it->second.window == nullptr || !it->second.visible || it->second.minimized)
+            return;
+        // The event may be old: the keys taken by a window of ours since
+        // stay where they are.
+        if (sdlx11::TakeKeysFromNobody(it->second.window))
+            DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
     }
 
     // A pop-up shown while none of the program's windows has the keyboard
@@ -1950,6 +2039,9 @@ private:
     // server's input event read last (0: the event read last is no input).
     TServerTimes serverTimes_;
     DWORD inputTime_ = 0;
+    bool hadKeys_ = false;       // the server has given one of our windows the keys
+    bool cameBack_ = false;      // input read while the keys were elsewhere, not followed by them yet
+    HWND keysLastIn_ = nullptr;  // the window (not a pop-up) the server gave the keys to last
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -177,7 +178,9 @@ void WatchWindowManager(SDL_Window* any)
         return;
     const ::Window root = DefaultRootWindow(x.display);
     XWindowAttributes a;
-    const long wanted = PropertyChangeMask | StructureNotifyMask;
+    // The root's focus events tell when the keyboard goes to nobody
+    // (IsFocusToNobody).
+    const long wanted = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
     if (XGetWindowAttributes(x.display, root, &a) != 0 && (a.your_event_mask & wanted) != wanted)
         XSelectInput(x.display, root, a.your_event_mask | wanted);
     XFlush(x.display);
@@ -394,8 +397,132 @@ bool HoldsOurs(::Display* display, ::Window w, int depth)
     return holds;
 }
 
+// Whose window the server's focus is on: the program's (one of this
+// connection's windows, or a window manager's frame holding one), nobody's
+// (the root window, PointerRoot, None, or a window of the window manager's
+// own client: the window openbox parks the focus on, fluxbox's menus), or
+// another program's.
+enum class TFocusOn { Ours, Nobody, AnotherProgram };
+
+TFocusOn FocusOn(::Display* display, ::Window focus)
+{
+    const ::Window root = DefaultRootWindow(display);
+    if (focus == None || focus == PointerRoot || focus == root)
+        return TFocusOn::Nobody;
+    if (MadeHere(display, focus) || HoldsOurs(display, focus, 3))
+        return TFocusOn::Ours;
+    // A client's windows share the bits above the server's resource mask.
+    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
+    const std::vector<unsigned long> wm =
+        Property32(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
+    if (!wm.empty() && (wm.front() & ~d->private4) == (focus & ~d->private4))
+        return TFocusOn::Nobody;
+    return TFocusOn::AnotherProgram;
+}
+
 }  // namespace
 #endif
+
+bool KeysInAnotherProgram(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return false;
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x.display, &focus, &revert);
+    return FocusOn(x.display, focus) == TFocusOn::AnotherProgram;
+#else
+    (void)any;
+    return false;
+#endif
+}
+
+void SetUnasked(SDL_Window* window, bool unasked)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    const Atom userTime = XInternAtom(x.display, "_NET_WM_USER_TIME", False);
+    if (unasked) {
+        const unsigned long none = 0;
+        XChangeProperty(x.display, x.window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&none), 1);
+    } else if (Property32(x.display, x.window, userTime, XA_CARDINAL, 1) == std::vector<unsigned long>{0}) {
+        XDeleteProperty(x.display, x.window, userTime);
+    }
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)unasked;
+#endif
+}
+
+TKeyboard Keyboard(SDL_Window* any)
+{
+    TKeyboard k;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return k;
+    ::Window focus = None;
+    XGetInputFocus(x.display, &focus, &k.revert);
+    k.window = focus;
+#else
+    (void)any;
+#endif
+    return k;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// Moves the focus to the window (shown) while `when` holds of the window
+// the focus is on now, with the server grabbed between the look and the
+// move; true when it was moved.
+bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
+{
+    XGrabServer(to.display);
+    ::Window focus = None;
+    int now = 0;
+    XGetInputFocus(to.display, &focus, &now);
+    const bool moved = when(focus) && Viewable(to);
+    if (moved)
+        XSetInputFocus(to.display, to.window, revert, CurrentTime);
+    XUngrabServer(to.display);
+    XFlush(to.display);
+    return moved;
+}
+
+}  // namespace
+#endif
+
+void GiveKeysBack(SDL_Window* window, const TKeyboard& to)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x) || to.window == None || to.window == PointerRoot)
+        return;
+    MoveFocusWhile(TX{x.display, to.window}, to.revert, [&](::Window focus) { return focus == x.window; });
+#else
+    (void)window;
+    (void)to;
+#endif
+}
+
+bool TakeKeysFromNobody(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(window, x) &&
+           MoveFocusWhile(x, RevertToParent, [](::Window focus) { return focus == None || focus == PointerRoot; });
+#else
+    (void)window;
+    return false;
+#endif
+}
 
 bool HandFocus(SDL_Window* window, unsigned long userTime)
 {
@@ -410,8 +537,11 @@ bool HandFocus(SDL_Window* window, unsigned long userTime)
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(x.display, &focus, &revert);
-    const bool ours =
-        focus == None || focus == PointerRoot || MadeHere(x.display, focus) || HoldsOurs(x.display, focus, 3);
+    // The root window holds ours (a focus reverted to it, without a window
+    // manager, from a window of ours unmapped); a window manager's own
+    // window is not taken from.
+    const bool ours = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
+                      FocusOn(x.display, focus) == TFocusOn::Ours;
     const bool handed = (ours || userTime != CurrentTime) && Viewable(x);
     // At the user's time the server refuses the focus when the other client
     // took the keys after that input (the conventions' rule for every focus
@@ -724,6 +854,20 @@ int KeysChangeOf(const SDL_SysWMmsg* message, SDL_Window* window)
     (void)message;
     (void)window;
     return 0;
+#endif
+}
+
+bool IsFocusToNobody(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& e = message->msg.x11.event;
+    return e.type == FocusIn && e.xfocus.window == DefaultRootWindow(e.xany.display) && e.xfocus.mode == NotifyNormal &&
+           (e.xfocus.detail == NotifyPointerRoot || e.xfocus.detail == NotifyDetailNone);
+#else
+    (void)message;
+    return false;
 #endif
 }
 

@@ -72,6 +72,31 @@ void Focus(SDL_Window* window);
 // program, a click on one of its windows). Only for a window that is mapped;
 // true when the focus was asked for.
 bool HandFocus(SDL_Window* window, unsigned long userTime = 0);
+// Whether the keyboard is in another program's window now: the server's
+// focus is on a window that is not of this connection, holds none of its
+// windows (a window manager's frame) and is not the window manager's own
+// (the window openbox parks the focus on while no window has it, fluxbox's
+// menus); the root window, PointerRoot and None are nobody's.
+[[nodiscard]] bool KeysInAnotherProgram(SDL_Window* any);
+// _NET_WM_USER_TIME 0 (`unasked`): no input of the user asked for the
+// window, so a window manager that prevents focus stealing (openbox, xfwm4)
+// maps it without the keyboard. Otherwise a 0 written before is taken away,
+// and the window manager's own rule stands again; a time SDL wrote for the
+// user's input to the window stays.
+void SetUnasked(SDL_Window* window, bool unasked);
+// The window the server's focus is on now and how it reverts. SDL gives a
+// window it shows the focus itself where no window manager ran when it
+// started: GiveKeysBack returns it to that window (still shown) if the
+// focus is on `window` now.
+struct TKeyboard {
+    unsigned long window = 0;
+    int revert = 0;
+};
+[[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
+void GiveKeysBack(SDL_Window* window, const TKeyboard& to);
+// Gives the (shown) window the keyboard while the focus is on PointerRoot
+// or None, and only then; true when it did.
+bool TakeKeysFromNobody(SDL_Window* window);
 // WM_TRANSIENT_FOR: the window belongs to `owner` (nullptr: to nobody), so
 // a window manager keeps it above the owner and does not give it a task-bar
 // entry of its own.
@@ -165,6 +190,11 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // pointer is over it while the focus is on PointerRoot or on a window
 // manager's frame around it.
 [[nodiscard]] int KeysChangeOf(const SDL_SysWMmsg* message, SDL_Window* window);
+// Whether a server event says that the keyboard went to nobody: the focus
+// put on PointerRoot or None (the root window's FocusIn; the root's focus
+// events are watched with the window manager, WatchWindowManager). fluxbox
+// leaves it there as its window menu closes after it sized a window.
+[[nodiscard]] bool IsFocusToNobody(const SDL_SysWMmsg* message);
 // Whether a server event tells that another client took the keyboard or
 // the pointer for a while, or gave it back: a focus change or a crossing
 // made by a grab (NotifyGrab, NotifyUngrab), as a window manager's binding

@@ -10,20 +10,27 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/gdi/Gdi.h"
@@ -1581,6 +1588,208 @@ TEST(SdlDisplay, DecomposedTypedAndPastedTextKeepsItsLetters)
 
     DestroyWindow(h);
     WinShutdown();
+}
+
+namespace {
+
+// The window the server's keyboard focus is on.
+::Window FocusOf(::Display* x)
+{
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus;
+}
+
+// Whether a program of that name is on the PATH.
+bool OnPath(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A virtual X server of the test's own with a real fluxbox on it (a home
+// folder of its own: its default keys, its toolbar hidden), made the
+// display SDL opens while it lasts; both end with it. `Up` is false where
+// either is missing.
+class TFluxboxDesktop {
+public:
+    TFluxboxDesktop()
+    {
+        if (!OnPath("Xvfb") || !OnPath("fluxbox"))
+            return;
+        if (const char* before = std::getenv("DISPLAY"))
+            before_ = before;
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        xvfb_ = fork();
+        if (xvfb_ == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its display's number once it takes connections.
+        std::string number;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (number.empty())
+            return;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        char home[] = "/tmp/mg-fluxbox-XXXXXX";
+        if (mkdtemp(home) == nullptr)
+            return;
+        home_ = home;
+        const std::string init = "mkdir -p " + home_ + "/.fluxbox && echo 'session.screen0.toolbar.visible: false' >" +
+                                 home_ + "/.fluxbox/init";
+        if (std::system(init.c_str()) != 0)
+            return;
+        fluxbox_ = fork();
+        if (fluxbox_ == 0) {
+            setenv("HOME", home_.c_str(), 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::Display* x = OpenX();
+        if (x == nullptr)
+            return;
+        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        up_ = WaitOutside([&] { return !XProperty32(x, DefaultRootWindow(x), check, XA_WINDOW, 1).empty(); });
+        XCloseDisplay(x);
+    }
+    ~TFluxboxDesktop()
+    {
+        for (pid_t pid : {fluxbox_, xvfb_})
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        if (!home_.empty())
+            std::filesystem::remove_all(home_);
+        if (before_.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", before_.c_str(), 1);
+    }
+    [[nodiscard]] bool Up() const { return up_; }
+
+private:
+    std::string before_;
+    std::string home_;
+    pid_t xvfb_ = -1;
+    pid_t fluxbox_ = -1;
+    bool up_ = false;
+};
+
+void FakeKey(::Display* x, KeySym key, bool down)
+{
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), down ? True : False, CurrentTime);
+    XSync(x, False);
+}
+
+void FakeKeys(::Display* x, std::initializer_list<KeySym> chord)
+{
+    for (KeySym k : chord)
+        FakeKey(x, k, true);
+    for (auto k = std::rbegin(chord); k != std::rend(chord); ++k)
+        FakeKey(x, *k, false);
+}
+
+}  // namespace
+
+// fluxbox's resize by Alt+right-drag, its maximise and restore (Alt+F10
+// twice) and its window menu (Alt+space, then Escape): fluxbox leaves the
+// keyboard on PointerRoot as the menu closes, and the window that had the
+// keys takes them back, so the typing reaches it.
+TEST(SdlDisplay, FluxboxsResizeMaximiseAndWindowMenuLeaveTheKeysWithTheWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TFluxboxDesktop desktop;
+    if (!desktop.Up())
+        GTEST_SKIP() << "No Xvfb and fluxbox to run a desktop of the test's own";
+    ASSERT_TRUE(StartSdlDisplay());
+    // Ended before the desktop, whatever way the test ends.
+    struct TEnd {
+        ::Display* x = nullptr;
+        ~TEnd()
+        {
+            if (x != nullptr)
+                XCloseDisplay(x);
+            WinShutdown();
+        }
+    } end;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordChars;
+    wc.lpszClassName = "SdlFluxboxKeys";
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "SdlFluxboxKeys", "Typed into",
+                             WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_MINIMIZEBOX | WS_VISIBLE, 100,
+                             100, 300, 200, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetFocus(h);
+    ::Display* x = end.x = OpenX();
+    ASSERT_NE(x, nullptr);
+    // fluxbox gives the new window the keys.
+    ASSERT_TRUE(RunUntil([&] { return SDL_GetKeyboardFocus() != nullptr; }));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(SDL_GetKeyboardFocus(), &info), SDL_TRUE);
+    const ::Window client = info.info.x11.window;
+    ASSERT_TRUE(RunUntil([&] { return FocusOf(x) == client; }));
+    TypedChars().clear();
+
+    // Alt+right-drag sizes the window.
+    const std::vector<int> before = ServerGeometry(x, client);
+    FakeKey(x, XK_Alt_L, true);
+    XTestFakeMotionEvent(x, -1, 250, 200, CurrentTime);
+    XTestFakeButtonEvent(x, 3, True, CurrentTime);
+    XSync(x, False);
+    for (int step = 1; step <= 5; ++step) {
+        EXPECT_TRUE(RunUntilIdle(x));
+        XTestFakeMotionEvent(x, -1, 250 + step * 10, 200 + step * 10, CurrentTime);
+        XSync(x, False);
+    }
+    XTestFakeButtonEvent(x, 3, False, CurrentTime);
+    FakeKey(x, XK_Alt_L, false);
+    ASSERT_TRUE(RunUntil([&] { return ServerGeometry(x, client)[2] != before[2]; }));
+
+    // Maximised and restored.
+    FakeKeys(x, {XK_Alt_L, XK_F10});
+    ASSERT_TRUE(RunUntil([&] { return NetMaximised(x, client); }));
+    FakeKeys(x, {XK_Alt_L, XK_F10});
+    ASSERT_TRUE(RunUntil([&] { return !NetMaximised(x, client) && FocusOf(x) == client; }));
+
+    // The window menu (a window of fluxbox's own, override-redirect) takes
+    // the keys, and Escape closes it (sent again while the menu, still
+    // opening on a busy machine, lets it pass).
+    FakeKeys(x, {XK_Alt_L, XK_space});
+    const auto onMenu = [&] {
+        const ::Window focus = FocusOf(x);
+        XWindowAttributes a{};
+        return focus != client && focus != PointerRoot && focus != None && XGetWindowAttributes(x, focus, &a) != 0 &&
+               a.override_redirect != False && a.map_state == IsViewable;
+    };
+    ASSERT_TRUE(RunUntil(onMenu));
+    const auto escaped = std::chrono::steady_clock::now();
+    do {
+        FakeKeys(x, {XK_Escape});
+        EXPECT_TRUE(RunUntilIdle(x));
+    } while (onMenu() && !HangCeilingPassed(escaped));
+    ASSERT_FALSE(onMenu());
+
+    TypedChars().clear();
+    EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == client; })) << "the keyboard is on 0x" << std::hex << FocusOf(x);
+    FakeKeys(x, {XK_k});
+    EXPECT_TRUE(RunUntil([] { return TypedChars() == "k"; }, true)) << TypedChars();
+    DestroyWindow(h);
 }
 
 #endif

@@ -412,13 +412,17 @@ TEST(SdlDisplay, TheKeysTypedAsADialogClosesGoToTheWindowBelowBeforeTheWindowMan
 }
 
 // The user went to another program while the program was busy (it read
-// nothing since): an activation or a window of ours going, which the
-// program makes before it reads that the keys went, leaves the keys with
-// the other program, whose window the server says has them, with a window
-// manager (which the program otherwise beats to the keys) and without one
-// (where the program gives its windows the keys itself). A click on a
-// window of ours after that brings the keys back (without a window manager
-// the program moves them itself, at the click's time).
+// nothing since): an activation, a window of ours going or one shown, which
+// the program makes before it reads that the keys went, leaves the keys
+// with the other program, whose window the server says has them, with a
+// window manager (which the program otherwise beats to the keys) and
+// without one (where the program gives its windows the keys itself, and
+// SDL focuses each window it shows). A window shown then tells a window
+// manager that no input of the user asked for it (a user time of 0, which
+// keeps a window manager that prevents focus stealing from focusing it),
+// and the program is in the background. A click on a window of ours after
+// that brings the keys back (without a window manager the program moves
+// them itself, at the click's time).
 TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -457,13 +461,23 @@ TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
         struct TStep {
             const char* name;
             std::function<void()> act;
+            bool shows = false;  // `act` shows the second window, hidden before
         };
         const TStep steps[] = {
             {"a window of ours activated", [&] { SetActiveWindow(second); }},
             {"the window with the keys hidden", [&] { ShowWindow(first, SW_HIDE); }},
+            {"a window of ours shown", [&] { ShowWindow(second, SW_SHOW); }, true},
         };
+        const Atom userTime = XInternAtom(x, "_NET_WM_USER_TIME", False);
         for (const TStep& step : steps) {
             SCOPED_TRACE(step.name);
+            if (step.shows) {
+                ShowWindow(second, SW_HIDE);
+                ASSERT_TRUE(RunUntil([&] {
+                    XWindowAttributes a{};
+                    return XGetWindowAttributes(x, secondWindow, &a) != 0 && a.map_state != IsViewable;
+                }));
+            }
             ShowWindow(first, SW_SHOW);
             SetActiveWindow(first);
             // The keys in the first window, and the program knows it.
@@ -480,6 +494,9 @@ TEST(SdlDisplay, KeysAnotherProgramTookWhileTheProgramWasBusyStayThere)
             EXPECT_EQ(ServerFocus(x), other) << "the keys went to 0x" << std::hex << ServerFocus(x);
             EXPECT_TRUE(RunUntilIdle(x));
             EXPECT_EQ(ServerFocus(x), other) << "the keys went to 0x" << std::hex << ServerFocus(x);
+            if (step.shows)
+                EXPECT_EQ(XProperty32(x, secondWindow, userTime, XA_CARDINAL, 1), std::vector<unsigned long>{0});
+            EXPECT_TRUE(RunUntil([] { return GetActiveWindow() == nullptr; })) << "the program stays active";
         }
 #if defined(MG_TEST_XTEST)
         if (!managed) {
