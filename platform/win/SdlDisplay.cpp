@@ -925,12 +925,13 @@ public:
                     inputTime_ = serverTimes_.MessageTimeOf(static_cast<std::uint32_t>(made));
                 else
                     inputTime_ = 0;
-                if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0)
+                if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0) {
                     userTime_ = time;
-                // Input to the program while the keys are elsewhere: the user
-                // came back to it (its tray icon).
-                if (keysTo_ == nullptr && sdlx11::UserInputTime(e.syswm.msg) != 0)
-                    cameBack_ = true;
+                    // Input to the program while the keys are elsewhere: the
+                    // user came back to it (its tray icon).
+                    if (keysTo_ == nullptr)
+                        cameBack_ = true;
+                }
                 if (idleReport_) {
                     unsigned long query = 0;
                     if (const int notice = sdlx11::IdleNoticeOf(e.syswm.msg, query); notice != 0) {
