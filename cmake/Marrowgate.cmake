@@ -72,18 +72,33 @@ endif()
 # Every include is written from the repository root: #include "platform/rtl/Variant.h".
 set(MG_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 
-# mg_precompile_standard_headers(<target> [<headers>...])
-# The standard headers most files include, and any <headers> given, parsed
-# once for the target instead of once a file: in the sanitized build the
-# standard headers alone are about a quarter of a library file's compile.
-function(mg_precompile_standard_headers target)
-  target_precompile_headers(${target} PRIVATE
-    <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector> ${ARGN})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Without the times of the files it was made from, the header can be
-    # taken from ccache by a fresh clone, whose files are all new.
-    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+# mg_share_standard_headers(<target> library|test)
+# The standard headers most files include (and GoogleTest, for the tests),
+# parsed once for every target of a kind rather than once a file: in the
+# sanitized build the standard headers alone are about a quarter of a library
+# file's compile. One header is made for the libraries and one for the test
+# code (the two are compiled with different options), by the first target of
+# the kind; the others use it. A header of each target's own was made again
+# by every fresh clone (its absolute paths keep it out of the compiler cache):
+# over 30 of them took a third of a warm clone's build.
+function(mg_share_standard_headers target kind)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
   endif()
+  get_property(owner GLOBAL PROPERTY MG_PCH_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    set(headers <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+    if(kind STREQUAL "test")
+      list(APPEND headers <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY MG_PCH_${kind} ${target})
+  endif()
+  # Without the times of the files it was made from, the header can be
+  # taken from ccache by a fresh clone, whose files are all new.
+  target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
 endfunction()
 
 # mg_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [EXCLUDE <files>...]
@@ -110,13 +125,10 @@ function(mg_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${MG_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
-    # Not for g++: g++ 12 at -O3 then reports overflows in std::string's
-    # copies inlined into our code that it does not see when the same
-    # headers are included by the file.
-    list(LENGTH sources count)
-    if(count GREATER 3 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      mg_precompile_standard_headers(${name})
-    endif()
+    # Not for g++ (mg_share_standard_headers): g++ 12 at -O3 then reports
+    # overflows in std::string's copies inlined into our code that it does
+    # not see when the same headers are included by the file.
+    mg_share_standard_headers(${name} library)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${MG_SOURCE_ROOT})
@@ -158,6 +170,18 @@ function(mg_test_code target)
   endif()
   if(MG_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# mg_test_tool(<target>)
+# A program the tests drive the program with from outside (mg-xdesk, which
+# sends X input and reads the screen back): not code under test, so built
+# optimised and without the sanitizers and the fuzzers' coverage, which only
+# slowed every reading of the screen (a quarter of a desktop suite's time).
+function(mg_test_tool target)
+  if(MG_SANITIZE OR MG_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -O2)
+    target_link_options(${target} PRIVATE -fno-sanitize=all)
   endif()
 endfunction()
 
@@ -216,24 +240,25 @@ function(mg_test_fixture name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock)
   target_include_directories(${name} PUBLIC ${MG_SOURCE_ROOT})
   mg_test_code(${name})
+  mg_share_standard_headers(${name} test)
   foreach(source ${ARG_SOURCES})
     get_filename_component(path ${source} ABSOLUTE)
     set_property(DIRECTORY APPEND PROPERTY MG_TEST_FIXTURE_SOURCES ${path})
   endforeach()
 endfunction()
 
-# mg_test(<name> DEPS <targets>... [PCH <headers>...] [ALONE <files>...]
+# mg_test(<name> DEPS <targets>... [ALONE <files>...]
 #         [GROUP <cases>] [CASE_COST <n>])
 # One GoogleTest executable from the .cpp files of the calling folder,
 # compiled in batches (mg_test_batches), but for the ALONE files, which are
-# compiled on their own (a file that cannot share the others' headers). GoogleTest, the common standard
-# headers and the PCH headers (the folder's test support, written from the
-# repository root) are precompiled once for the program. CTest starts the
+# compiled on their own (a file that cannot share the others' headers).
+# GoogleTest and the common standard headers are precompiled once for every
+# test program (mg_share_standard_headers). CTest starts the
 # program once per suite, or per GROUP cases of a suite where its cases are
 # long (cmake/MgTestGroups.cmake); CASE_COST is a case's weight in CTest's
 # ordering (the longest start first).
 function(mg_test name)
-  cmake_parse_arguments(ARG "" "GROUP;CASE_COST" "DEPS;PCH;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "GROUP;CASE_COST" "DEPS;ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -250,13 +275,7 @@ function(mg_test name)
   mg_test_batches(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mg_test_support mg_test_main GTest::gmock)
   mg_test_code(${name})
-  set(pch <gtest/gtest.h>)
-  foreach(header ${ARG_PCH})
-    # Included from the root as written, not by an absolute path, so the
-    # generated header reads the same in every clone (ccache).
-    list(APPEND pch "\"${header}\"")
-  endforeach()
-  mg_precompile_standard_headers(${name} ${pch})
+  mg_share_standard_headers(${name} test)
   if(NOT ARG_GROUP)
     set(ARG_GROUP 1000)
   endif()
@@ -323,6 +342,11 @@ endfunction()
 # mg_fuzz(<name> SOURCE <file> DEPS <targets>... CORPUS <dir>)
 # A libFuzzer target. The corpus folder, kept in the repository, is replayed by
 # CTest on every run; tools/test also fuzzes each target briefly.
+# Every target is linked into one program (mg_fuzz_targets, made by
+# mg_fuzz_program once all are declared), which runs the target it is
+# started by the name of: <name> in the calling folder's build folder is a
+# link to it. Each sanitized program linked on its own took seconds, and
+# the targets' links were a tenth of a warm clone's build.
 function(mg_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
   if(NOT ARG_CORPUS)
@@ -331,14 +355,61 @@ function(mg_fuzz name)
   if(NOT MG_FUZZ)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCE})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  # The target's entry points, renamed after it, for the one program to call.
+  add_library(${name}_entry OBJECT ${ARG_SOURCE})
+  target_compile_options(${name}_entry PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(${name}_entry PRIVATE LLVMFuzzerTestOneInput=MgFuzzOne_${name}
+                                                   LLVMFuzzerInitialize=MgFuzzInit_${name})
+  target_link_libraries(${name}_entry PRIVATE ${ARG_DEPS})
+  file(READ ${ARG_SOURCE} text)
+  string(FIND "${text}" "LLVMFuzzerInitialize" at)
+  if(at GREATER_EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY MG_FUZZ_INITIALIZED ${name})
+  endif()
   set_property(GLOBAL APPEND PROPERTY MG_FUZZ_TARGETS ${name})
-  set_property(TARGET ${name} PROPERTY MG_CORPUS ${ARG_CORPUS})
-  add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  set_property(GLOBAL APPEND PROPERTY MG_FUZZ_DEPS ${ARG_DEPS})
+  set(program ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(CREATE_LINK ${CMAKE_BINARY_DIR}/mg_fuzz_targets ${program} SYMBOLIC)
+  set_property(GLOBAL APPEND PROPERTY MG_FUZZ_LINES "${program}|${ARG_CORPUS}")
+  add_test(NAME ${name}.corpus COMMAND ${program} -runs=0 ${ARG_CORPUS})
   set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}")
+endfunction()
+
+# mg_fuzz_program()
+# The one program of every fuzz target (mg_fuzz), and the list tools/test
+# reads to give each a short run ("<link>|<corpus>" a line). Called once,
+# after every folder.
+function(mg_fuzz_program)
+  get_property(targets GLOBAL PROPERTY MG_FUZZ_TARGETS)
+  if(NOT targets)
+    return()
+  endif()
+  get_property(initialized GLOBAL PROPERTY MG_FUZZ_INITIALIZED)
+  get_property(deps GLOBAL PROPERTY MG_FUZZ_DEPS)
+  list(REMOVE_DUPLICATES deps)
+  get_property(lines GLOBAL PROPERTY MG_FUZZ_LINES)
+  set(declarations "")
+  set(table "")
+  foreach(name ${targets})
+    string(APPEND declarations "extern \"C\" int MgFuzzOne_${name}(const std::uint8_t*, std::size_t);\n")
+    set(init nullptr)
+    if(name IN_LIST initialized)
+      string(APPEND declarations "extern \"C\" int MgFuzzInit_${name}(int*, char***);\n")
+      set(init MgFuzzInit_${name})
+    endif()
+    string(APPEND table "    {\"${name}\", MgFuzzOne_${name}, ${init}},\n")
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/FuzzTargets.cpp.in ${CMAKE_BINARY_DIR}/mg_fuzz_targets.cpp @ONLY)
+  add_executable(mg_fuzz_targets ${CMAKE_BINARY_DIR}/mg_fuzz_targets.cpp)
+  set_target_properties(mg_fuzz_targets PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_compile_options(mg_fuzz_targets PRIVATE -fsanitize=fuzzer)
+  target_link_options(mg_fuzz_targets PRIVATE -fsanitize=fuzzer)
+  foreach(name ${targets})
+    target_link_libraries(mg_fuzz_targets PRIVATE ${name}_entry)
+  endforeach()
+  target_link_libraries(mg_fuzz_targets PRIVATE ${deps})
+  list(JOIN lines "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${content}\n")
 endfunction()
 
 # mg_bench(<name> DEPS <targets>...)

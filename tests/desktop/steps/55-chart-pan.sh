@@ -20,14 +20,18 @@ area=($((g_x + 20)) $((g_y + 150)) $((g_w - 40)) $((g_h - 210)))
 cx=$((g_x + g_w / 2))
 cy=$((g_y + g_h / 2))
 shown=$(x steady "$main" "${chart[@]}") || fail "the Results chart does not settle"
+# The drag back starts where the first ended, as a hand's does: a second
+# press where the first was, within the double-click time, is a double click.
+from=$cx
 for dx in 100 -100; do
-  x down "$cx" "$cy" 3
-  for to in $((cx + dx / 2)) $((cx + dx)); do
+  x down "$from" "$cy" 3
+  for to in $((from + dx / 2)) $((from + dx)); do
     picture=$(x digest "${area[@]}")
     x move "$to" "$cy"
-    x differs "${area[@]}" "$picture" >/dev/null || fail "a right-drag to $((to - cx)) does not move the chart"
+    x differs "${area[@]}" "$picture" >/dev/null || fail "a right-drag from $((from - cx)) to $((to - cx)) does not move the chart"
   done
-  x up $((cx + dx)) "$cy" 3
+  x up $((from + dx)) "$cy" 3
+  from=$((from + dx))
 done
 x same "$main" "$shown" "${chart[@]}" || {
   shot "chart-panned-back" "$main"
