@@ -38,6 +38,7 @@
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
 #include "tests/platform/win/SdlTestX.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/XProperty.h"
 
 using sdltest::AskIdle;
@@ -1712,9 +1713,14 @@ TEST(SdlDisplay, FluxboxsResizeMaximiseAndWindowMenuLeaveTheKeysWithTheWindow)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    TFluxboxDesktop desktop;
-    if (!desktop.Up())
+    if (!OnPath("Xvfb") || !OnPath("fluxbox")) {
+        // tools/packages.txt installs both: under CI a missing one is a fault.
+        if (RunningUnderCI())
+            FAIL() << "Xvfb or fluxbox is missing under CI";
         GTEST_SKIP() << "No Xvfb and fluxbox to run a desktop of the test's own";
+    }
+    TFluxboxDesktop desktop;
+    ASSERT_TRUE(desktop.Up()) << "Xvfb and fluxbox are installed but started no desktop";
     ASSERT_TRUE(StartSdlDisplay());
     // Ended before the desktop, whatever way the test ends.
     struct TEnd {
