@@ -20,18 +20,18 @@ TAddCurrencyForm* AddCurrencyForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "AddCurrency";
+constexpr const char* kAddCurrencyUnit = "AddCurrency";
 
 }  // namespace
 
 TAddCurrencyForm::TAddCurrencyForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    infoGrid = FormComponent<TsuiDBGrid>(this, "infoGrid", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kAddCurrencyUnit);
+    infoGrid = FormComponent<TsuiDBGrid>(this, "infoGrid", kAddCurrencyUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kAddCurrencyUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kAddCurrencyUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kAddCurrencyUnit);
     currQuery = TserverDM::NewWindowQuery(this, "currQuery", serverDM->MyConnection, "");
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM->MyConnection, "");
     DataSource1->SetDataSet(currQuery);

@@ -22,7 +22,7 @@ TAddStrategyForm* AddStrategyForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "AddStrategyForm";
+constexpr const char* kAddStrategyFormUnit = "AddStrategyForm";
 
 // What Update writes of a strategy: a save writes only while these are as
 // the window loaded them.
@@ -39,22 +39,22 @@ const TRowStamp& StrategyStamp()
 TAddStrategyForm::TAddStrategyForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    strategyPanel = FormComponent<TPanel>(this, "strategyPanel", kUnit);
-    nameEdit = FormComponent<TsuiEdit>(this, "nameEdit", kUnit);
-    descriptionMemo = FormComponent<TsuiMemo>(this, "descriptionMemo", kUnit);
-    typeCB = FormComponent<TsuiComboBox>(this, "typeCB", kUnit);
-    statusCB = FormComponent<TsuiComboBox>(this, "statusCB", kUnit);
-    betaCB = FormComponent<TsuiComboBox>(this, "betaCB", kUnit);
-    mt4CB = FormComponent<TsuiComboBox>(this, "mt4CB", kUnit);
-    automatedCB = FormComponent<TsuiCheckBox>(this, "automatedCB", kUnit);
-    datafeedEdit = FormComponent<TsuiEdit>(this, "datafeedEdit", kUnit);
-    browseButton = FormComponent<TsuiButton>(this, "browseButton", kUnit);
-    addButton = FormComponent<TsuiButton>(this, "addButton", kUnit);
-    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
-    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
-    updateButton = FormComponent<TsuiButton>(this, "updateButton", kUnit);
-    OpenDialog1 = FormComponent<TOpenDialog>(this, "OpenDialog1", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kAddStrategyFormUnit);
+    strategyPanel = FormComponent<TPanel>(this, "strategyPanel", kAddStrategyFormUnit);
+    nameEdit = FormComponent<TsuiEdit>(this, "nameEdit", kAddStrategyFormUnit);
+    descriptionMemo = FormComponent<TsuiMemo>(this, "descriptionMemo", kAddStrategyFormUnit);
+    typeCB = FormComponent<TsuiComboBox>(this, "typeCB", kAddStrategyFormUnit);
+    statusCB = FormComponent<TsuiComboBox>(this, "statusCB", kAddStrategyFormUnit);
+    betaCB = FormComponent<TsuiComboBox>(this, "betaCB", kAddStrategyFormUnit);
+    mt4CB = FormComponent<TsuiComboBox>(this, "mt4CB", kAddStrategyFormUnit);
+    automatedCB = FormComponent<TsuiCheckBox>(this, "automatedCB", kAddStrategyFormUnit);
+    datafeedEdit = FormComponent<TsuiEdit>(this, "datafeedEdit", kAddStrategyFormUnit);
+    browseButton = FormComponent<TsuiButton>(this, "browseButton", kAddStrategyFormUnit);
+    addButton = FormComponent<TsuiButton>(this, "addButton", kAddStrategyFormUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kAddStrategyFormUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kAddStrategyFormUnit);
+    updateButton = FormComponent<TsuiButton>(this, "updateButton", kAddStrategyFormUnit);
+    OpenDialog1 = FormComponent<TOpenDialog>(this, "OpenDialog1", kAddStrategyFormUnit);
     ApplyMainWindowTheme(this);
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM != nullptr ? serverDM->MyConnection : nullptr,
                                           "select * from strategy_tbl");

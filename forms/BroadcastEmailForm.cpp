@@ -20,7 +20,7 @@ TBroadcastEmailForm* BroadcastEmailForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "BroadcastEmailForm";
+constexpr const char* kBroadcastEmailFormUnit = "BroadcastEmailForm";
 
 // The bit of each entry of the list, in the list's order.
 constexpr long kTargetBits[] = {1, 4, 8, 16, 32};
@@ -30,12 +30,12 @@ constexpr long kTargetBits[] = {1, 4, 8, 16, 32};
 TBroadcastEmailForm::TBroadcastEmailForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    optionsList = FormComponent<TsuiCheckListBox>(this, "optionsList", kUnit);
-    subjectEdit = FormComponent<TsuiEdit>(this, "subjectEdit", kUnit);
-    messageEdit = FormComponent<TsuiMemo>(this, "messageEdit", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kBroadcastEmailFormUnit);
+    optionsList = FormComponent<TsuiCheckListBox>(this, "optionsList", kBroadcastEmailFormUnit);
+    subjectEdit = FormComponent<TsuiEdit>(this, "subjectEdit", kBroadcastEmailFormUnit);
+    messageEdit = FormComponent<TsuiMemo>(this, "messageEdit", kBroadcastEmailFormUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kBroadcastEmailFormUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kBroadcastEmailFormUnit);
     ApplyMainWindowTheme(this);
     if (serverDM != nullptr)
         RegisterCommandHandlers(*serverDM);

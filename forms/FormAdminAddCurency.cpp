@@ -23,7 +23,7 @@ TAdminAddCurrencyForm* AdminAddCurrencyForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormAdminAddCurency";
+constexpr const char* kFormAdminAddCurencyUnit = "FormAdminAddCurency";
 
 // currency_pair_tbl.name holds at most this many characters.
 constexpr std::size_t kNameLength = 255;
@@ -51,22 +51,22 @@ AnsiString NameKeySql(const AnsiString& operand)
 TAdminAddCurrencyForm::TAdminAddCurrencyForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    dataPanel = FormComponent<TsuiImagePanel>(this, "dataPanel", kUnit);
-    currencyEdit = FormComponent<TsuiEdit>(this, "currencyEdit", kUnit);
-    statusCB = FormComponent<TsuiComboBox>(this, "statusCB", kUnit);
-    costEdit = FormComponent<TsuiNumberEdit>(this, "costEdit", kUnit);
-    precisionCB = FormComponent<TsuiComboBox>(this, "precisionCB", kUnit);
-    avgWinningSignalsEdit = FormComponent<TsuiNumberEdit>(this, "avgWinningSignalsEdit", kUnit);
-    avgLosingSignalsEdit = FormComponent<TsuiNumberEdit>(this, "avgLosingSignalsEdit", kUnit);
-    avgPipsEdit = FormComponent<TsuiNumberEdit>(this, "avgPipsEdit", kUnit);
-    avgDrawdownEdit = FormComponent<TsuiNumberEdit>(this, "avgDrawdownEdit", kUnit);
-    tp1Edit = FormComponent<TsuiNumberEdit>(this, "tp1Edit", kUnit);
-    tp2Edit = FormComponent<TsuiNumberEdit>(this, "tp2Edit", kUnit);
-    tp3Edit = FormComponent<TsuiNumberEdit>(this, "tp3Edit", kUnit);
-    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
-    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
-    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormAdminAddCurencyUnit);
+    dataPanel = FormComponent<TsuiImagePanel>(this, "dataPanel", kFormAdminAddCurencyUnit);
+    currencyEdit = FormComponent<TsuiEdit>(this, "currencyEdit", kFormAdminAddCurencyUnit);
+    statusCB = FormComponent<TsuiComboBox>(this, "statusCB", kFormAdminAddCurencyUnit);
+    costEdit = FormComponent<TsuiNumberEdit>(this, "costEdit", kFormAdminAddCurencyUnit);
+    precisionCB = FormComponent<TsuiComboBox>(this, "precisionCB", kFormAdminAddCurencyUnit);
+    avgWinningSignalsEdit = FormComponent<TsuiNumberEdit>(this, "avgWinningSignalsEdit", kFormAdminAddCurencyUnit);
+    avgLosingSignalsEdit = FormComponent<TsuiNumberEdit>(this, "avgLosingSignalsEdit", kFormAdminAddCurencyUnit);
+    avgPipsEdit = FormComponent<TsuiNumberEdit>(this, "avgPipsEdit", kFormAdminAddCurencyUnit);
+    avgDrawdownEdit = FormComponent<TsuiNumberEdit>(this, "avgDrawdownEdit", kFormAdminAddCurencyUnit);
+    tp1Edit = FormComponent<TsuiNumberEdit>(this, "tp1Edit", kFormAdminAddCurencyUnit);
+    tp2Edit = FormComponent<TsuiNumberEdit>(this, "tp2Edit", kFormAdminAddCurencyUnit);
+    tp3Edit = FormComponent<TsuiNumberEdit>(this, "tp3Edit", kFormAdminAddCurencyUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kFormAdminAddCurencyUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kFormAdminAddCurencyUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kFormAdminAddCurencyUnit);
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM->MyConnection, "");
     ApplyMainWindowTheme(this);
 }

@@ -22,18 +22,18 @@ TConfigureAllLotsizeForm* ConfigureAllLotsizeForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormConfigureAllLotsize";
+constexpr const char* kFormConfigureAllLotsizeUnit = "FormConfigureAllLotsize";
 
 }  // namespace
 
 TConfigureAllLotsizeForm::TConfigureAllLotsizeForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    positionEdit = FormComponent<TsuiNumberEdit>(this, "positionEdit", kUnit);
-    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kUnit);
-    ApplyButton = FormComponent<TsuiButton>(this, "ApplyButton", kUnit);
-    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormConfigureAllLotsizeUnit);
+    positionEdit = FormComponent<TsuiNumberEdit>(this, "positionEdit", kFormConfigureAllLotsizeUnit);
+    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kFormConfigureAllLotsizeUnit);
+    ApplyButton = FormComponent<TsuiButton>(this, "ApplyButton", kFormConfigureAllLotsizeUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kFormConfigureAllLotsizeUnit);
     miscQuery = New<TQuery>(this);
     miscQuery->SetName("miscQuery");
     miscQuery->SetDatabaseName("local_db");

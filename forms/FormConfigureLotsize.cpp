@@ -23,7 +23,7 @@ TConfigureLotsizeForm* ConfigureLotsizeForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormConfigureLotsize";
+constexpr const char* kFormConfigureLotsizeUnit = "FormConfigureLotsize";
 
 // A number written with `format` and read back, as the window's texts do.
 double Rounded(const char* format, double value)
@@ -57,14 +57,14 @@ void FillCurrencies(TQuery* query, TsuiComboBox* box)
 TConfigureLotsizeForm::TConfigureLotsizeForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    currencyEdit = FormComponent<TsuiEdit>(this, "currencyEdit", kUnit);
-    positionEdit = FormComponent<TsuiNumberEdit>(this, "positionEdit", kUnit);
-    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kUnit);
-    lotsizeEdit = FormComponent<TsuiNumberEdit>(this, "lotsizeEdit", kUnit);
-    lotLabel = FormComponent<TLabel>(this, "lotLabel", kUnit);
-    ApplyButton = FormComponent<TsuiButton>(this, "ApplyButton", kUnit);
-    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormConfigureLotsizeUnit);
+    currencyEdit = FormComponent<TsuiEdit>(this, "currencyEdit", kFormConfigureLotsizeUnit);
+    positionEdit = FormComponent<TsuiNumberEdit>(this, "positionEdit", kFormConfigureLotsizeUnit);
+    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kFormConfigureLotsizeUnit);
+    lotsizeEdit = FormComponent<TsuiNumberEdit>(this, "lotsizeEdit", kFormConfigureLotsizeUnit);
+    lotLabel = FormComponent<TLabel>(this, "lotLabel", kFormConfigureLotsizeUnit);
+    ApplyButton = FormComponent<TsuiButton>(this, "ApplyButton", kFormConfigureLotsizeUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kFormConfigureLotsizeUnit);
     miscQuery = New<TQuery>(this);
     miscQuery->SetName("miscQuery");
     miscQuery->SetDatabaseName("local_db");

@@ -19,22 +19,22 @@ TCurrencyAdminForm* CurrencyAdminForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormCurrencyAdmin";
+constexpr const char* kFormCurrencyAdminUnit = "FormCurrencyAdmin";
 
 }  // namespace
 
 TCurrencyAdminForm::TCurrencyAdminForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
-    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
-    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kUnit);
-    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kUnit);
-    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kUnit);
-    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormCurrencyAdminUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kFormCurrencyAdminUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kFormCurrencyAdminUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kFormCurrencyAdminUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kFormCurrencyAdminUnit);
+    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kFormCurrencyAdminUnit);
+    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kFormCurrencyAdminUnit);
+    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kFormCurrencyAdminUnit);
+    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kFormCurrencyAdminUnit);
     currencyQuery = TserverDM::NewWindowQuery(this, "currencyQuery", serverDM->MyConnection,
                                               "select * from currency_pair_tbl order by active desc");
     currencyQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TCurrencyAdminForm::currencyQueryCalcFields>(this);

@@ -27,7 +27,7 @@ TLotsizeAdminForm* LotsizeAdminForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormLotsizeAdmin";
+constexpr const char* kFormLotsizeAdminUnit = "FormLotsizeAdmin";
 constexpr int kFillTable = 1;
 constexpr int kUpdateRates = 2;
 
@@ -68,14 +68,14 @@ std::vector<TFeedRate> ParseRateFeed(std::string_view text)
 TLotsizeAdminForm::TLotsizeAdminForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    DBGRID = FormComponent<TsuiDBGrid>(this, "DBGRID", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    refreshButton = FormComponent<TsuiButton>(this, "refreshButton", kUnit);
-    configureButton = FormComponent<TsuiButton>(this, "configureButton", kUnit);
-    configureAllButton = FormComponent<TsuiButton>(this, "configureAllButton", kUnit);
-    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
-    browser = FormComponent<TCppWebBrowser>(this, "browser", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormLotsizeAdminUnit);
+    DBGRID = FormComponent<TsuiDBGrid>(this, "DBGRID", kFormLotsizeAdminUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kFormLotsizeAdminUnit);
+    refreshButton = FormComponent<TsuiButton>(this, "refreshButton", kFormLotsizeAdminUnit);
+    configureButton = FormComponent<TsuiButton>(this, "configureButton", kFormLotsizeAdminUnit);
+    configureAllButton = FormComponent<TsuiButton>(this, "configureAllButton", kFormLotsizeAdminUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kFormLotsizeAdminUnit);
+    browser = FormComponent<TCppWebBrowser>(this, "browser", kFormLotsizeAdminUnit);
     lotsizeQuery = New<TQuery>(this);
     lotsizeQuery->SetName("lotsizeQuery");
     lotsizeQuery->SetDatabaseName("local_db");

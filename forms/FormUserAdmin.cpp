@@ -24,7 +24,7 @@ TUserAdminForm* UserAdminForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormUserAdmin";
+constexpr const char* kFormUserAdminUnit = "FormUserAdmin";
 
 // The statement's ending for each "Order By" item but the last.
 constexpr const char* kOrderTails[] = {
@@ -50,21 +50,21 @@ const char* FlagText(int value)
 TUserAdminForm::TUserAdminForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    suiPanel1 = FormComponent<TsuiPanel>(this, "suiPanel1", kUnit);
-    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", kUnit);
-    forenameEdit = FormComponent<TsuiEdit>(this, "forenameEdit", kUnit);
-    surnameEdit = FormComponent<TsuiEdit>(this, "surnameEdit", kUnit);
-    orderCB = FormComponent<TsuiComboBox>(this, "orderCB", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
-    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
-    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
-    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kUnit);
-    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kUnit);
-    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kUnit);
-    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormUserAdminUnit);
+    suiPanel1 = FormComponent<TsuiPanel>(this, "suiPanel1", kFormUserAdminUnit);
+    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", kFormUserAdminUnit);
+    forenameEdit = FormComponent<TsuiEdit>(this, "forenameEdit", kFormUserAdminUnit);
+    surnameEdit = FormComponent<TsuiEdit>(this, "surnameEdit", kFormUserAdminUnit);
+    orderCB = FormComponent<TsuiComboBox>(this, "orderCB", kFormUserAdminUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kFormUserAdminUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kFormUserAdminUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kFormUserAdminUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kFormUserAdminUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kFormUserAdminUnit);
+    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kFormUserAdminUnit);
+    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kFormUserAdminUnit);
+    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kFormUserAdminUnit);
+    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kFormUserAdminUnit);
     userQuery = TserverDM::NewWindowQuery(this, "userQuery", serverDM->MyConnection,
                                           "select * from user_tbl order by forename, surname");
     userQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TUserAdminForm::userQueryCalcFields>(this);

@@ -30,7 +30,7 @@ TUserPreferencesForm* UserPreferencesForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "FormUserPreferences";
+constexpr const char* kFormUserPreferencesUnit = "FormUserPreferences";
 
 // The keys of the reply, in the order they are stored, with the value
 // stored when the reply lacks one.
@@ -56,29 +56,29 @@ const char* FlagText(bool on)
 TUserPreferencesForm::TUserPreferencesForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    pageControl = FormComponent<TsuiPageControl>(this, "pageControl", kUnit);
-    generalTB = FormComponent<TsuiTabSheet>(this, "generalTB", kUnit);
-    adminTB = FormComponent<TsuiTabSheet>(this, "adminTB", kUnit);
-    mt4TB = FormComponent<TsuiTabSheet>(this, "mt4TB", kUnit);
-    mt4brokerTB = FormComponent<TsuiTabSheet>(this, "mt4brokerTB", kUnit);
-    chatSoundCB = FormComponent<TsuiCheckBox>(this, "chatSoundCB", kUnit);
-    loginSoundCB = FormComponent<TsuiCheckBox>(this, "loginSoundCB", kUnit);
-    ticketSoundCB = FormComponent<TsuiCheckBox>(this, "ticketSoundCB", kUnit);
-    emailAlertsCB = FormComponent<TsuiCheckBox>(this, "emailAlertsCB", kUnit);
-    focusCB = FormComponent<TsuiCheckBox>(this, "focusCB", kUnit);
-    warningCB = FormComponent<TsuiCheckBox>(this, "warningCB", kUnit);
-    debugCB = FormComponent<TsuiCheckBox>(this, "debugCB", kUnit);
-    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kUnit);
-    statusLabel = FormComponent<TLabel>(this, "statusLabel", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
-    mt4_enabledCB = FormComponent<TsuiCheckBox>(this, "mt4_enabledCB", kUnit);
-    lotRB = FormComponent<TsuiRadioButton>(this, "lotRB", kUnit);
-    minilotRB = FormComponent<TsuiRadioButton>(this, "minilotRB", kUnit);
-    microlotRB = FormComponent<TsuiRadioButton>(this, "microlotRB", kUnit);
-    SaveButton = FormComponent<TsuiButton>(this, "SaveButton", kUnit);
-    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
-    LoadingPanel = FormComponent<TPanel>(this, "LoadingPanel", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kFormUserPreferencesUnit);
+    pageControl = FormComponent<TsuiPageControl>(this, "pageControl", kFormUserPreferencesUnit);
+    generalTB = FormComponent<TsuiTabSheet>(this, "generalTB", kFormUserPreferencesUnit);
+    adminTB = FormComponent<TsuiTabSheet>(this, "adminTB", kFormUserPreferencesUnit);
+    mt4TB = FormComponent<TsuiTabSheet>(this, "mt4TB", kFormUserPreferencesUnit);
+    mt4brokerTB = FormComponent<TsuiTabSheet>(this, "mt4brokerTB", kFormUserPreferencesUnit);
+    chatSoundCB = FormComponent<TsuiCheckBox>(this, "chatSoundCB", kFormUserPreferencesUnit);
+    loginSoundCB = FormComponent<TsuiCheckBox>(this, "loginSoundCB", kFormUserPreferencesUnit);
+    ticketSoundCB = FormComponent<TsuiCheckBox>(this, "ticketSoundCB", kFormUserPreferencesUnit);
+    emailAlertsCB = FormComponent<TsuiCheckBox>(this, "emailAlertsCB", kFormUserPreferencesUnit);
+    focusCB = FormComponent<TsuiCheckBox>(this, "focusCB", kFormUserPreferencesUnit);
+    warningCB = FormComponent<TsuiCheckBox>(this, "warningCB", kFormUserPreferencesUnit);
+    debugCB = FormComponent<TsuiCheckBox>(this, "debugCB", kFormUserPreferencesUnit);
+    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kFormUserPreferencesUnit);
+    statusLabel = FormComponent<TLabel>(this, "statusLabel", kFormUserPreferencesUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kFormUserPreferencesUnit);
+    mt4_enabledCB = FormComponent<TsuiCheckBox>(this, "mt4_enabledCB", kFormUserPreferencesUnit);
+    lotRB = FormComponent<TsuiRadioButton>(this, "lotRB", kFormUserPreferencesUnit);
+    minilotRB = FormComponent<TsuiRadioButton>(this, "minilotRB", kFormUserPreferencesUnit);
+    microlotRB = FormComponent<TsuiRadioButton>(this, "microlotRB", kFormUserPreferencesUnit);
+    SaveButton = FormComponent<TsuiButton>(this, "SaveButton", kFormUserPreferencesUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kFormUserPreferencesUnit);
+    LoadingPanel = FormComponent<TPanel>(this, "LoadingPanel", kFormUserPreferencesUnit);
     // The local store's query of the lot sizes sent with a save.
     miscQuery = New<TQuery>(this);
     miscQuery->SetName("miscQuery");

@@ -19,7 +19,7 @@ TSignalAdminForm* SignalAdminForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "SignalAdminForm";
+constexpr const char* kSignalAdminFormUnit = "SignalAdminForm";
 
 // The "Period" box's days by item: 1 Day, 7 Days, 14 Days, 1 Month, All Tickets.
 constexpr int kPeriodDays[] = {1, 7, 14, 28, 84};
@@ -29,16 +29,16 @@ constexpr int kPeriodDays[] = {1, 7, 14, 28, 84};
 TSignalAdminForm::TSignalAdminForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    stateCB = FormComponent<TsuiComboBox>(this, "stateCB", kUnit);
-    durationCB = FormComponent<TsuiComboBox>(this, "durationCB", kUnit);
-    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    signalQuery = FormComponent<TMyQuery>(this, "signalQuery", kUnit);
-    addButton = FormComponent<TsuiButton>(this, "addButton", kUnit);
-    updateButton = FormComponent<TsuiButton>(this, "updateButton", kUnit);
-    viewButton = FormComponent<TsuiButton>(this, "viewButton", kUnit);
-    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kSignalAdminFormUnit);
+    stateCB = FormComponent<TsuiComboBox>(this, "stateCB", kSignalAdminFormUnit);
+    durationCB = FormComponent<TsuiComboBox>(this, "durationCB", kSignalAdminFormUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kSignalAdminFormUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kSignalAdminFormUnit);
+    signalQuery = FormComponent<TMyQuery>(this, "signalQuery", kSignalAdminFormUnit);
+    addButton = FormComponent<TsuiButton>(this, "addButton", kSignalAdminFormUnit);
+    updateButton = FormComponent<TsuiButton>(this, "updateButton", kSignalAdminFormUnit);
+    viewButton = FormComponent<TsuiButton>(this, "viewButton", kSignalAdminFormUnit);
+    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kSignalAdminFormUnit);
     ApplyMainWindowTheme(this);
     TMyConnection* connection = serverDM != nullptr ? serverDM->MyConnection : nullptr;
     signalQuery->SetConnection(connection);

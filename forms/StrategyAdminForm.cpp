@@ -19,23 +19,23 @@ TStrategyAdminForm* StrategyAdminForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "StrategyAdminForm";
+constexpr const char* kStrategyAdminFormUnit = "StrategyAdminForm";
 
 }  // namespace
 
 TStrategyAdminForm::TStrategyAdminForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    strategyQuery = FormComponent<TMyQuery>(this, "strategyQuery", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
-    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
-    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kUnit);
-    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kUnit);
-    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kUnit);
-    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kStrategyAdminFormUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kStrategyAdminFormUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kStrategyAdminFormUnit);
+    strategyQuery = FormComponent<TMyQuery>(this, "strategyQuery", kStrategyAdminFormUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kStrategyAdminFormUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kStrategyAdminFormUnit);
+    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kStrategyAdminFormUnit);
+    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kStrategyAdminFormUnit);
+    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kStrategyAdminFormUnit);
+    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kStrategyAdminFormUnit);
     ApplyMainWindowTheme(this);
     strategyQuery->SetConnection(serverDM != nullptr ? serverDM->MyConnection : nullptr);
     strategyQuery->SetKeepsRows(true);

@@ -24,21 +24,21 @@ TUploadPatchForm* UploadPatchForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "UploadPatchForm";
+constexpr const char* kUploadPatchFormUnit = "UploadPatchForm";
 
 }  // namespace
 
 TUploadPatchForm::TUploadPatchForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    majorEdit = FormComponent<TsuiSpinEdit>(this, "majorEdit", kUnit);
-    minorEdit = FormComponent<TsuiSpinEdit>(this, "minorEdit", kUnit);
-    fileEdit = FormComponent<TsuiEdit>(this, "fileEdit", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
-    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
-    OpenDialog1 = FormComponent<TOpenDialog>(this, "OpenDialog1", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUploadPatchFormUnit);
+    majorEdit = FormComponent<TsuiSpinEdit>(this, "majorEdit", kUploadPatchFormUnit);
+    minorEdit = FormComponent<TsuiSpinEdit>(this, "minorEdit", kUploadPatchFormUnit);
+    fileEdit = FormComponent<TsuiEdit>(this, "fileEdit", kUploadPatchFormUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUploadPatchFormUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUploadPatchFormUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUploadPatchFormUnit);
+    OpenDialog1 = FormComponent<TOpenDialog>(this, "OpenDialog1", kUploadPatchFormUnit);
     ApplyMainWindowTheme(this);
     miscQuery =
         TserverDM::NewWindowQuery(this, "miscQuery", serverDM != nullptr ? serverDM->patchConnection : nullptr, "");

@@ -19,21 +19,21 @@ TVersionManagerForm* VersionManagerForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "VersionManagerForm";
+constexpr const char* kVersionManagerFormUnit = "VersionManagerForm";
 
 }  // namespace
 
 TVersionManagerForm::TVersionManagerForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    versionQuery = FormComponent<TMyQuery>(this, "versionQuery", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
-    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
-    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
-    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kVersionManagerFormUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kVersionManagerFormUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kVersionManagerFormUnit);
+    versionQuery = FormComponent<TMyQuery>(this, "versionQuery", kVersionManagerFormUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kVersionManagerFormUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kVersionManagerFormUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kVersionManagerFormUnit);
+    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kVersionManagerFormUnit);
     ApplyMainWindowTheme(this);
     TMyConnection* connection = serverDM != nullptr ? serverDM->patchConnection : nullptr;
     versionQuery->SetConnection(connection);

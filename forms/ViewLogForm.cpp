@@ -17,7 +17,7 @@ TViewLogForm* ViewLogForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "ViewLogForm";
+constexpr const char* kViewLogFormUnit = "ViewLogForm";
 
 // The viewer's name of an event type; nullptr for a type it has no name for.
 const char* EventTypeText(std::int64_t type)
@@ -37,12 +37,12 @@ const char* EventTypeText(std::int64_t type)
 TViewLogForm::TViewLogForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    typeEdit = FormComponent<TsuiEdit>(this, "typeEdit", kUnit);
-    locationEdit = FormComponent<TsuiEdit>(this, "locationEdit", kUnit);
-    messageEdit = FormComponent<TsuiMemo>(this, "messageEdit", kUnit);
-    timestampEdit = FormComponent<TsuiEdit>(this, "timestampEdit", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kViewLogFormUnit);
+    typeEdit = FormComponent<TsuiEdit>(this, "typeEdit", kViewLogFormUnit);
+    locationEdit = FormComponent<TsuiEdit>(this, "locationEdit", kViewLogFormUnit);
+    messageEdit = FormComponent<TsuiMemo>(this, "messageEdit", kViewLogFormUnit);
+    timestampEdit = FormComponent<TsuiEdit>(this, "timestampEdit", kViewLogFormUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kViewLogFormUnit);
     ApplyMainWindowTheme(this);
     logQuery = New<TQuery>(this);
     logQuery->SetName("logQuery");

@@ -27,7 +27,7 @@ TAddUserForm* AddUserForm = nullptr;
 
 namespace {
 
-constexpr const char* kUnit = "addUser";
+constexpr const char* kAddUserUnit = "addUser";
 
 // `column="value", ` for the user row's statements.
 AnsiString Assignment(const char* column, const AnsiString& value)
@@ -61,31 +61,31 @@ const TRowStamp& UserStamp()
 TAddUserForm::TAddUserForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
-    suiPanel1 = FormComponent<TsuiPanel>(this, "suiPanel1", kUnit);
-    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", kUnit);
-    passwordEdit = FormComponent<TsuiEdit>(this, "passwordEdit", kUnit);
-    passwordEdit2 = FormComponent<TsuiEdit>(this, "passwordEdit2", kUnit);
-    forenameEdit = FormComponent<TsuiEdit>(this, "forenameEdit", kUnit);
-    surnameEdit = FormComponent<TsuiEdit>(this, "surnameEdit", kUnit);
-    emailEdit = FormComponent<TsuiEdit>(this, "emailEdit", kUnit);
-    statusEdit = FormComponent<TsuiComboBox>(this, "statusEdit", kUnit);
-    typeEdit = FormComponent<TsuiComboBox>(this, "typeEdit", kUnit);
-    countLabel = FormComponent<TLabel>(this, "countLabel", kUnit);
-    dateLabel = FormComponent<TLabel>(this, "dateLabel", kUnit);
-    suiPanel3 = FormComponent<TsuiPanel>(this, "suiPanel3", kUnit);
-    mg_enabledCB = FormComponent<TsuiComboBox>(this, "mg_enabledCB", kUnit);
-    mt4_enabledCB = FormComponent<TsuiComboBox>(this, "mt4_enabledCB", kUnit);
-    suiPanel2 = FormComponent<TsuiPanel>(this, "suiPanel2", kUnit);
-    expireyDT = FormComponent<TDateTimePicker>(this, "expireyDT", kUnit);
-    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
-    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
-    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
-    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
-    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
-    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
-    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
-    messageDialog = FormComponent<TsuiMessageDialog>(this, "messageDialog", kUnit);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kAddUserUnit);
+    suiPanel1 = FormComponent<TsuiPanel>(this, "suiPanel1", kAddUserUnit);
+    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", kAddUserUnit);
+    passwordEdit = FormComponent<TsuiEdit>(this, "passwordEdit", kAddUserUnit);
+    passwordEdit2 = FormComponent<TsuiEdit>(this, "passwordEdit2", kAddUserUnit);
+    forenameEdit = FormComponent<TsuiEdit>(this, "forenameEdit", kAddUserUnit);
+    surnameEdit = FormComponent<TsuiEdit>(this, "surnameEdit", kAddUserUnit);
+    emailEdit = FormComponent<TsuiEdit>(this, "emailEdit", kAddUserUnit);
+    statusEdit = FormComponent<TsuiComboBox>(this, "statusEdit", kAddUserUnit);
+    typeEdit = FormComponent<TsuiComboBox>(this, "typeEdit", kAddUserUnit);
+    countLabel = FormComponent<TLabel>(this, "countLabel", kAddUserUnit);
+    dateLabel = FormComponent<TLabel>(this, "dateLabel", kAddUserUnit);
+    suiPanel3 = FormComponent<TsuiPanel>(this, "suiPanel3", kAddUserUnit);
+    mg_enabledCB = FormComponent<TsuiComboBox>(this, "mg_enabledCB", kAddUserUnit);
+    mt4_enabledCB = FormComponent<TsuiComboBox>(this, "mt4_enabledCB", kAddUserUnit);
+    suiPanel2 = FormComponent<TsuiPanel>(this, "suiPanel2", kAddUserUnit);
+    expireyDT = FormComponent<TDateTimePicker>(this, "expireyDT", kAddUserUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kAddUserUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kAddUserUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kAddUserUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kAddUserUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kAddUserUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kAddUserUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kAddUserUnit);
+    messageDialog = FormComponent<TsuiMessageDialog>(this, "messageDialog", kAddUserUnit);
     currQuery = TserverDM::NewWindowQuery(this, "currQuery", serverDM->MyConnection, "");
     // The list of pairs stays as shown when the database goes away (a
     // failed Update, a failed read): the next press reads it again.

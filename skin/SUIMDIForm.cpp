@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr LONG_PTR CaptionBits = WS_CAPTION;
-constexpr UINT FrameChanged = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE;
+constexpr LONG_PTR kMDICaptionBits = WS_CAPTION;
+constexpr UINT kMDIFrameChanged = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE;
 // The framework's message after a form's window was made again.
 constexpr UINT CM_CAPTIONCHECK = 0xB033;
 
@@ -85,7 +85,7 @@ TsuiMDIForm::TsuiMDIForm(TComponent* owner) : TComponent(owner)
     form_->SetAutoScroll(false);
 
     HWND h = form_->Handle();
-    SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~CaptionBits);
+    SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~kMDICaptionBits);
     savedWndProc_ = form_->WindowProc();
     form_->SetWindowProc(MakeEvent<&TsuiMDIForm::NewParentWndProc>(this));
     client_ = form_->ClientHandle();
@@ -96,7 +96,7 @@ TsuiMDIForm::TsuiMDIForm(TComponent* owner) : TComponent(owner)
     }
     appEvents_ = std::make_unique<TApplicationEvents>(nullptr);
     appEvents_->OnMessage = MakeEvent<&TsuiMDIForm::OnApplicationMessage>(static_cast<TsuiFrameCommon*>(this));
-    SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, kMDIFrameChanged);
 }
 
 TsuiMDIForm::~TsuiMDIForm()

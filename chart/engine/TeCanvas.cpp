@@ -5139,7 +5139,7 @@ void TeeFreeLibrary(HMODULE module)
 
 namespace {
 
-int gInitCount = 0;
+int gTeCanvasInitCount = 0;
 HMODULE gMsimg32 = nullptr;
 HMODULE gGdi32 = nullptr;
 HRGN gEmptyRegion = nullptr;
@@ -5148,7 +5148,7 @@ HRGN gEmptyRegion = nullptr;
 
 void TeCanvasInit()
 {
-    if (gInitCount++ != 0) {
+    if (gTeCanvasInitCount++ != 0) {
         return;
     }
     GdiInit();
@@ -5176,7 +5176,7 @@ void TeCanvasInit()
 
 void TeCanvasShutdown()
 {
-    if (gInitCount == 0 || --gInitCount != 0) {
+    if (gTeCanvasInitCount == 0 || --gTeCanvasInitCount != 0) {
         return;
     }
     UnRegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass(),

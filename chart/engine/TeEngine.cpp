@@ -6812,12 +6812,12 @@ void ShowMessageUser(const AnsiString& text)
 // ===== 10. Unit start-up =====================================================
 
 namespace {
-int gInitCount = 0;
+int gTeEngineInitCount = 0;
 }  // namespace
 
 void TeEngineInit()
 {
-    if (gInitCount++ != 0) {
+    if (gTeEngineInitCount++ != 0) {
         return;
     }
     TeCanvasInit();
@@ -6834,7 +6834,7 @@ void TeEngineInit()
 
 void TeEngineShutdown()
 {
-    if (gInitCount == 0 || --gInitCount != 0) {
+    if (gTeEngineInitCount == 0 || --gTeEngineInitCount != 0) {
         return;
     }
     gTeeSources.reset();

@@ -1092,7 +1092,7 @@ void TImageFiltered::DefineProperties(TFiler& filer)
 namespace {
 
 std::unique_ptr<std::vector<TClass>> gFilterClasses;
-int gInitCount = 0;
+int gTeeFiltersInitCount = 0;
 
 void RotateGradient(TCustomTeeGradient* gradient, TBitmap* bitmap)
 {
@@ -1144,7 +1144,7 @@ void TeeGrayScale(TBitmap* bitmap, bool inverted, int mode)
 
 void TeeFiltersInit()
 {
-    if (gInitCount++ != 0) {
+    if (gTeeFiltersInitCount++ != 0) {
         return;
     }
     TeeRegisterFilters(
@@ -1160,7 +1160,7 @@ void TeeFiltersInit()
 
 void TeeFiltersShutdown()
 {
-    if (gInitCount == 0 || --gInitCount != 0) {
+    if (gTeeFiltersInitCount == 0 || --gTeeFiltersInitCount != 0) {
         return;
     }
     TeeGradientRotate = nullptr;

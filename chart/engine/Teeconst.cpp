@@ -673,7 +673,7 @@ const TTextEntry kEnglish[] = {
     {&TeeMsg_CrossTab, "CrossTab"},
 };
 
-int gInitCount = 0;
+int gTeeconstInitCount = 0;
 
 }  // namespace
 
@@ -686,14 +686,14 @@ void TeeSetConstants()
 
 void TeeconstInit()
 {
-    if (gInitCount++ == 0) {
+    if (gTeeconstInitCount++ == 0) {
         TeeSetConstants();
     }
 }
 
 void TeeconstShutdown()
 {
-    if (gInitCount == 0 || --gInitCount != 0) {
+    if (gTeeconstInitCount == 0 || --gTeeconstInitCount != 0) {
         return;
     }
     for (const TTextEntry& entry : kEnglish) {

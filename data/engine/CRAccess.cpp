@@ -9,14 +9,14 @@
 
 namespace {
 
-const char* const kUnit = "CRAccess";
+const char* const kCRAccessUnit = "CRAccess";
 
 }  // namespace
 
 void UnknownProperty(int prop)
 {
     const AnsiString number = IntToStr(prop);
-    throw EAssertionFailed(number.c_str(), kUnit);
+    throw EAssertionFailed(number.c_str(), kCRAccessUnit);
 }
 
 // --- TCRConnection -------------------------------------------------------------------------
@@ -95,7 +95,7 @@ TSharedObject* TParamDesc::GetObject() const
 {
     if (VarIsClear(value_))
         return nullptr;
-    Assert(value_.VarType() == varByRef, "Parameter value is not an object", kUnit);
+    Assert(value_.VarType() == varByRef, "Parameter value is not an object", kCRAccessUnit);
     return dynamic_cast<TSharedObject*>(value_.AsObject());
 }
 
@@ -140,7 +140,7 @@ TParamDesc* TParamDescs::FindParam(std::string_view name) const
 TParamDesc* TParamDescs::ParamByName(std::string_view name) const
 {
     TParamDesc* param = FindParam(name);
-    Assert(param != nullptr, "Parameter not found", kUnit);
+    Assert(param != nullptr, "Parameter not found", kCRAccessUnit);
     return param;
 }
 

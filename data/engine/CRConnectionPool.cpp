@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kUnit = "CRConnectionPool";
+const char* const kCRConnectionPoolUnit = "CRConnectionPool";
 
 std::unique_ptr<TCRConnectionPoolManager>& ManagerSlot()
 {
@@ -81,7 +81,7 @@ void TCRConnectionPoolManager::InternalClear()
 void TCRConnectionPoolManager::ReturnConnection(TCRConnection* connection)
 {
     connection->OnError = nullptr;
-    Assert(connection->Pool != nullptr, "The connection came from no pool", kUnit);
+    Assert(connection->Pool != nullptr, "The connection came from no pool", kCRConnectionPoolUnit);
     connection->Pool->FreeConnection(connection);
 }
 
@@ -127,7 +127,7 @@ TCRConnection* TConnectionPool::GetConnection()
     switch (gate_.WaitForSlot(ConnectionWaitTimeout)) {
     case TPoolGate::pwSignaled: break;
     case TPoolGate::pwTimeout: DataError(DaMessage(TDaMessage::SMaxConnectionsReached));
-    case TPoolGate::pwFailed: Assert(false, "Waiting for a free connection failed", kUnit);
+    case TPoolGate::pwFailed: Assert(false, "Waiting for a free connection failed", kCRConnectionPoolUnit);
     }
     std::lock_guard lock(gate_);
     ++takenCount_;

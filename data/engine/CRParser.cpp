@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kUnit = "CRParser";
+const char* const kCRParserUnit = "CRParser";
 
 bool IsLowerAscii(char c)
 {
@@ -164,7 +164,7 @@ void TParser::CountLine(char c)
 int32_t TParser::ListCode(const TStringList* list, int32_t index) const
 {
     const auto code = static_cast<int32_t>(IntFromObject(list->Objects(index)));
-    Assert(code >= 1, "Lexeme list entry without a code", kUnit);
+    Assert(code >= 1, "Lexeme list entry without a code", kCRParserUnit);
     return code;
 }
 
@@ -327,7 +327,7 @@ int32_t TParser::GetNext(AnsiString& lexem)
                 lexem = UpperCase(lexem);
         }
     }
-    Assert(code != 0, "Lexeme without a code", kUnit);
+    Assert(code != 0, "Lexeme without a code", kCRParserUnit);
     return code;
 }
 
@@ -354,6 +354,6 @@ int32_t TParser::ToLexem(int32_t code)
 
 bool TParser::IsClauseLexem(int32_t code) const
 {
-    Assert(!ClauseLexems.empty(), "The lexer has no clause codes", kUnit);
+    Assert(!ClauseLexems.empty(), "The lexer has no clause codes", kCRParserUnit);
     return std::find(ClauseLexems.begin(), ClauseLexems.end(), code) != ClauseLexems.end();
 }

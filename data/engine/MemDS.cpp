@@ -63,7 +63,7 @@ bool DateTimeOfText(const char* text, TDateTime& value)
 
 namespace {
 
-const char* const kUnit = "MemDS";
+const char* const kMemDSUnit = "MemDS";
 
 bool IsTextType(TFieldType type)
 {
@@ -136,7 +136,7 @@ TFieldType GetFieldTypeOf(uint16_t dataType)
     case dcCurrency: return ftBCD;
     case dcFmtBCD: return ftFMTBcd;
     case dcGuid: return ftGuid;
-    default: throw EAssertionFailed(DaMessage(TDaMessage::SUnknownDataType), kUnit);
+    default: throw EAssertionFailed(DaMessage(TDaMessage::SUnknownDataType), kMemDSUnit);
     }
 }
 
@@ -212,7 +212,7 @@ TData* TMemDataSet::Data()
 TMemData& TMemDataSet::MemData()
 {
     auto* memData = dynamic_cast<TMemData*>(Data());
-    Assert(memData != nullptr, "The record store keeps no record list", kUnit);
+    Assert(memData != nullptr, "The record store keeps no record list", kMemDSUnit);
     return *memData;
 }
 
@@ -378,7 +378,7 @@ TFieldDesc& TMemDataSet::StoreField(TField* field)
     const int fieldNo = field->FieldNo();
     TFieldDescs& fields = Data()->Fields();
     if (fieldNo < 1 || fieldNo > fields.Count()) [[unlikely]]
-        Assert(false, "Field without a store field", kUnit);
+        Assert(false, "Field without a store field", kMemDSUnit);
     return *fields[fieldNo - 1];
 }
 
@@ -1680,14 +1680,14 @@ void TMemDataSet::DataEvent(TDataEvent event, std::intptr_t info)
 std::unique_ptr<TStream> TMemDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
 {
     auto* blobField = dynamic_cast<TBlobField*>(field);
-    Assert(blobField != nullptr, "A blob stream over a field that is no blob", kUnit);
+    Assert(blobField != nullptr, "A blob stream over a field that is no blob", kMemDSUnit);
     return std::make_unique<TBlobStream>(blobField, mode);
 }
 
 TBlobStream::TBlobStream(TBlobField* field, TBlobStreamMode mode)
     : field_(field), dataSet_(dynamic_cast<TMemDataSet*>(field->DataSet())), mode_(mode), fieldNo_(field->FieldNo())
 {
-    Assert(dataSet_ != nullptr, "A blob stream over a dataset that keeps no record store", kUnit);
+    Assert(dataSet_ != nullptr, "A blob stream over a dataset that keeps no record store", kMemDSUnit);
     if (!dataSet_->GetActiveRecBuf(buffer_))
         return;
     if (mode != bmRead) {

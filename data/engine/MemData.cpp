@@ -45,13 +45,13 @@
 
 namespace {
 
-const char* const kUnit = "MemData";
+const char* const kMemDataUnit = "MemData";
 
 // The record store's consistency checks sit on every item and field access;
 // the check itself stays inline and only the failure is a call.
 [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* text)
 {
-    throw EAssertionFailed(text, kUnit);
+    throw EAssertionFailed(text, kMemDataUnit);
 }
 
 inline void Check(bool condition, const char* text)

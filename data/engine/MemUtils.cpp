@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kUnit = "MemUtils";
+const char* const kMemUtilsUnit = "MemUtils";
 
 char16_t CharAt(const char16_t* s, int32_t i)
 {
@@ -49,7 +49,7 @@ WideString WideText(const char16_t* s, int32_t maxLen)
 
 void CheckUnicodeSupport()
 {
-    Assert(!IsWin9x(), "Unicode support on Win9x", kUnit);
+    Assert(!IsWin9x(), "Unicode support on Win9x", kMemUtilsUnit);
 }
 
 int CompareWide(const char16_t* s1, const char16_t* s2, int32_t maxLen, unsigned flags)

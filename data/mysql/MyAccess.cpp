@@ -39,9 +39,9 @@
 
 namespace {
 
-const char* const kUnit = "MyAccess";
+const char* const kMyAccessUnit = "MyAccess";
 
-const TFormatSettings& Invariant()
+const TFormatSettings& DotDecimalSettings()
 {
     static const TFormatSettings settings = [] {
         TFormatSettings s;
@@ -339,7 +339,7 @@ bool TMyConnection::IsFatalError(const EDAError& e)
 int32_t TMyConnection::Ping()
 {
     Connect();
-    Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+    Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
     TMySQLAPI& api = *iMyConnection_->MySQLAPI();
     api.SetTimeout(iMyConnection_->MySQL(), connectionTimeout_);
     return api.mysql_ping(iMyConnection_->MySQL());
@@ -349,7 +349,7 @@ Variant TMyConnection::ExecSQL(const AnsiString& text, const std::vector<Variant
 {
     if (params.empty()) {
         Connect();
-        Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+        Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
         TMySQLAPI& api = *iMyConnection_->MySQLAPI();
         api.SetTimeout(iMyConnection_->MySQL(), connectionTimeout_);
         iMyConnection_->Check(
@@ -372,7 +372,7 @@ Variant TMyConnection::ExecSQL(const AnsiString& text, const std::vector<Variant
 AnsiString TMyConnection::GetCharset()
 {
     Connect();
-    Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+    Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
     Variant value;
     iMyConnection_->GetProp(prCharset, value);
     return value.AsString();
@@ -381,7 +381,7 @@ AnsiString TMyConnection::GetCharset()
 AnsiString TMyConnection::GetServerVersion()
 {
     Connect();
-    Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+    Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
     return iMyConnection_->ServerVer();
 }
 
@@ -400,21 +400,21 @@ AnsiString TMyConnection::GetClientVersion()
 int32_t TMyConnection::GetThreadId()
 {
     Connect();
-    Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+    Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
     return static_cast<int32_t>(iMyConnection_->MySQLAPI()->mysql_thread_id(iMyConnection_->MySQL()));
 }
 
 AnsiString TMyConnection::GetExecuteInfo()
 {
     Connect();
-    Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+    Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
     return iMyConnection_->MySQLAPI()->mysql_info(iMyConnection_->MySQL());
 }
 
 void TMyConnection::FillList(const AnsiString& sql, TStrings& list, int column)
 {
     Connect();
-    Assert(iMyConnection_ != nullptr, "No driver connection", kUnit);
+    Assert(iMyConnection_ != nullptr, "No driver connection", kMyAccessUnit);
     TMySQLRecordset recordSet;
     recordSet.SetConnection(iMyConnection_);
     recordSet.SetSQL(sql);
@@ -1049,10 +1049,10 @@ void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc
             bcd->SetMaxValue(Currency::FromDouble(maximum));
             bcd->SetMinValue(Currency::FromDouble(-maximum));
         } else if (auto* fmt = dynamic_cast<TFMTBCDField*>(field)) {
-            fmt->SetMaxValue(FloatToStr(maximum, Invariant()));
-            fmt->SetMinValue(FloatToStr(-maximum, Invariant()));
+            fmt->SetMaxValue(FloatToStr(maximum, DotDecimalSettings()));
+            fmt->SetMinValue(FloatToStr(-maximum, DotDecimalSettings()));
         } else {
-            throw EAssertionFailed("DECIMAL field of another numeric class", kUnit);
+            throw EAssertionFailed("DECIMAL field of another numeric class", kMyAccessUnit);
         }
         break;
     }
@@ -1064,7 +1064,7 @@ void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc
             setInteger(isUnsigned ? 0 : -2147483647, isUnsigned ? 0 : 2147483647);
         break;
     case FIELD_TYPE_INT24:
-        Assert(integer != nullptr, "INT24 field that is not an integer field", kUnit);
+        Assert(integer != nullptr, "INT24 field that is not an integer field", kMyAccessUnit);
         setInteger(isUnsigned ? 0 : -8388608, isUnsigned ? 16777215 : 8388607);
         break;
     case FIELD_TYPE_FLOAT:
@@ -1078,7 +1078,7 @@ void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc
         break;
     case FIELD_TYPE_YEAR:
         if (integer) {
-            Assert(desc->Length == 2 || desc->Length == 4, "YEAR of a length other than 2 or 4", kUnit);
+            Assert(desc->Length == 2 || desc->Length == 4, "YEAR of a length other than 2 or 4", kMyAccessUnit);
             setInteger(0, desc->Length == 2 ? 99 : 255);
         }
         break;
@@ -1204,7 +1204,7 @@ AnsiString TCustomMyDataSet::GenerateSQL(TStatementType statementType, bool modi
     std::vector<TField*> dataFields;
     GetKeyAndDataFieldsEx(keyFields, dataFields, statementType == stRefresh && myOptions_->FullRefresh);
     const TSQLObject* object = UpdatingObject();
-    Assert(object != nullptr, "Updating table out of range", kUnit);
+    Assert(object != nullptr, "Updating table out of range", kMyAccessUnit);
     return GenerateSQLforUpdTable(*object, keyFields, dataFields, statementType, modifiedFieldsOnly);
 }
 
@@ -1250,7 +1250,7 @@ AnsiString TCustomMyDataSet::WhereCondition(const std::vector<TField*>& keyField
         } else if (identityField_) {
             compared.push_back(identityField_);
         } else {
-            Assert(!dataFields.empty(), "No fields to compare", kUnit);
+            Assert(!dataFields.empty(), "No fields to compare", kMyAccessUnit);
             for (TField* f : dataFields) {
                 if (!isBlob(f))
                     compared.push_back(f);
@@ -1968,7 +1968,7 @@ void CreateProcCall(TMyConnection* connection, TDAParams* params, const AnsiStri
         throw Exception(DaMessage(TDaMessage::SConnectionNotDefined));
     connection->Connect();
     TMySQLConnection* driver = connection->IMyConnection();
-    Assert(driver != nullptr, "No driver connection", kUnit);
+    Assert(driver != nullptr, "No driver connection", kMyAccessUnit);
     TParamDescs descs;
     sql = driver->CreateProcCall(true, descs, name);
     if (!params)
@@ -1983,7 +1983,7 @@ void CreateProcCall(TMyConnection* connection, TDAParams* params, const AnsiStri
         case pdResult: type = ptResult; break;
         default:
             throw EAssertionFailed("Invalid value in ConvertCRParamTypeToBDE(const Value: TParamDirection): TParamType",
-                                   kUnit);
+                                   kMyAccessUnit);
         }
         const TFieldType fieldType = GetFieldTypeOf(desc.GetDataType());
         TDAParam* param = params->FindParam(desc.GetName());

@@ -31,7 +31,7 @@
 
 namespace {
 
-const char* const kUnit = "MyClasses";
+const char* const kMyClassesUnit = "MyClasses";
 
 // Decimal texts to and from the server always use ".".
 const TFormatSettings& Invariant()
@@ -78,7 +78,7 @@ bool IsBracketPresent(std::string_view name)
 {
     const bool enclosed = name.size() >= 2 && IsQuoteChar(name.front()) && name.front() == name.back();
     Assert(name.find('.') == std::string_view::npos || enclosed,
-           "In func IsBracketPresent delimited values not allowed", kUnit);
+           "In func IsBracketPresent delimited values not allowed", kMyClassesUnit);
     if (!enclosed)
         return false;
     const std::string_view inner = name.substr(1, name.size() - 2);
@@ -103,7 +103,8 @@ bool IsBracketNeeds(std::string_view name)
     if (IsBracketPresent(name))
         name = name.substr(1, name.size() - 2);
     else
-        Assert(name.find('.') == std::string_view::npos, "In func IsBracketNeeds delimited values not allowed", kUnit);
+        Assert(name.find('.') == std::string_view::npos, "In func IsBracketNeeds delimited values not allowed",
+               kMyClassesUnit);
     for (const char c : name) {
         if (!IsPlainNameChar(c))
             return true;
@@ -267,7 +268,7 @@ void TMySQLConnection::Connect(const AnsiString&)
     try {
         if (mysql_)
             Disconnect();
-        Assert(mysql_ == nullptr, "MySQL handle still open", kUnit);
+        Assert(mysql_ == nullptr, "MySQL handle still open", kMyClassesUnit);
         mysql_ = api_->mysql_init(nullptr);
         Check(mysql_);
         int timeout = connectionTimeout_;
@@ -386,7 +387,7 @@ bool TMySQLConnection::SetProp(int prop, const Variant& value)
     case prIsolationLevel: isolationLevel_ = static_cast<TMyIsolationLevel>(value.AsInteger()); return true;
     case prMySQLAPI: {
         auto* api = dynamic_cast<TMySQLAPI*>(value.AsObject());
-        Assert(api != nullptr, "MySQLAPI must be a client API object", kUnit);
+        Assert(api != nullptr, "MySQLAPI must be a client API object", kMyClassesUnit);
         api_ = api;
         return true;
     }
@@ -411,7 +412,7 @@ bool TMySQLConnection::GetProp(int prop, Variant& value)
 
 AnsiString TMySQLConnection::CharacterSetName()
 {
-    Assert(mysql_ != nullptr, "Not connected", kUnit);
+    Assert(mysql_ != nullptr, "Not connected", kMyClassesUnit);
     if (dynamic_cast<TMySQLAPIDirect*>(api_)) {
         // The in-process protocol logs in without naming a character set:
         // the link uses the server's default, which the greeting names,
@@ -489,7 +490,7 @@ AnsiString TMySQLConnection::GetClientVer()
 
 bool TMySQLConnection::GetIsClient41() const
 {
-    Assert(api_ != nullptr, "No MySQL client API", kUnit);
+    Assert(api_ != nullptr, "No MySQL client API", kMyClassesUnit);
     return api_->ClientStructVer == cv410 || api_->ClientStructVer == cv411;
 }
 
@@ -558,7 +559,7 @@ void TMySQLCommand::SetConnection(TCRConnection* value)
         return;
     TCRCommand::SetConnection(value);
     connection_typed_ = dynamic_cast<TMySQLConnection*>(value);
-    Assert(value == nullptr || connection_typed_ != nullptr, "Not a MySQL connection", kUnit);
+    Assert(value == nullptr || connection_typed_ != nullptr, "Not a MySQL connection", kMyClassesUnit);
 }
 
 void TMySQLCommand::SetSQL(const AnsiString& value)
@@ -588,19 +589,19 @@ bool TMySQLCommand::GetProp(int prop, Variant& value)
 
 void TMySQLCommand::Check(const void* result)
 {
-    Assert(connection_typed_ != nullptr, "Connection not set", kUnit);
+    Assert(connection_typed_ != nullptr, "Connection not set", kMyClassesUnit);
     connection_typed_->Check(result);
 }
 
 void TMySQLCommand::Check(int result)
 {
-    Assert(connection_typed_ != nullptr, "Connection not set", kUnit);
+    Assert(connection_typed_ != nullptr, "Connection not set", kMyClassesUnit);
     connection_typed_->Check(result);
 }
 
 void TMySQLCommand::Check()
 {
-    Assert(connection_typed_ != nullptr, "Connection not set", kUnit);
+    Assert(connection_typed_ != nullptr, "Connection not set", kMyClassesUnit);
     connection_typed_->Check();
 }
 
@@ -608,7 +609,8 @@ void TMySQLCommand::Prepare()
 {
     if (prepared_)
         return;
-    Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open", kUnit);
+    Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open",
+           kMyClassesUnit);
     stmt_ = connection_typed_->MySQLAPI()->mysql_prepare(connection_typed_->MySQL(), sql_.data(),
                                                          static_cast<uint32_t>(sql_.size()));
     Check(stmt_);
@@ -631,7 +633,8 @@ void TMySQLCommand::Execute(int32_t)
     if (cursorState_ != csInactive)
         return;
     try {
-        Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open", kUnit);
+        Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open",
+               kMyClassesUnit);
         TMySQLAPI& api = *connection_typed_->MySQLAPI();
         api.SetTimeout(connection_typed_->MySQL(), CommandTimeout);
         executing_ = true;
@@ -723,7 +726,8 @@ void TMySQLCommand::ExecutePrepared()
     // Only client libraries prepare; their bind layout belongs to them, so
     // this path sends the statement with its values as literals too.
     TMySQLAPI& api = *connection_typed_->MySQLAPI();
-    Assert(api.mysql_param_count(stmt_) == static_cast<uint32_t>(params_.Count()), "Parameter count mismatch", kUnit);
+    Assert(api.mysql_param_count(stmt_) == static_cast<uint32_t>(params_.Count()), "Parameter count mismatch",
+           kMyClassesUnit);
     connection_typed_->CheckStmt(stmt_, api.mysql_execute(stmt_));
     rowsAffected_ = static_cast<int32_t>(api.mysql_stmt_affected_rows(stmt_));
 }
@@ -1016,11 +1020,11 @@ void ParseParamList(TParamDescs& params, const AnsiString& list, bool isResult, 
             if (hadDirection)
                 code = parser.GetNext(lexem);
             param->SetParamType(direction);
-            Assert(code == lcIdent, (lexem + context).c_str(), kUnit);
+            Assert(code == lcIdent, (lexem + context).c_str(), kMyClassesUnit);
             param->SetName(UnbracketIfPossible(lexem));
             code = parser.GetNext(lexem);
         }
-        Assert(code == lcIdent || code > 0, (lexem + context).c_str(), kUnit);
+        Assert(code == lcIdent || code > 0, (lexem + context).c_str(), kMyClassesUnit);
         param->SetDataType(RoutineParamType(lexem, list));
         code = parser.GetNext(lexem);
         if (lexem == "(") {
@@ -1078,7 +1082,7 @@ AnsiString TMySQLConnection::CreateProcCall(bool needDescribe, TParamDescs& para
             recordSet.SetToBegin();
             recordSet.GetNextRecord(record);
             if (!recordSet.GetEOF()) {
-                Assert(recordSet.GetRecordCount() == 1, name.c_str(), kUnit);
+                Assert(recordSet.GetRecordCount() == 1, name.c_str(), kMyClassesUnit);
                 auto text = [&](int fieldNo) {
                     if (recordSet.GetNull(fieldNo, record))
                         return AnsiString();
@@ -1191,7 +1195,7 @@ TCRCommand* TMySQLRecordset::CreateCommand()
 
 void TMySQLRecordset::SetCommand(TCRCommand* value)
 {
-    Assert(value == nullptr || dynamic_cast<TMySQLCommand*>(value) != nullptr, "Not a MySQL command", kUnit);
+    Assert(value == nullptr || dynamic_cast<TMySQLCommand*>(value) != nullptr, "Not a MySQL command", kMyClassesUnit);
     TCRRecordSet::SetCommand(value);
 }
 
@@ -1307,7 +1311,7 @@ int TMySQLRecordset::AddSQLObjectIfNeed(const AnsiString& name)
 
 void TMySQLRecordset::DescribeFields()
 {
-    Assert(result_ != nullptr, "No result to describe", kUnit);
+    Assert(result_ != nullptr, "No result to describe", kMyClassesUnit);
     TMySQLAPI& api = *Connection()->MySQLAPI();
     const uint32_t count = api.mysql_num_fields(result_);
     for (uint32_t i = 0; i < count; ++i) {
@@ -1322,7 +1326,7 @@ void TMySQLRecordset::DescribeFields()
             dataType = dcString;
         } else if (!ConvertMySQLTypeToInternalFormat(column.FieldType, column.Length, isBinary, isUnsigned,
                                                      EnableBoolean, Connection()->NumericType(), dataType, fixed)) {
-            throw EAssertionFailed("Unknown MySQL datatype (" + IntToStr(column.FieldType) + ")", kUnit);
+            throw EAssertionFailed("Unknown MySQL datatype (" + IntToStr(column.FieldType) + ")", kMyClassesUnit);
         }
         uint32_t length = column.Length;
         if (dataType == dcString && !LongStrings && length > 256)
@@ -1390,7 +1394,7 @@ void TMySQLRecordset::DescribeFields()
             field->Length = len16;
             field->Scale = static_cast<uint16_t>(column.Decimals);
             break;
-        default: delete field; throw EAssertionFailed("Unknown data type of a MySQL column", kUnit);
+        default: delete field; throw EAssertionFailed("Unknown data type of a MySQL column", kMyClassesUnit);
         }
         Fields().Add(field);
     }
@@ -1483,7 +1487,7 @@ void TMySQLRecordset::ReadSQLObjects()
         const size_t dot = table.rfind('.');
         if (dot != AnsiString::npos)
             table = table.substr(dot + 1);
-        Assert(!table.empty(), "TableName cannot be empty", kUnit);
+        Assert(!table.empty(), "TableName cannot be empty", kMyClassesUnit);
         const AnsiString fullName = database.empty() ? table : database + "." + table;
         alias = UnbracketIfPossible(alias);
         int index;
@@ -1514,19 +1518,19 @@ void TMySQLRecordset::QuerySwapConnection()
     TMySQLCommand& command = Command();
     if (command.GetCursorState() == csExecuted)
         return;
-    Assert(swapConnection_ == nullptr, "Swap connection already taken", kUnit);
+    Assert(swapConnection_ == nullptr, "Swap connection already taken", kMyClassesUnit);
     TMySQLConnection* main = command.Connection();
-    Assert(main != nullptr, "Connection not set", kUnit);
+    Assert(main != nullptr, "Connection not set", kMyClassesUnit);
     main->MySQLAPI()->SetTimeout(main->MySQL(), command.CommandTimeout);
     main->Check(main->MySQLAPI()->mysql_ping(main->MySQL()));
     swapConnection_ = main;
     command.SetConnection(nullptr);
     TMySQLConnection* second = nullptr;
     if (main->GetMySQLConnection) {
-        Assert(static_cast<bool>(main->ReturnMySQLConnection), "ReturnMySQLConnection not set", kUnit);
+        Assert(static_cast<bool>(main->ReturnMySQLConnection), "ReturnMySQLConnection not set", kMyClassesUnit);
         second = main->GetMySQLConnection();
     } else {
-        Assert(!main->ReturnMySQLConnection, "ReturnMySQLConnection set alone", kUnit);
+        Assert(!main->ReturnMySQLConnection, "ReturnMySQLConnection set alone", kMyClassesUnit);
         second = new TMySQLConnection;
         second->Assign(*main);
     }
@@ -1574,7 +1578,7 @@ void TMySQLRecordset::FreeResult()
     result_ = nullptr;
     if (result) {
         TMySQLConnection* connection = Command().Connection();
-        Assert(connection != nullptr, "Connection not set", kUnit);
+        Assert(connection != nullptr, "Connection not set", kMyClassesUnit);
         connection->MySQLAPI()->mysql_free_result(result);
     }
     ReleaseSwapConnection();
@@ -1834,7 +1838,7 @@ bool TMySQLRecordset::ReadRow(uint8_t* record)
         // the row's bytes is read from them directly, without a call per
         // value through the client API.
         const auto& binds = *static_cast<const TMySqlBinds*>(row);
-        Assert(static_cast<size_t>(binds.Count()) >= count, "Row shorter than its columns", kUnit);
+        Assert(static_cast<size_t>(binds.Count()) >= count, "Row shorter than its columns", kMyClassesUnit);
         const auto* base = reinterpret_cast<const char*>(binds.Buffer.data());
         const size_t size = binds.Buffer.size();
         for (size_t i = 0; i < count; ++i) {
@@ -1842,12 +1846,12 @@ bool TMySQLRecordset::ReadRow(uint8_t* record)
             const auto offset = static_cast<size_t>(std::max(bind.Offset, 0));
             const auto length = static_cast<size_t>(std::max(bind.Length, 0));
             if (!bind.IsNull && offset + length > size) [[unlikely]]
-                Assert(false, "Value outside its row", kUnit);
+                Assert(false, "Value outside its row", kMyClassesUnit);
             values_[i] = {bind.IsNull ? nullptr : base + offset, static_cast<uint32_t>(length), bind.IsNull};
         }
     } else {
         api._mysql_fetch_lengths(result_, lengths_);
-        Assert(lengths_.size() >= count, "Row shorter than its columns", kUnit);
+        Assert(lengths_.size() >= count, "Row shorter than its columns", kMyClassesUnit);
         for (size_t i = 0; i < count; ++i) {
             const auto column = static_cast<uint32_t>(fieldList_[i]->ActualFieldNo);
             if (api._mysql_fetch_value_is_null(row, column)) {
@@ -1928,7 +1932,7 @@ void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
             uint32_t slot = 0;
             std::memcpy(&slot, dest, sizeof slot);
             auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{slot}));
-            Assert(blob != nullptr, "Blob field without its blob", kUnit);
+            Assert(blob != nullptr, "Blob field without its blob", kMyClassesUnit);
             if (length > 0)
                 blob->Write(0, length, p);
             break;
@@ -1938,7 +1942,7 @@ void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
             StoreAt<uint32_t>(dest, static_cast<uint32_t>(buf));
             break;
         }
-        default: throw EAssertionFailed("Unknown data type of a MySQL column", kUnit);
+        default: throw EAssertionFailed("Unknown data type of a MySQL column", kMyClassesUnit);
         }
     }
 }

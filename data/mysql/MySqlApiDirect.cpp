@@ -14,17 +14,17 @@
 
 namespace {
 
-constexpr const char* Unit = "MySqlApiDirect";
+constexpr const char* kMySqlApiDirectUnit = "MySqlApiDirect";
 
 TMySqlSession& SessionOf(PMYSQL mysql)
 {
-    Assert(mysql != nullptr, "no connection handle: call mysql_init first", Unit);
+    Assert(mysql != nullptr, "no connection handle: call mysql_init first", kMySqlApiDirectUnit);
     return *static_cast<TMySqlSession*>(mysql);
 }
 
 TMySqlResultSet& ResultOf(PMYSQL_RES result)
 {
-    Assert(result != nullptr, "no result handle", Unit);
+    Assert(result != nullptr, "no result handle", kMySqlApiDirectUnit);
     return *static_cast<TMySqlResultSet*>(result);
 }
 
@@ -66,7 +66,7 @@ void StoreError(TMySqlSession& session, const EMySqlException& e)
 
 [[noreturn]] void NotAvailable(const char* operation)
 {
-    throw EAssertionFailed(std::string(operation) + " is not available with the direct protocol", Unit);
+    throw EAssertionFailed(std::string(operation) + " is not available with the direct protocol", kMySqlApiDirectUnit);
 }
 
 }  // namespace
@@ -407,7 +407,7 @@ void TMySQLAPIDirect::CheckMySQLLib()
 void TMySQLAPIDirect::_mysql_fetch_field_direct(PMYSQL_RES result, std::uint32_t i, TMYSQL_FIELD& field)
 {
     const TMySqlFieldInfos& fields = ResultOf(result).Fields();
-    Assert(i < fields.size(), "column index out of range", Unit);
+    Assert(i < fields.size(), "column index out of range", kMySqlApiDirectUnit);
     const TMySqlFieldInfo& info = fields[i];
     field.Name = info.Name;
     field.Table = info.Table;
@@ -433,7 +433,7 @@ void TMySQLAPIDirect::_mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i
     const TMySqlBind& bind = BindOf(row, i);
     if (bind.Offset == 0 || length == 0)
         return;
-    Assert(length <= static_cast<std::uint32_t>(bind.Length), "copy longer than the value", Unit);
+    Assert(length <= static_cast<std::uint32_t>(bind.Length), "copy longer than the value", kMySqlApiDirectUnit);
     std::memcpy(static_cast<char*>(dest) + offset, RowOf(row).Buffer.data() + bind.Offset, length);
 }
 
@@ -479,7 +479,7 @@ AnsiString TMySQLAPIDirect::_mysql_fetch_value_str(PMYSQL_ROW row, std::uint32_t
 
 [[gnu::cold, gnu::noinline]] void FailDirectRowAccess(const char* text)
 {
-    throw EAssertionFailed(text, Unit);
+    throw EAssertionFailed(text, kMySqlApiDirectUnit);
 }
 
 // --- The process-wide instance ---------------------------------------------------------------------

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* Unit = "MySqlNet";
+constexpr const char* kMySqlNetUnit = "MySqlNet";
 
 // Packets of this size or less are always sent stored.
 constexpr int MinCompressLength = 50;
@@ -158,7 +158,7 @@ void TMySqlNet::WriteFieldLength(std::int64_t n)
 void TMySqlNet::AppendPart(int announcedLength, const std::uint8_t* data, int size)
 {
     Assert(buffer_.Length() >= NET_HEADER_SIZE && buffer_.Position() == buffer_.Length(),
-           "body written out of order: nothing may follow a write that flushed", Unit);
+           "body written out of order: nothing may follow a write that flushed", kMySqlNetUnit);
     const int room = std::max(BufferLength - buffer_.Length(), 0);
     const int buffered = std::min(room, size);
     buffer_.Write(data, 0, buffered);
@@ -291,7 +291,7 @@ void TMySqlNet::Send()
 
 void TMySqlNet::SendEmpty()
 {
-    Assert(buffer_.Length() == NET_HEADER_SIZE, "SendEmpty with a body in the buffer", Unit);
+    Assert(buffer_.Length() == NET_HEADER_SIZE, "SendEmpty with a body in the buffer", kMySqlNetUnit);
     WriteHeader(0);
     RealSend(buffer_.GetBuffer().data(), 0, NET_HEADER_SIZE);
     if (Compress)
@@ -300,7 +300,7 @@ void TMySqlNet::SendEmpty()
 
 void TMySqlNet::RealSend(const std::uint8_t* bytes, int offset, int count)
 {
-    Assert(vio_ != nullptr, "no transport: SetVio before sending", Unit);
+    Assert(vio_ != nullptr, "no transport: SetVio before sending", kMySqlNetUnit);
     if (!Compress) {
         if (vio_->Write(bytes, offset, count) != count)
             throw EMySqlException(CR_SERVER_LOST);
@@ -349,7 +349,7 @@ void TMySqlNet::CheckSequence(std::uint8_t received, const char* where)
 
 int TMySqlNet::ReceiveHeader()
 {
-    Assert(vio_ != nullptr, "no transport: SetVio before receiving", Unit);
+    Assert(vio_ != nullptr, "no transport: SetVio before receiving", kMySqlNetUnit);
     RealReceive(header_.data(), 0, NET_HEADER_SIZE);
     if (!Compress)
         CheckSequence(header_[3], "ReceiveHeader");
@@ -433,7 +433,7 @@ void TMySqlNet::ReceiveBuffer(TBytes& bytes)
 
 void TMySqlNet::RealReceive(std::uint8_t* dest, int offset, int count)
 {
-    Assert(vio_ != nullptr, "no transport: SetVio before receiving", Unit);
+    Assert(vio_ != nullptr, "no transport: SetVio before receiving", kMySqlNetUnit);
     if (count <= 0)
         return;
     if (!Compress) {
@@ -452,7 +452,7 @@ void TMySqlNet::RealReceive(std::uint8_t* dest, int offset, int count)
     }
     const int missing = count - taken;
     ReceiveCompressedPackets(missing);
-    Assert(compressedInput_.Length() >= missing, "compressed packets ended before the data asked for", Unit);
+    Assert(compressedInput_.Length() >= missing, "compressed packets ended before the data asked for", kMySqlNetUnit);
     std::memcpy(dest + offset + taken, compressedInput_.GetBuffer().data(), static_cast<std::size_t>(missing));
     compressedInput_.SetPosition(missing);
     if (missing == compressedInput_.Length()) {

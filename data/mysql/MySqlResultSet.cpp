@@ -8,7 +8,7 @@
 #include "platform/rtl/Exception.h"
 
 namespace {
-constexpr const char* Unit = "MySqlResultSet";
+constexpr const char* kMySqlResultSetUnit = "MySqlResultSet";
 }  // namespace
 
 TMySqlResultSet::TMySqlResultSet(TMySqlSession* session)
@@ -21,7 +21,7 @@ TMySqlResultSet::TMySqlResultSet(TMySqlSession* session, TMySqlFieldInfos fields
     : fieldCount_(fieldCount), resultBinds_(std::move(resultBinds)), fields_(std::move(fields)), session_(session),
       rowBinds_(std::make_unique<TMySqlBinds>(fieldCount))
 {
-    Assert(session != nullptr, "a result set needs the session its rows come from", Unit);
+    Assert(session != nullptr, "a result set needs the session its rows come from", kMySqlResultSetUnit);
 }
 
 TMySqlResultSet::~TMySqlResultSet() = default;
@@ -48,7 +48,7 @@ bool TMySqlResultSet::ReadRow()
 {
     ClearGCHandleData();
     if (session_ == nullptr) [[unlikely]]
-        Assert(false, "rows read from a result that was cleared", Unit);
+        Assert(false, "rows read from a result that was cleared", kMySqlResultSetUnit);
     TMySqlNet& net = *session_->Net;
     net.Receive();
     const TByteSpan packet = net.Body();

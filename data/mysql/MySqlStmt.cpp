@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* Unit = "MySqlStmt";
+constexpr const char* kMySqlStmtUnit = "MySqlStmt";
 
 bool IsFixedWidth(std::uint8_t type)
 {
@@ -32,7 +32,7 @@ bool IsFixedWidth(std::uint8_t type)
 
 TMySqlStmt::TMySqlStmt(TMySqlSession* session) : Session(session)
 {
-    Assert(session != nullptr, "a statement needs a session", Unit);
+    Assert(session != nullptr, "a statement needs a session", kMySqlStmtUnit);
 }
 
 TMySqlStmt::~TMySqlStmt() = default;
@@ -91,7 +91,7 @@ void TMySqlStmt::WriteParameterValues()
 {
     TMySqlNet& net = *Session->Net;
     Assert(ParamBinds != nullptr && ParamBinds->Count() >= ParamCount,
-           "execute with parameters not bound: call BindParams first", Unit);
+           "execute with parameters not bound: call BindParams first", kMySqlStmtUnit);
     const int bitmapAt = net.GetPosition();
     net.Fill(0, (ParamCount + 7) / 8);
     net.WriteBool(NewParamsBound);

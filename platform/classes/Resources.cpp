@@ -11,7 +11,7 @@
 
 namespace {
 
-std::map<std::pair<AnsiString, AnsiString>, TResourceEntry>& Registry()
+std::map<std::pair<AnsiString, AnsiString>, TResourceEntry>& ResourceRegistry()
 {
     static std::map<std::pair<AnsiString, AnsiString>, TResourceEntry> registry;
     return registry;
@@ -50,19 +50,19 @@ AnsiString TResId::Text() const
 
 void RegisterResource(const TResId& type, const TResId& name, const void* data, std::size_t size)
 {
-    Registry()[{type.Key(), name.Key()}] =
+    ResourceRegistry()[{type.Key(), name.Key()}] =
         TResourceEntry{std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), size)};
 }
 
 void UnRegisterResource(const TResId& type, const TResId& name)
 {
-    Registry().erase({type.Key(), name.Key()});
+    ResourceRegistry().erase({type.Key(), name.Key()});
 }
 
 const TResourceEntry* FindResource(HINSTANCE, const TResId& name, const TResId& type)
 {
-    auto it = Registry().find({type.Key(), name.Key()});
-    return it == Registry().end() ? nullptr : &it->second;
+    auto it = ResourceRegistry().find({type.Key(), name.Key()});
+    return it == ResourceRegistry().end() ? nullptr : &it->second;
 }
 
 // --- TResourceStream ---------------------------------------------------------

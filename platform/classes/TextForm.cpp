@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxNesting = 200;
+constexpr int kMaxTextNesting = 200;
 constexpr const char* kLineBreak = "\r\n";
 
 // ============================================================================
@@ -93,7 +93,7 @@ private:
 
     void Enter()
     {
-        if (++depth_ > kMaxNesting)
+        if (++depth_ > kMaxTextNesting)
             throw EReadError("Invalid stream format");
     }
 
@@ -566,7 +566,7 @@ public:
 private:
     void Enter()
     {
-        if (++depth_ > kMaxNesting)
+        if (++depth_ > kMaxTextNesting)
             parser_.Error("Too deeply nested");
     }
 

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -146,16 +147,11 @@ std::string Format(const Digits& d, char decimalSeparator)
     return out;
 }
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
 bool Parse(std::string_view text, char decimalSeparator, TBcd& value)
 {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && IsBlankByte(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && IsBlankByte(text.back()))
         text.remove_suffix(1);
 
     size_t i = 0;

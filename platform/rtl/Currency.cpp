@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Numeric.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,17 +80,12 @@ void AppendGrouped(std::string& out, uint64_t value, char separator)
     }
 }
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
 // Parses `text` into a raw count; false when it is not a number or does not fit.
 bool ParseCurrency(std::string_view text, char decimalSeparator, int64_t& raw)
 {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && IsBlankByte(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && IsBlankByte(text.back()))
         text.remove_suffix(1);
 
     size_t i = 0;

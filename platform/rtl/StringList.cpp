@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <exception>
@@ -37,11 +38,6 @@ private:
     TStrings& list_;
     int exceptions_;
 };
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 [[noreturn]] void RaiseSortedListError()
 {
@@ -307,7 +303,7 @@ AnsiString TStrings::JoinDelimited(char delimiter, char quoteChar) const
             text += delimiter;
         const std::string_view line = LineView(i, scratch);
         const bool quote = std::any_of(line.begin(), line.end(),
-                                       [&](char c) { return IsBlank(c) || c == quoteChar || c == delimiter; });
+                                       [&](char c) { return IsBlankByte(c) || c == quoteChar || c == delimiter; });
         if (!quote) {
             text += line;
             continue;
@@ -334,7 +330,7 @@ void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteC
     Clear();
     const size_t n = text.size();
     size_t p = 0;
-    while (p < n && IsBlank(text[p]))
+    while (p < n && IsBlankByte(text[p]))
         ++p;
     while (p < n) {
         AnsiString item;
@@ -354,19 +350,19 @@ void TStrings::SplitDelimited(std::string_view text, char delimiter, char quoteC
             }
         } else {
             const size_t start = p;
-            while (p < n && !IsBlank(text[p]) && text[p] != delimiter)
+            while (p < n && !IsBlankByte(text[p]) && text[p] != delimiter)
                 ++p;
             item.assign(text.substr(start, p - start));
         }
         Add(item);
-        while (p < n && IsBlank(text[p]))
+        while (p < n && IsBlankByte(text[p]))
             ++p;
         if (p < n && text[p] == delimiter) {
             if (p + 1 == n)
                 Add(AnsiString());
             do
                 ++p;
-            while (p < n && IsBlank(text[p]));
+            while (p < n && IsBlankByte(text[p]));
         }
     }
 }

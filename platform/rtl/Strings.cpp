@@ -191,13 +191,6 @@ AnsiString SubString(std::string_view s, int index, int count)
     return AnsiString(s.substr(static_cast<size_t>(index) - 1, static_cast<size_t>(count)));
 }
 
-namespace {
-bool IsTrimmed(char ch)
-{
-    return static_cast<unsigned char>(ch) <= ' ';
-}
-}  // namespace
-
 AnsiString Trim(std::string_view s)
 {
     return TrimRight(TrimLeft(s));
@@ -206,7 +199,7 @@ AnsiString Trim(std::string_view s)
 AnsiString TrimLeft(std::string_view s)
 {
     size_t i = 0;
-    while (i < s.size() && IsTrimmed(s[i]))
+    while (i < s.size() && IsBlankByte(s[i]))
         ++i;
     return AnsiString(s.substr(i));
 }
@@ -214,7 +207,7 @@ AnsiString TrimLeft(std::string_view s)
 AnsiString TrimRight(std::string_view s)
 {
     size_t n = s.size();
-    while (n > 0 && IsTrimmed(s[n - 1]))
+    while (n > 0 && IsBlankByte(s[n - 1]))
         --n;
     return AnsiString(s.substr(0, n));
 }

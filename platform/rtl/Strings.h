@@ -35,6 +35,11 @@ AnsiString SubString(std::string_view s, int index, int count);
 AnsiString Trim(std::string_view s);
 AnsiString TrimLeft(std::string_view s);
 AnsiString TrimRight(std::string_view s);
+// A byte trimming removes.
+inline bool IsBlankByte(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
 // ASCII letters only.
 AnsiString UpperCase(std::string_view s);
 AnsiString LowerCase(std::string_view s);

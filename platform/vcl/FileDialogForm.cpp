@@ -33,10 +33,10 @@ namespace {
 // The client area at first (and at least, when the dialog may be sized).
 constexpr int kClientWidth = 576;
 constexpr int kClientHeight = 352;
-constexpr int kMargin = 8;
+constexpr int kDialogMargin = 8;
 // Where the boxes start, right of their labels.
 constexpr int kBoxLeft = 96;
-constexpr int kButtonWidth = 75;
+constexpr int kDialogButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kUpButtonSize = 23;
 constexpr int kListTop = 38;
@@ -177,17 +177,17 @@ void TFileDialogForm::BuildControls()
         l->SetName(name);
         l->SetParent(this);
         l->SetCaption(caption);
-        l->SetLeft(kMargin);
+        l->SetLeft(kDialogMargin);
         l->SetTop(top);
         return l;
     };
 
-    LookInLabel = label("LookInLabel", "Look &in:", kMargin + 4);
+    LookInLabel = label("LookInLabel", "Look &in:", kDialogMargin + 4);
     FolderBox = New<TComboBox>(this);
     FolderBox->SetName("FolderBox");
     FolderBox->SetParent(this);
     FolderBox->SetStyle(csDropDownList);
-    FolderBox->SetBounds(kBoxLeft, kMargin, w - kBoxLeft - kMargin - kUpButtonSize - 4, 21);
+    FolderBox->SetBounds(kBoxLeft, kDialogMargin, w - kBoxLeft - kDialogMargin - kUpButtonSize - 4, 21);
     FolderBox->SetAnchors(TAnchors{akLeft, akTop, akRight});
     FolderBox->SetDropDownCount(16);
     FolderBox->OnChange = TNotifyEvent::Bind<&TFileDialogForm::FolderBoxChange>(this);
@@ -196,7 +196,7 @@ void TFileDialogForm::BuildControls()
     UpButton = New<TSpeedButton>(this);
     UpButton->SetName("UpButton");
     UpButton->SetParent(this);
-    UpButton->SetBounds(w - kMargin - kUpButtonSize, kMargin - 1, kUpButtonSize, kUpButtonSize - 1);
+    UpButton->SetBounds(w - kDialogMargin - kUpButtonSize, kDialogMargin - 1, kUpButtonSize, kUpButtonSize - 1);
     UpButton->SetAnchors(TAnchors{akTop, akRight});
     UpButton->SetHint("Up One Level");
     UpButton->SetShowHint(true);
@@ -213,7 +213,8 @@ void TFileDialogForm::BuildControls()
     FileList = New<TListView>(this);
     FileList->SetName("FileList");
     FileList->SetParent(this);
-    FileList->SetBounds(kMargin, kListTop, w - 2 * kMargin, h - kListTop - kNameRowFromBottom - kMargin);
+    FileList->SetBounds(kDialogMargin, kListTop, w - 2 * kDialogMargin,
+                        h - kListTop - kNameRowFromBottom - kDialogMargin);
     FileList->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     FileList->SetViewStyle(vsReport);
     FileList->SetRowSelect(true);
@@ -231,7 +232,7 @@ void TFileDialogForm::BuildControls()
     FileList->OnSelectItem = TLVSelectItemEvent::Bind<&TFileDialogForm::FileListSelectItem>(this);
     FileList->OnKeyDown = TKeyEvent::Bind<&TFileDialogForm::FileListKeyDown>(this);
 
-    const int boxWidth = w - kBoxLeft - 2 * kMargin - kButtonWidth;
+    const int boxWidth = w - kBoxLeft - 2 * kDialogMargin - kDialogButtonWidth;
     FileNameLabel = label("FileNameLabel", "File &name:", h - kNameRowFromBottom + 4);
     FileNameLabel->SetAnchors(TAnchors{akLeft, akBottom});
     FileNameEdit = New<TEdit>(this);
@@ -255,7 +256,8 @@ void TFileDialogForm::BuildControls()
     OpenButton->SetName("OpenButton");
     OpenButton->SetParent(this);
     OpenButton->SetCaption(request_.kind == TDialogKind::SaveFile ? "&Save" : "&Open");
-    OpenButton->SetBounds(w - kMargin - kButtonWidth, h - kNameRowFromBottom - 1, kButtonWidth, kButtonHeight);
+    OpenButton->SetBounds(w - kDialogMargin - kDialogButtonWidth, h - kNameRowFromBottom - 1, kDialogButtonWidth,
+                          kButtonHeight);
     OpenButton->SetAnchors(TAnchors{akRight, akBottom});
     OpenButton->SetDefault(true);
     OpenButton->OnClick = TNotifyEvent::Bind<&TFileDialogForm::OpenButtonClick>(this);
@@ -264,7 +266,8 @@ void TFileDialogForm::BuildControls()
     CancelButton->SetName("CancelButton");
     CancelButton->SetParent(this);
     CancelButton->SetCaption("Cancel");
-    CancelButton->SetBounds(w - kMargin - kButtonWidth, h - kTypeRowFromBottom - 1, kButtonWidth, kButtonHeight);
+    CancelButton->SetBounds(w - kDialogMargin - kDialogButtonWidth, h - kTypeRowFromBottom - 1, kDialogButtonWidth,
+                            kButtonHeight);
     CancelButton->SetAnchors(TAnchors{akRight, akBottom});
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(mrCancel);

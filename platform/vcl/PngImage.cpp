@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxSide = 16384;
+constexpr std::uint32_t kPngMaxSide = 16384;
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
 
 [[noreturn]] void PngFailed(const char* detail)
@@ -99,7 +99,7 @@ void TPngImage::Decode()
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, data_.data(), data_.size()) == 0)
         PngFailed(image.message);
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide ||
+    if (image.width == 0 || image.height == 0 || image.width > kPngMaxSide || image.height > kPngMaxSide ||
         std::uint64_t{image.width} * image.height > kMaxPixels) {
         png_image_free(&image);
         PngFailed("the picture is too large");

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kBoxSize = 13;
+constexpr int kRadioBoxSize = 13;
 
 }  // namespace
 
@@ -84,8 +84,8 @@ void TRadioButton::WMGetDlgCode(TMessage& message)
 RECT TRadioButton::FocusRect()
 {
     const RECT c = ClientRect();
-    return alignment_ == taRightJustify ? RECT{kBoxSize + 4, 0, c.right, c.bottom}
-                                        : RECT{0, 0, c.right - kBoxSize - 4, c.bottom};
+    return alignment_ == taRightJustify ? RECT{kRadioBoxSize + 4, 0, c.right, c.bottom}
+                                        : RECT{0, 0, c.right - kRadioBoxSize - 4, c.bottom};
 }
 
 void TRadioButton::Paint()
@@ -94,9 +94,9 @@ void TRadioButton::Paint()
     canvas->Brush()->SetColor(Color());
     canvas->FillRect(ClientRect());
     const RECT c = ClientRect();
-    const int top = (c.bottom - kBoxSize) / 2;
-    const int left = alignment_ == taRightJustify ? 0 : c.right - kBoxSize;
-    RECT box{left, top, left + kBoxSize, top + kBoxSize};
+    const int top = (c.bottom - kRadioBoxSize) / 2;
+    const int left = alignment_ == taRightJustify ? 0 : c.right - kRadioBoxSize;
+    RECT box{left, top, left + kRadioBoxSize, top + kRadioBoxSize};
     UINT state = DFCS_BUTTONRADIO;
     if (checked_)
         state |= DFCS_CHECKED;

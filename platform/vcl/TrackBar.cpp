@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kThumbLength = 11;
 constexpr int kThumbThickness = 21;
-constexpr int kMargin = 8;
+constexpr int kTrackMargin = 8;
 
 }  // namespace
 
@@ -157,11 +157,11 @@ RECT TTrackBar::ChannelRect()
 {
     const RECT c = ClientRect();
     if (orientation_ == trHorizontal) {
-        const int y = kMargin + kThumbThickness / 2 - 2;
-        return {kMargin, y, c.right - kMargin, y + 4};
+        const int y = kTrackMargin + kThumbThickness / 2 - 2;
+        return {kTrackMargin, y, c.right - kTrackMargin, y + 4};
     }
-    const int x = kMargin + kThumbThickness / 2 - 2;
-    return {x, kMargin, x + 4, c.bottom - kMargin};
+    const int x = kTrackMargin + kThumbThickness / 2 - 2;
+    return {x, kTrackMargin, x + 4, c.bottom - kTrackMargin};
 }
 
 int TTrackBar::OffsetOf(int position)
@@ -191,8 +191,8 @@ RECT TTrackBar::ThumbRect()
 {
     const int at = OffsetOf(position_);
     if (orientation_ == trHorizontal)
-        return {at, kMargin, at + kThumbLength, kMargin + kThumbThickness};
-    return {kMargin, at, kMargin + kThumbThickness, at + kThumbLength};
+        return {at, kTrackMargin, at + kThumbLength, kTrackMargin + kThumbThickness};
+    return {kTrackMargin, at, kTrackMargin + kThumbThickness, at + kThumbLength};
 }
 
 void TTrackBar::WMLButtonDown(TMessage& message)
@@ -270,24 +270,24 @@ void TTrackBar::Paint()
         for (long long p = min_; p <= max_; p += frequency_) {
             const int at = OffsetOf(static_cast<int>(p)) + kThumbLength / 2;
             if (orientation_ == trHorizontal) {
-                const int y = kMargin + kThumbThickness + 2;
+                const int y = kTrackMargin + kThumbThickness + 2;
                 if (tickMarks_ != tmTopLeft) {
                     canvas->MoveTo(at, y);
                     canvas->LineTo(at, y + 3);
                 }
                 if (tickMarks_ != tmBottomRight) {
-                    canvas->MoveTo(at, kMargin - 5);
-                    canvas->LineTo(at, kMargin - 2);
+                    canvas->MoveTo(at, kTrackMargin - 5);
+                    canvas->LineTo(at, kTrackMargin - 2);
                 }
             } else {
-                const int x = kMargin + kThumbThickness + 2;
+                const int x = kTrackMargin + kThumbThickness + 2;
                 if (tickMarks_ != tmTopLeft) {
                     canvas->MoveTo(x, at);
                     canvas->LineTo(x + 3, at);
                 }
                 if (tickMarks_ != tmBottomRight) {
-                    canvas->MoveTo(kMargin - 5, at);
-                    canvas->LineTo(kMargin - 2, at);
+                    canvas->MoveTo(kTrackMargin - 5, at);
+                    canvas->LineTo(kTrackMargin - 2, at);
                 }
             }
         }
