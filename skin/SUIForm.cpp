@@ -732,8 +732,7 @@ void TsuiForm::SetUIStyle(TsuiUIStyle style)
         SetMenuBarColor(theme.menuBarColor);
     titleBar_->SetRoundCorner(theme.roundCorner);
     titleBar_->SetRoundCornerBottom(theme.roundCornerBottom);
-    titleBar_->SetFileTheme(fileTheme_);
-    titleBar_->SetUIStyle(style);
+    titleBar_->SetTheme(fileTheme_, style);
     if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_)) {
         menu->SetUIStyle(style);
         menu->SetFileTheme(fileTheme_);

@@ -218,8 +218,7 @@ void TsuiMDIForm::SetUIStyle(TsuiUIStyle value)
         menu->SetFileTheme(fileTheme_);
     }
     if (titleBar_ != nullptr) {
-        titleBar_->SetFileTheme(fileTheme_);
-        titleBar_->SetUIStyle(value);
+        titleBar_->SetTheme(fileTheme_, value);
         titleBar_->SetRoundCorner(roundCorner_);
         titleBar_->SetRoundCornerBottom(roundCornerBottom_);
     }

@@ -576,6 +576,12 @@ void TsuiTitleBar::SetFileTheme(TsuiFileTheme* value)
     applyingFileTheme_ = false;
 }
 
+void TsuiTitleBar::SetTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style)
+{
+    SUIAssignFileTheme(this, fileTheme_, fileTheme);
+    SetUIStyle(style);
+}
+
 void TsuiTitleBar::SetSections(TsuiTitleBarSections* value)
 {
     sections_->Assign(value);

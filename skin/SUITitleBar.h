@@ -221,6 +221,9 @@ class TsuiTitleBar : public TCustomPanel {
     void SetUIStyle(TsuiUIStyle value);
     [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
     void SetFileTheme(TsuiFileTheme* value);
+    // The file theme and the style at once: the bar is themed once, where
+    // SetFileTheme then SetUIStyle theme it twice.
+    void SetTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style);
     [[nodiscard]] TsuiTitleBarSections* Sections() const { return sections_.get(); }
     void SetSections(TsuiTitleBarSections* value);
     [[nodiscard]] TsuiTitleBarButtons* Buttons() const { return buttons_.get(); }
