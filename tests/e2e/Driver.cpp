@@ -16,7 +16,10 @@
 //   deadline=SECONDS        the deadline of every later wait (default 120: a
 //                           ceiling that only a hang reaches)
 //   await-form=Form         wait until the form is showing
-//   click=Form.Component    a left click in its middle, through the input
+//   click=Form.Component    a left click in its middle, through the input, once
+//                           it is shown and enabled (a user waits for a button
+//                           the program has yet to show: it may still be in the
+//                           handler of the step before)
 //   type=Form.Component=T   click it, then type T as key strokes ("\n" Enter)
 //   choose=Form.Component=I choose item I of a list or combo box by its keys
 //   enter                   Enter on the focused control
@@ -517,7 +520,12 @@ private:
             return form != nullptr && form->Visible() && form->HandleAllocated() ? Outcome::Done : Outcome::Waiting;
         }
         if (verb == "click") {
-            Click(RequireControl(argument));
+            TControl& control = RequireControl(argument);
+            if (!control.Visible() || !control.Enabled()) {
+                waitingFor_ = std::string(control.Name()) + (control.Visible() ? " disabled" : " hidden");
+                return Outcome::Waiting;
+            }
+            Click(control);
             return Outcome::Acted;
         }
         if (verb == "type") {

@@ -83,6 +83,8 @@ public:
     explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
         : x_(OpenX()), stateFirst_(stateFirst), panel_(panel)
     {
+        managerDisplay_ = x_;
+        previousHandler_ = XSetErrorHandler(&QuietAboutGoneWindows);
         const ::Window root = DefaultRootWindow(x_);
         check_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
         const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
@@ -101,6 +103,11 @@ public:
         XDeleteProperty(x_, DefaultRootWindow(x_), supporting);
         XDestroyWindow(x_, check_);
         XCloseDisplay(x_);
+        // The handler before this one again, unless another has come since.
+        const XErrorHandler now = XSetErrorHandler(previousHandler_);
+        if (now != &QuietAboutGoneWindows)
+            XSetErrorHandler(now);
+        managerDisplay_ = nullptr;
     }
 
     void Refuse(bool refuse) { refuse_ = refuse; }
@@ -138,6 +145,19 @@ public:
     }
 
 private:
+    // A window manager hears of a window only after the fact: a request
+    // about a window that has gone since (a client withdrawn and destroyed
+    // at once) fails, and is no fault; a real one lets it pass. Installed
+    // before the program's display starts, so that the handler the display
+    // puts back when it shuts down is this one, not Xlib's, which ends the
+    // process. Every other error goes to the handler that was there before.
+    static int QuietAboutGoneWindows(::Display* display, XErrorEvent* e)
+    {
+        if (display == managerDisplay_.load() && (e->error_code == BadWindow || e->error_code == BadDrawable))
+            return 0;
+        return previousHandler_ != nullptr ? previousHandler_(display, e) : 0;
+    }
+
     void SetState(::Window w, long value)
     {
         const Atom state = XInternAtom(x_, "WM_STATE", False);
@@ -315,6 +335,8 @@ private:
         ++stateChanges_;
     }
 
+    inline static std::atomic<::Display*> managerDisplay_{nullptr};
+    inline static XErrorHandler previousHandler_ = nullptr;
     ::Display* x_;
     bool stateFirst_ = false;
     int panel_ = 0;
