@@ -235,6 +235,12 @@ function(mg_batches target size)
     endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY MG_BATCH_COUNT ${batch})
+  # g++ takes a file included by a batch for a header, and warns of a class
+  # in it with a member of a type of the file's unnamed namespace, which in
+  # a header would break the one-definition rule. The file is compiled once.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Listed for editors and for the dependencies CMake draws from sources;
   # compiled only through their batch.
   target_sources(${target} PRIVATE ${sources})
