@@ -35,7 +35,7 @@ AnsiString SubString(std::string_view s, int index, int count);
 AnsiString Trim(std::string_view s);
 AnsiString TrimLeft(std::string_view s);
 AnsiString TrimRight(std::string_view s);
-// A byte trimming removes.
+// Whether trimming removes the byte: a control character or a blank.
 inline bool IsBlankByte(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
