@@ -181,9 +181,7 @@ void TsuiFileTheme::GetBitmap(int index, TBitmap* bitmap, int frameCount, int fr
         themeMgr_->GetBitmap(index, bitmap);
         return;
     }
-    TBitmap strip;
-    themeMgr_->GetBitmap(index, &strip);
-    SpitBitmap(&strip, bitmap, frameCount, frameNumber);
+    themeMgr_->GetFrame(index, frameCount, frameNumber, bitmap);
 }
 
 TColor TsuiFileTheme::GetColor(int index) const

@@ -12,6 +12,8 @@
 #include "skin/Suipublic.h"
 
 #include <array>
+#include <map>
+#include <tuple>
 
 const TTypeInfo& EnumTypeInfo(TsuiUIStyle)
 {
@@ -415,9 +417,16 @@ void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int fra
         bitmap->LoadFromResourceName(HInstance, found.value.picture);
         return;
     }
-    TBitmap strip;
-    strip.LoadFromResourceName(HInstance, found.value.picture);
-    SpitBitmap(&strip, bitmap, frameCount, frameNumber);
+    // The built-in pictures never change: each frame is cut once.
+    static auto* const frames = new std::map<std::tuple<const char*, int, int>, std::unique_ptr<TBitmap>>();
+    const auto key = std::make_tuple(found.value.picture, frameCount, frameNumber);
+    auto it = frames->find(key);
+    if (it == frames->end()) {
+        TBitmap strip;
+        strip.LoadFromResourceName(HInstance, found.value.picture);
+        it = frames->emplace(key, CutFrame(strip, frameCount, frameNumber)).first;
+    }
+    PutFrame(it->second.get(), *bitmap);
 }
 
 bool SUIInheritsFromName(const TObject* object, std::string_view className)
@@ -447,7 +456,11 @@ TsuiUIStyle GetSUIFormStyle(TComponent* owner)
 // TsuiFileThemeMgr
 // ============================================================================
 
-TsuiFileThemeMgr::TsuiFileThemeMgr() = default;
+struct TsuiFileThemeMgr::TFrames {
+    std::map<std::tuple<int, int, int>, std::unique_ptr<TBitmap>> cut;
+};
+
+TsuiFileThemeMgr::TsuiFileThemeMgr() : frames_(std::make_unique<TFrames>()) {}
 TsuiFileThemeMgr::~TsuiFileThemeMgr() = default;
 
 bool TsuiFileThemeMgr::LoadFromFile(const AnsiString& path)
@@ -455,12 +468,14 @@ bool TsuiFileThemeMgr::LoadFromFile(const AnsiString& path)
     if (!FileExists(path))
         return false;
     reader_ = std::make_unique<TsuiThemeFileReader>(path);
+    frames_->cut.clear();
     return true;
 }
 
 void TsuiFileThemeMgr::LoadFromStream(TStream& stream)
 {
     reader_ = std::make_unique<TsuiThemeFileReader>(stream);
+    frames_->cut.clear();
 }
 
 void TsuiFileThemeMgr::GetBitmap(int index, TBitmap* bitmap) const
@@ -469,6 +484,20 @@ void TsuiFileThemeMgr::GetBitmap(int index, TBitmap* bitmap) const
         return;
     if (TMemoryStream* data = reader_->GetFile(GetThemeKeyName(index)))
         bitmap->LoadFromStream(*data);
+}
+
+void TsuiFileThemeMgr::GetFrame(int index, int frameCount, int frameNumber, TBitmap* bitmap) const
+{
+    if (bitmap == nullptr)
+        return;
+    const auto key = std::make_tuple(index, frameCount, frameNumber);
+    auto it = frames_->cut.find(key);
+    if (it == frames_->cut.end()) {
+        TBitmap strip;
+        GetBitmap(index, &strip);
+        it = frames_->cut.emplace(key, CutFrame(strip, frameCount, frameNumber)).first;
+    }
+    PutFrame(it->second.get(), *bitmap);
 }
 
 TColor TsuiFileThemeMgr::GetColor(int index) const

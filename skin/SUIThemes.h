@@ -146,6 +146,11 @@ public:
     // The element's picture into `bitmap`; untouched when there is no reader
     // or the pack has no such entry.
     void GetBitmap(int index, TBitmap* bitmap) const;
+    // Frame `frameNumber` of `frameCount` of the element's picture into
+    // `bitmap`, as SpitBitmap cuts it (empty when the pack has no such
+    // picture). Each frame is cut once for each pack loaded: a control asks
+    // for its frames each time it is themed.
+    void GetFrame(int index, int frameCount, int frameNumber, TBitmap* bitmap) const;
     // 0 without a reader; -1 when the pack lacks the key.
     [[nodiscard]] TColor GetColor(int index) const;
     [[nodiscard]] int GetInt(int index) const;
@@ -153,5 +158,7 @@ public:
     [[nodiscard]] bool GetBool(int index) const;
 
 private:
+    struct TFrames;
     std::unique_ptr<TsuiThemeFileReader> reader_;
+    std::unique_ptr<TFrames> frames_;  // the frames cut from the loaded pack
 };

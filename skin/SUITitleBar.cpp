@@ -268,11 +268,9 @@ void TsuiTitleBarButton::LoadFrames(int first)
     TsuiTitleBar* bar = TitleBar();
     TsuiFileTheme* theme = bar != nullptr ? bar->FileTheme() : nullptr;
     TPicture* pictures[3] = {picNormal_.get(), picMouseOn_.get(), picMouseDown_.get()};
-    // The strip of 18 frames is read and decoded once for the three.
-    TBitmap strip;
-    SUIThemeBitmap(theme, uiStyle_, SUI_THEME::TitleBarButtonImage, &strip);
+    // Frames of the strip of 18, which the theme cuts once.
     for (int i = 0; i < 3; ++i)
-        SpitBitmap(&strip, pictures[i]->Bitmap(), 18, first + i);
+        SUIThemeBitmap(theme, uiStyle_, SUI_THEME::TitleBarButtonImage, pictures[i]->Bitmap(), 18, first + i);
 }
 
 void TsuiTitleBarButton::SetUIStyle(TsuiUIStyle value)

@@ -170,17 +170,31 @@ void SpitBitmap(TBitmap* source, TBitmap* destination, int frameCount, int frame
 {
     if (source == nullptr || destination == nullptr)
         return;
-    const int sw = source->Width();
-    const int sh = source->Height();
+    // Through a bitmap of its own, so the source may be the destination.
+    const std::unique_ptr<TBitmap> frame = CutFrame(*source, frameCount, frameNumber);
+    PutFrame(frame.get(), *destination);
+}
+
+std::unique_ptr<TBitmap> CutFrame(TBitmap& source, int frameCount, int frameNumber)
+{
+    const int sw = source.Width();
+    const int sh = source.Height();
     const int f = frameCount > 0 ? sw / frameCount : 0;
-    if (f <= 0 || sh <= 0) {
-        destination->SetSize(0, 0);
+    if (f <= 0 || sh <= 0)
+        return nullptr;
+    return Piece(&source, Rect(f * (frameNumber - 1), 0, f * frameNumber, sh), f, sh);
+}
+
+void PutFrame(TBitmap* frame, TBitmap& destination)
+{
+    if (frame == nullptr) {
+        destination.SetSize(0, 0);
         return;
     }
-    // Through a temporary bitmap, so the source may be the destination.
-    std::unique_ptr<TBitmap> frame = Piece(source, Rect(f * (frameNumber - 1), 0, f * frameNumber, sh), f, sh);
-    destination->SetSize(f, sh);
-    destination->Canvas()->CopyRect(Rect(0, 0, f, sh), frame->Canvas(), Rect(0, 0, f, sh));
+    const int w = frame->Width();
+    const int h = frame->Height();
+    destination.SetSize(w, h);
+    destination.Canvas()->CopyRect(Rect(0, 0, w, h), frame->Canvas(), Rect(0, 0, w, h));
 }
 
 void SpitDraw(TBitmap* source, TCanvas* canvas, const RECT& rect, bool transparent)

@@ -17,6 +17,8 @@
 #include "platform/win/UserTypes.h"
 #include "skin/SUIThemes.h"
 
+#include <memory>
+
 class TBitmap;
 class TCanvas;
 class TControl;
@@ -36,6 +38,12 @@ inline constexpr TColor SUITransparentColor = 0x00FF00FF;
 // by side in `source` into `destination`, which takes the frame's size
 // (source width / frameCount x source height; empty when that is 0).
 void SpitBitmap(TBitmap* source, TBitmap* destination, int frameCount, int frameNumber);
+// SpitBitmap in two steps, for callers that keep the frames they cut: the
+// frame as a bitmap of its own (nullptr when it would be empty), and a frame
+// so cut copied into `destination`, which keeps its own pixel format (nullptr
+// empties it).
+[[nodiscard]] std::unique_ptr<TBitmap> CutFrame(TBitmap& source, int frameCount, int frameNumber);
+void PutFrame(TBitmap* frame, TBitmap& destination);
 
 // Nine-part drawing of `source` over `rect`, a rectangle that starts at the
 // canvas origin: the four corners are kept at their size (cut to half the

@@ -2,6 +2,7 @@
 // GetDIBits/SetDIBits and the DIB drawing calls, with pixel-format
 // conversion between 1, 4, 8, 24 and 32 bits per pixel.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -193,6 +194,16 @@ int TGdiBitmap::GetObjectData(int size, void* buffer) const
     return n;
 }
 
+void TFreeBits::operator()(std::uint8_t* bits) const noexcept
+{
+    std::free(bits);
+}
+
+TBitsStorage ZeroedBits(std::size_t bytes)
+{
+    return TBitsStorage(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1)));
+}
+
 namespace {
 
 TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
@@ -204,6 +215,9 @@ TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
     if (stride > kMaxBitmapBytes / height)
         return nullptr;
     const std::int64_t bytes = static_cast<std::int64_t>(stride) * height;
+    TBitsStorage storage = ZeroedBits(static_cast<std::size_t>(bytes));
+    if (!storage)
+        return nullptr;
     auto* b = new TGdiBitmap();
     b->Width = width;
     b->Height = height;
@@ -211,7 +225,7 @@ TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
     b->Stride = stride;
     b->TopDown = topDown;
     b->Dib = dib;
-    b->Storage = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes));
+    b->Storage = std::move(storage);
     b->Bits = b->Storage.get();
     if (bpp <= 8)
         b->Colors = DefaultTable(bpp);

@@ -185,6 +185,44 @@ std::uint32_t PatternAt(const TPainter& p, int x, int y)
         .pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(pat.width) + static_cast<std::size_t>(px)];
 }
 
+// Copies n pixels of source row sy from sx onto destination row y from x,
+// for a 24 or 32-bit destination of another format than the source's: 24
+// and 32-bit values keep their colour (no alpha), indexed ones go through
+// `indexed`.
+void ConvertRow(const TTarget& s, int sy, int sx, const TTarget& d, int y, int x, int n, const std::uint32_t* indexed)
+{
+    const std::uint8_t* from = s.Row(sy);
+    std::uint8_t* to = d.Row(y) + static_cast<std::ptrdiff_t>(x) * (d.bpp / 8);
+    for (int i = 0; i < n; ++i) {
+        const int px = sx + i;
+        std::uint32_t v;
+        switch (s.bpp) {
+        case 32: {
+            std::memcpy(&v, from + 4 * static_cast<std::ptrdiff_t>(px), 4);
+            v &= 0x00FFFFFFu;
+            break;
+        }
+        case 24: {
+            const std::uint8_t* p = from + 3 * static_cast<std::ptrdiff_t>(px);
+            v = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+            break;
+        }
+        case 8: v = indexed[from[px]]; break;
+        case 4: v = indexed[(from[px >> 1] >> ((px & 1) != 0 ? 0 : 4)) & 0x0F]; break;
+        default: v = indexed[(from[px >> 3] >> (7 - (px & 7))) & 0x01]; break;
+        }
+        if (d.bpp == 32) {
+            std::memcpy(to, &v, 4);
+            to += 4;
+        } else {
+            to[0] = static_cast<std::uint8_t>(v);
+            to[1] = static_cast<std::uint8_t>(v >> 8);
+            to[2] = static_cast<std::uint8_t>(v >> 16);
+            to += 3;
+        }
+    }
+}
+
 void RunBlit(const TBlitJob& job)
 {
     const TTarget& dt = job.dest->target;
@@ -219,8 +257,16 @@ void RunBlit(const TBlitJob& job)
         convert.monoOne = ColorToPixel(dt, Resolve(job.dest->dc.S.BkColor));
     }
 
-    // Plain copies between surfaces of one format move whole rows.
-    const bool rowCopy = oneToOne && job.rop3 == 0xCC && st->bpp == dt.bpp && dt.bpp >= 24;
+    // Plain copies between surfaces of one format move whole rows; plain
+    // copies onto a 24 or 32-bit surface from another format convert row by
+    // row, indexed sources through a table of their colours.
+    const bool plainCopy = oneToOne && job.rop3 == 0xCC && dt.bpp >= 24;
+    const bool rowCopy = plainCopy && st->bpp == dt.bpp;
+    const bool rowConvert = plainCopy && !rowCopy;
+    std::uint32_t indexed[256] = {};
+    if (rowConvert && st->bpp <= 8)
+        for (std::uint32_t i = 0; i < (1u << st->bpp); ++i)
+            indexed[i] = convert(i) & valueMask;
     const bool sameSurface = hasSource && st->row0 == dt.row0;
 
     int n = 0;
@@ -259,6 +305,10 @@ void RunBlit(const TBlitJob& job)
                 std::memmove(dt.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes,
                              st->Row(sy) + static_cast<std::ptrdiff_t>(sx0 + (x0 - dx0)) * bytes,
                              static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(bytes));
+                continue;
+            }
+            if (rowConvert) {
+                ConvertRow(*st, sy, sx0 + (x0 - dx0), dt, y, x0, x1 - x0, indexed);
                 continue;
             }
             // Read the source row first, so overlapping blits stay correct.

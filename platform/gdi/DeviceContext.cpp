@@ -170,7 +170,7 @@ TGdiBitmap* StockBitmap()
         b->Bpp = 1;
         b->Stride = 4;
         b->Colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-        b->Storage = std::make_unique<std::uint8_t[]>(4);
+        b->Storage = ZeroedBits(4);
         b->Bits = b->Storage.get();
         return b;
     }();

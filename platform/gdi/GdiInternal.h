@@ -63,6 +63,15 @@ struct TGdiPalette final : TGdiObject {
     std::vector<PALETTEENTRY> Entries;
 };
 
+// Pixel memory of a bitmap: zeroed by calloc, which takes fresh pages as they
+// come (already zero) instead of writing a large bitmap over once more.
+struct TFreeBits {
+    void operator()(std::uint8_t* bits) const noexcept;
+};
+using TBitsStorage = std::unique_ptr<std::uint8_t[], TFreeBits>;
+// `bytes` of zeroed pixel memory; empty when there is not that much.
+[[nodiscard]] TBitsStorage ZeroedBits(std::size_t bytes);
+
 struct TGdiBitmap final : TGdiObject {
     TGdiBitmap() : TGdiObject(OBJ_BITMAP) {}
     int GetObjectData(int size, void* buffer) const override;
@@ -74,7 +83,7 @@ struct TGdiBitmap final : TGdiObject {
     bool TopDown = true;        // memory order of the rows
     bool Dib = false;           // made by CreateDIBSection
     std::vector<RGBQUAD> Colors;
-    std::unique_ptr<std::uint8_t[]> Storage;
+    TBitsStorage Storage;
     std::uint8_t* Bits = nullptr;
     TGdiDC* SelectedInto = nullptr;
 

@@ -2,6 +2,10 @@
 // TransparentBlt.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <string>
+
 #include "platform/gdi/Surface.h"
 #include "platform/rtl/DynLib.h"
 #include "tests/platform/gdi/TestCanvas.h"
@@ -123,6 +127,61 @@ TEST(BitBlt, MonochromeSourcePaintsTextAndBackgroundColours)
     SelectObject(monoDc, old);
     DeleteDC(monoDc);
     DeleteObject(mono);
+}
+
+// A plain copy onto a 24 or 32-bit surface from another format converts
+// every pixel: a 32-bit source's alpha byte is dropped, indexed sources go
+// through their colour table, and the clip and the source's edge still cut.
+TEST(BitBlt, PlainCopiesFromAnotherFormatKeepEveryColour)
+{
+    const COLORREF colours[] = {kBlack, kRed, kGreen, kBlue, kYellow, kWhite};
+    const struct {
+        int source;
+        int dest;
+    } cases[] = {{24, 32}, {32, 24}, {8, 32}, {8, 24}, {4, 32}, {1, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.source) + " to " + std::to_string(c.dest) + " bits");
+        std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        BITMAPINFOHEADER hdr{};
+        hdr.biSize = sizeof hdr;
+        hdr.biWidth = 4;
+        hdr.biHeight = -2;
+        hdr.biPlanes = 1;
+        hdr.biBitCount = static_cast<WORD>(c.source);
+        std::memcpy(info.data(), &hdr, sizeof hdr);
+        auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof hdr);
+        for (int i = 0; i < 6; ++i)
+            table[i] = RGBQUAD{GetBValue(colours[i]), GetGValue(colours[i]), GetRValue(colours[i]), 0};
+        if (c.source == 1)
+            table[1] = RGBQUAD{0, 0, 255, 0};  // black and red
+        void* bits = nullptr;
+        HDC sourceDc = CreateCompatibleDC(nullptr);
+        HBITMAP source = CreateDIBSection(sourceDc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                                          &bits, nullptr, 0);
+        ASSERT_NE(source, nullptr);
+        HGDIOBJ old = SelectObject(sourceDc, source);
+        const TPicture picture = c.source == 1 ? TPicture{"r#r#", "#rr#"} : TPicture{"rgby", "#bgr"};
+        const std::map<char, COLORREF> paint{{'r', kRed}, {'g', kGreen}, {'b', kBlue}, {'y', kYellow}, {'#', kBlack}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                SetPixel(sourceDc, x, y, paint.at(picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
+        if (c.source == 32)
+            for (int i = 0; i < 8; ++i)
+                static_cast<std::uint8_t*>(bits)[4 * i + 3] = 0xFF;
+
+        TTestCanvas dst(6, 4, c.dest);
+        IntersectClipRect(dst.dc, 0, 0, 4, 4);
+        // Three rows asked for, two in the source; the clip cuts the last column.
+        BitBlt(dst.dc, 1, 1, 4, 3, sourceDc, 0, 0, SRCCOPY);
+        TPicture expected{"......", "." + picture[0].substr(0, 3) + "..", "." + picture[1].substr(0, 3) + "..",
+                          "......"};
+        EXPECT_EQ(dst.Picture(), expected);
+        if (c.dest == 32)
+            EXPECT_EQ(dst.Raw()[7], 0x00FF0000u) << "no alpha comes from the source";
+        SelectObject(sourceDc, old);
+        DeleteDC(sourceDc);
+        DeleteObject(source);
+    }
 }
 
 TEST(BitBlt, ColourIntoMonochromeMatchesTheSourceBackground)
