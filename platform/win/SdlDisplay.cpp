@@ -1743,7 +1743,11 @@ private:
     // every event the server sent, the pointer is read from the server: over
     // no window of ours, a move SDL did not report is made, and a button the
     // server has up is let go. SDL's own release of it, if it comes after
-    // all, is then dropped.
+    // all, is then dropped. A button the server has up is let go over a
+    // window of ours too, where the pointer is: the release went to the root
+    // window before the window came under the pointer (a quick drag on a
+    // busy machine: the window moved to the pointer only after the button
+    // was let go), and no release of it will ever come.
     void FollowHeldPointer()
     {
         if (!Holding())
@@ -1758,7 +1762,11 @@ private:
         int y = 0;
         unsigned buttons = 0;
         bool overOurs = false;
-        if (!sdlx11::QueryPointer(ours.front(), ours, x, y, buttons, overOurs) || overOurs)
+        if (!sdlx11::QueryPointer(ours.front(), ours, x, y, buttons, overOurs))
+            return;
+        const Uint32 letGo = sdlButtons_ & ~serverReleased_ & ~static_cast<Uint32>(buttons) &
+                             (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK);
+        if (overOurs && letGo == 0)
             return;
         if (!pointerKnown_ || x != pointer_.x || y != pointer_.y) {
             pointer_ = POINT{x, y};
@@ -1769,7 +1777,7 @@ private:
             const Uint32 bit = SDL_BUTTON(button);
             if ((sdlButtons_ & ~serverReleased_ & bit) == 0 || (buttons & bit) != 0)
                 continue;
-            DTrace("button %d up at %d,%d outside our windows, read from the server", button, x, y);
+            DTrace("button %d up at %d,%d, its release sent elsewhere, read from the server", button, x, y);
             serverReleased_ |= bit;
             Mouse(ButtonFlags(button, false), POINT{}, 0, 0);
         }

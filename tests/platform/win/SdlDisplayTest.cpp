@@ -1540,6 +1540,54 @@ TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
     XCloseDisplay(x);
 }
 
+// The same, when the window then comes under the pointer before the program
+// reads anything (a quick drag on a busy machine: the window moved to the
+// pointer only after the button was let go over the root window). SDL sees
+// the pointer over a window of ours, but no release will come: the drag
+// still ends, where the button was let go.
+TEST(SdlDisplay, ADragLetGoBeforeItsWindowCameUnderThePointerEndsThere)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    Clicks().clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CaptureOnPress;
+    wc.lpszClassName = "SdlCaptureLate";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlCaptureLate", "Late", WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr, 0,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Viewable(x, "Late"); }));
+    XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+    FakeButton(x, true);
+    ASSERT_TRUE(RunUntil([&] { return !Clicks().empty() && GetCapture() == h; }));
+    SDL_Window* sdl = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus();
+    ASSERT_NE(sdl, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(sdl, &info), SDL_TRUE);
+    XUngrabPointer(info.info.x11.display, CurrentTime);
+    XSync(info.info.x11.display, False);
+    XTestFakeMotionEvent(x, -1, 600, 400, CurrentTime);
+    FakeButton(x, false);
+    XMoveWindow(x, WindowTitled(x, "Late"), 540, 340);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
+    const std::vector<std::pair<HWND, UINT>> pressedAndReleased = {{h, WM_LBUTTONDOWN}, {h, WM_LBUTTONUP}};
+    EXPECT_EQ(Clicks(), pressedAndReleased);
+    EXPECT_EQ(GetCapture(), nullptr);
+    POINT at{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, 600);
+    EXPECT_EQ(at.y, 400);
+
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 namespace {
 
 // The characters (code-page bytes) a window was sent.
