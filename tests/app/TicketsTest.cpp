@@ -481,14 +481,9 @@ TEST_F(TicketPagesTest, ValuesAreEscapedAndAnUnopenablePageIsReported)
 
 // --- Ticket download -----------------------------------------------------------------------------
 
-using commandserver::AddPair;
-
 std::string List(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
-    std::string list;
-    for (const auto& [name, value] : pairs)
-        list = AddPair(list, name, value);
-    return list;
+    return commandserver::PairList(pairs);
 }
 
 // A listed ticket with every key; `without` drops one, `with` replaces one.

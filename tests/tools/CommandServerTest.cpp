@@ -47,6 +47,24 @@ protected:
 
 const std::string kPing = "command:4:PINGvalue:14:1:6:result:1:0EOT:0:";
 
+// A list built in one pass is the list built pair by pair, a value that
+// holds the record's end defused in both.
+TEST(CommandServerPairs, AListInOnePassIsTheListPairByPair)
+{
+    const std::vector<std::pair<std::string, std::string>> cases[] = {
+        {},
+        {{"result", "0"}},
+        {{"ticket", "3:1:a:1:b"}, {"note", "ends EOT:0: here"}, {"", ""}, {"result", "1"}},
+    };
+    for (const auto& pairs : cases) {
+        std::string byOne;
+        for (const auto& [name, value] : pairs)
+            byOne = commandserver::AddPair(byOne, name, value);
+        EXPECT_EQ(commandserver::PairList(pairs), byOne);
+    }
+    EXPECT_EQ(commandserver::PairList({{"result", "0"}, {"n", "x"}}), "2:6:result:1:0:1:n:1:x");
+}
+
 TEST_F(CommandServerTest, LoginOfTheSeededAdministratorIsTheWorkedExample)
 {
     EXPECT_EQ(LoginAdmin(),

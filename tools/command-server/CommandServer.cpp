@@ -63,6 +63,18 @@ std::string AddPair(const std::string& list, const std::string& name, const std:
     return std::to_string(count + 1) + ":" + (pairs.empty() ? pair : pairs + ":" + pair);
 }
 
+std::string PairList(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    if (pairs.empty())
+        return {};
+    std::string list = std::to_string(pairs.size());
+    for (const auto& [name, value] : pairs) {
+        const std::string safe = Defuse(value);
+        list += ":" + std::to_string(name.size()) + ":" + name + ":" + std::to_string(safe.size()) + ":" + safe;
+    }
+    return list;
+}
+
 std::string Record(const std::string& command, const std::string& value)
 {
     return "command:" + std::to_string(command.size()) + ":" + command + "value:" + std::to_string(value.size()) + ":" +
@@ -72,6 +84,7 @@ std::string Record(const std::string& command, const std::string& value)
 }  // namespace commandserver
 
 using commandserver::AddPair;
+using commandserver::PairList;
 using commandserver::Record;
 
 namespace {
@@ -79,10 +92,7 @@ namespace {
 // A list from pairs in order.
 std::string List(std::initializer_list<std::pair<std::string, std::string>> pairs)
 {
-    std::string list;
-    for (const auto& [name, value] : pairs)
-        list = AddPair(list, name, value);
-    return list;
+    return PairList(pairs);
 }
 
 // --- 2. Form fields --------------------------------------------------------------------------
@@ -534,27 +544,27 @@ std::string TCommandServer::TState::Logout(TSession& session)
 
 std::string TCommandServer::TState::StrategyList()
 {
-    std::string value;
+    std::vector<std::pair<std::string, std::string>> value;
     for (const TRow& row : db.Query("select strategy_id, name, isBeta, type, status from " + Db("strategy_tbl") +
                                     " order by strategy_id"))
-        value = AddPair(value, "strategy",
-                        List({{"strategy_name", Text(row, "name")},
-                              {"strategy_id", Text(row, "strategy_id")},
-                              {"beta_flag", Text(row, "isBeta")},
-                              {"type", Text(row, "type")},
-                              {"status", Text(row, "status")}}));
-    return Record("GET-STRATEGY-LIST", AddPair(value, "result", "0"));
+        value.emplace_back("strategy", List({{"strategy_name", Text(row, "name")},
+                                             {"strategy_id", Text(row, "strategy_id")},
+                                             {"beta_flag", Text(row, "isBeta")},
+                                             {"type", Text(row, "type")},
+                                             {"status", Text(row, "status")}}));
+    value.emplace_back("result", "0");
+    return Record("GET-STRATEGY-LIST", PairList(value));
 }
 
 std::string TCommandServer::TState::UsersLoggedIn()
 {
-    std::string value;
+    std::vector<std::pair<std::string, std::string>> value;
     for (const TSession& session : sessions)
-        value = AddPair(value, session.username,
-                        List({{"name", session.name},
-                              {"type", std::to_string(session.userType)},
-                              {"user_id", std::to_string(session.userId)}}));
-    return Record("LIST-USERS-LOGGED-IN", AddPair(value, "result", "0"));
+        value.emplace_back(session.username, List({{"name", session.name},
+                                                   {"type", std::to_string(session.userType)},
+                                                   {"user_id", std::to_string(session.userId)}}));
+    value.emplace_back("result", "0");
+    return Record("LIST-USERS-LOGGED-IN", PairList(value));
 }
 
 namespace {
@@ -582,32 +592,32 @@ std::string TCommandServer::TState::AllTickets(const std::map<std::string, std::
                          "where t.state in (0,1) or t.last_update >= date_sub(now(), interval " +
                          std::to_string(28 * duration) + " day) order by t.ticket_id desc limit 498");
     std::reverse(rows.begin(), rows.end());
-    std::string value;
+    std::vector<std::pair<std::string, std::string>> value;
     for (const TRow& row : rows)
-        value = AddPair(value, "ticket",
-                        List({{"beta_flag", Text(row, "beta_flag")},
-                              {"trade_id", Text(row, "trade_id")},
-                              {"type", Text(row, "type")},
-                              {"currency_pair", Text(row, "currency_pair")},
-                              {"expiry_date", DateText(row, "expiry_date")},
-                              {"trade_type", Text(row, "trade_type")},
-                              {"entry_price", Text(row, "entry_price")},
-                              {"target_price1", Text(row, "target_price1")},
-                              {"target_price2", Text(row, "target_price2")},
-                              {"target_price3", Text(row, "target_price3")},
-                              {"stop_loss_price", Text(row, "stop_loss_price")},
-                              {"creation_date", DateText(row, "creation_date")},
-                              {"last_update", DateText(row, "last_update")},
-                              {"entry_date", DateText(row, "entry_date")},
-                              {"exit_date", DateText(row, "exit_date")},
-                              {"exit_price", Text(row, "exit_price")},
-                              {"strategy_id", Text(row, "strategy_id")},
-                              {"strategy_name", Text(row, "strategy_name")},
-                              {"target_count", Text(row, "target_count", "-1")},
-                              {"external_ticket_id", Text(row, "external_ticket_id", "-1")},
-                              {"external_mt4_ticket_id", Text(row, "external_mt4_ticket_id", "-1")},
-                              {"external_mt4_bar_id", Text(row, "external_mt4_bar_id", "-1")}}));
-    return Record("LIST-ALL-TICKETS", AddPair(value, "result", "1"));
+        value.emplace_back("ticket", List({{"beta_flag", Text(row, "beta_flag")},
+                                           {"trade_id", Text(row, "trade_id")},
+                                           {"type", Text(row, "type")},
+                                           {"currency_pair", Text(row, "currency_pair")},
+                                           {"expiry_date", DateText(row, "expiry_date")},
+                                           {"trade_type", Text(row, "trade_type")},
+                                           {"entry_price", Text(row, "entry_price")},
+                                           {"target_price1", Text(row, "target_price1")},
+                                           {"target_price2", Text(row, "target_price2")},
+                                           {"target_price3", Text(row, "target_price3")},
+                                           {"stop_loss_price", Text(row, "stop_loss_price")},
+                                           {"creation_date", DateText(row, "creation_date")},
+                                           {"last_update", DateText(row, "last_update")},
+                                           {"entry_date", DateText(row, "entry_date")},
+                                           {"exit_date", DateText(row, "exit_date")},
+                                           {"exit_price", Text(row, "exit_price")},
+                                           {"strategy_id", Text(row, "strategy_id")},
+                                           {"strategy_name", Text(row, "strategy_name")},
+                                           {"target_count", Text(row, "target_count", "-1")},
+                                           {"external_ticket_id", Text(row, "external_ticket_id", "-1")},
+                                           {"external_mt4_ticket_id", Text(row, "external_mt4_ticket_id", "-1")},
+                                           {"external_mt4_bar_id", Text(row, "external_mt4_bar_id", "-1")}}));
+    value.emplace_back("result", "1");
+    return Record("LIST-ALL-TICKETS", PairList(value));
 }
 
 std::string TCommandServer::TState::SendMessage(TSession& session, const std::map<std::string, std::string>& fields)

@@ -156,5 +156,7 @@ private:
 // the double checks the client instead of sharing its faults.
 namespace commandserver {
 std::string AddPair(const std::string& list, const std::string& name, const std::string& value);
+// The list AddPair builds from the pairs one by one, built in one pass.
+std::string PairList(const std::vector<std::pair<std::string, std::string>>& pairs);
 std::string Record(const std::string& command, const std::string& value);
 }  // namespace commandserver
