@@ -1483,6 +1483,42 @@ LRESULT CaptureOnPress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return RecordClicks(hwnd, message, wParam, lParam);
 }
 
+// A window of class `name` that takes the capture as it is pressed, pressed
+// at (100, 100); then SDL gives up the grabs, as it does on the program's
+// connection when it reads a crossing, and the pointer moves on to
+// (600, 400), over the root window. Null, with a failure, if any step fails.
+HWND PressedAndGrabLost(::Display* x, const char* name)
+{
+    Clicks().clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CaptureOnPress;
+    wc.lpszClassName = name;
+    EXPECT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, name, name, WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr, 0, nullptr);
+    if (h == nullptr || !RunUntil([&] { return Viewable(x, name); })) {
+        ADD_FAILURE() << "the window does not show";
+        return nullptr;
+    }
+    XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+    FakeButton(x, true);
+    if (!RunUntil([&] { return !Clicks().empty() && GetCapture() == h; })) {
+        ADD_FAILURE() << "the press does not capture";
+        return nullptr;
+    }
+    SDL_Window* sdl = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdl == nullptr || SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE) {
+        ADD_FAILURE() << "no X window of SDL's";
+        return nullptr;
+    }
+    XUngrabPointer(info.info.x11.display, CurrentTime);
+    XSync(info.info.x11.display, False);
+    XTestFakeMotionEvent(x, -1, 600, 400, CurrentTime);
+    XSync(x, False);
+    return h;
+}
+
 }  // namespace
 
 // SDL gives up the program's pointer grabs when it reads a crossing or a
@@ -1494,33 +1530,11 @@ TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
 {
     if (!StartSdlDisplay())
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    Clicks().clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CaptureOnPress;
-    wc.lpszClassName = "SdlCaptureDrag";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlCaptureDrag", "Dragged", WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr,
-                             0, nullptr);
-    ASSERT_NE(h, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return Viewable(x, "Dragged"); }));
-    const auto button = [&](bool down) { FakeButton(x, down); };
-
-    XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
-    button(true);
-    ASSERT_TRUE(RunUntil([&] { return !Clicks().empty() && GetCapture() == h; }));
-    // What SDL does on the program's connection as it reads an EnterNotify.
-    SDL_Window* sdl = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus();
-    ASSERT_NE(sdl, nullptr);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_EQ(SDL_GetWindowWMInfo(sdl, &info), SDL_TRUE);
-    XUngrabPointer(info.info.x11.display, CurrentTime);
-    XSync(info.info.x11.display, False);
-    XTestFakeMotionEvent(x, -1, 600, 400, CurrentTime);
-    XSync(x, False);
-    button(false);
+    HWND h = PressedAndGrabLost(x, "Dragged");
+    ASSERT_NE(h, nullptr);
+    FakeButton(x, false);
     EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
     const std::vector<std::pair<HWND, UINT>> pressedAndReleased = {{h, WM_LBUTTONDOWN}, {h, WM_LBUTTONUP}};
     EXPECT_EQ(Clicks(), pressedAndReleased);
@@ -1529,8 +1543,8 @@ TEST(SdlDisplay, ADragWhoseGrabSdlGaveUpEndsWhereTheButtonIsLetGo)
     // The next click on the window is whole, and only one.
     Clicks().clear();
     XTestFakeMotionEvent(x, -1, 120, 90, CurrentTime);
-    button(true);
-    button(false);
+    FakeButton(x, true);
+    FakeButton(x, false);
     EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
     EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_EQ(Clicks(), pressedAndReleased);
@@ -1549,28 +1563,10 @@ TEST(SdlDisplay, ADragLetGoBeforeItsWindowCameUnderThePointerEndsThere)
 {
     if (!StartSdlDisplay())
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    Clicks().clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CaptureOnPress;
-    wc.lpszClassName = "SdlCaptureLate";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlCaptureLate", "Late", WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr, 0,
-                             nullptr);
-    ASSERT_NE(h, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return Viewable(x, "Late"); }));
-    XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
-    FakeButton(x, true);
-    ASSERT_TRUE(RunUntil([&] { return !Clicks().empty() && GetCapture() == h; }));
-    SDL_Window* sdl = SDL_GetMouseFocus() != nullptr ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus();
-    ASSERT_NE(sdl, nullptr);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_EQ(SDL_GetWindowWMInfo(sdl, &info), SDL_TRUE);
-    XUngrabPointer(info.info.x11.display, CurrentTime);
-    XSync(info.info.x11.display, False);
-    XTestFakeMotionEvent(x, -1, 600, 400, CurrentTime);
+    HWND h = PressedAndGrabLost(x, "Late");
+    ASSERT_NE(h, nullptr);
     FakeButton(x, false);
     XMoveWindow(x, WindowTitled(x, "Late"), 540, 340);
     XSync(x, False);
