@@ -16,10 +16,22 @@ fi
 work=$(mktemp -d /tmp/mg-e2e.XXXXXX)
 double_pid=""
 pids=()
+# Whether the process is a child of this script. A child that has ended
+# leaves its number behind in pids (a client waited for, a window manager a
+# step killed), and on a busy machine the number soon names another
+# process, which the exit must not stop.
+our_child() { # pid
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "$(cut -d ' ' -f 2 <<<"$stat")" = "$$" ]
+}
 # shellcheck disable=SC2317 # called by the trap
 finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [ -n "$double_pid" ]; then
+  for pid in "${pids[@]}"; do
+    if our_child "$pid"; then kill "$pid" 2>/dev/null || true; fi
+  done
+  if [ -n "$double_pid" ] && our_child "$double_pid"; then
     kill "$double_pid" 2>/dev/null || true
     wait "$double_pid" 2>/dev/null || true
   fi
