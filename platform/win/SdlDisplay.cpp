@@ -1768,7 +1768,12 @@ private:
                              (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK);
         if (overOurs && letGo == 0)
             return;
-        if (!pointerKnown_ || x != pointer_.x || y != pointer_.y) {
+        // A button let go goes up where the pointer is. The server's last
+        // event may have told this place already without SDL reporting a
+        // move to it: SDL drops a move that leaves the pointer where it was
+        // in its window, as a drag of that window does once the window has
+        // caught up. The pointer is moved there again first.
+        if (letGo != 0 || !pointerKnown_ || x != pointer_.x || y != pointer_.y) {
             pointer_ = POINT{x, y};
             pointerKnown_ = true;
             MoveTo(0, 0, 0, 0);
