@@ -406,6 +406,24 @@ AnsiString GetInsideThemePictureName(TsuiUIStyle style, int index)
     return found.kind == TsuiType::Str ? AnsiString(found.value.picture) : AnsiString();
 }
 
+namespace {
+
+// The frame a key names (its picture, frame count and number last), cut from
+// the strip `load` reads the first time it is asked for and kept in `kept`.
+template <class Key, class Load>
+TBitmap* KeptFrame(std::map<Key, std::unique_ptr<TBitmap>>& kept, const Key& key, Load load)
+{
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        TBitmap strip;
+        load(strip);
+        it = kept.emplace(key, CutFrame(strip, std::get<1>(key), std::get<2>(key))).first;
+    }
+    return it->second.get();
+}
+
+}  // namespace
+
 void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int frameCount, int frameNumber)
 {
     if (bitmap == nullptr)
@@ -419,14 +437,9 @@ void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int fra
     }
     // The built-in pictures never change: each frame is cut once.
     static auto* const frames = new std::map<std::tuple<const char*, int, int>, std::unique_ptr<TBitmap>>();
-    const auto key = std::make_tuple(found.value.picture, frameCount, frameNumber);
-    auto it = frames->find(key);
-    if (it == frames->end()) {
-        TBitmap strip;
-        strip.LoadFromResourceName(HInstance, found.value.picture);
-        it = frames->emplace(key, CutFrame(strip, frameCount, frameNumber)).first;
-    }
-    PutFrame(it->second.get(), *bitmap);
+    PutFrame(KeptFrame(*frames, std::make_tuple(found.value.picture, frameCount, frameNumber),
+                       [&](TBitmap& strip) { strip.LoadFromResourceName(HInstance, found.value.picture); }),
+             *bitmap);
 }
 
 bool SUIInheritsFromName(const TObject* object, std::string_view className)
@@ -490,14 +503,9 @@ void TsuiFileThemeMgr::GetFrame(int index, int frameCount, int frameNumber, TBit
 {
     if (bitmap == nullptr)
         return;
-    const auto key = std::make_tuple(index, frameCount, frameNumber);
-    auto it = frames_->cut.find(key);
-    if (it == frames_->cut.end()) {
-        TBitmap strip;
-        GetBitmap(index, &strip);
-        it = frames_->cut.emplace(key, CutFrame(strip, frameCount, frameNumber)).first;
-    }
-    PutFrame(it->second.get(), *bitmap);
+    PutFrame(KeptFrame(frames_->cut, std::make_tuple(index, frameCount, frameNumber),
+                       [&](TBitmap& strip) { GetBitmap(index, &strip); }),
+             *bitmap);
 }
 
 TColor TsuiFileThemeMgr::GetColor(int index) const

@@ -47,6 +47,13 @@ std::string Defuse(const std::string& text)
     return out;
 }
 
+// One pair as a list holds it: each part after its length.
+std::string Pair(const std::string& name, const std::string& value)
+{
+    const std::string safe = Defuse(value);
+    return std::to_string(name.size()) + ":" + name + ":" + std::to_string(safe.size()) + ":" + safe;
+}
+
 }  // namespace
 
 std::string AddPair(const std::string& list, const std::string& name, const std::string& value)
@@ -58,8 +65,7 @@ std::string AddPair(const std::string& list, const std::string& name, const std:
         count = std::stol(list.substr(0, colon));
         pairs = colon == std::string::npos ? "" : list.substr(colon + 1);
     }
-    const std::string safe = Defuse(value);
-    std::string pair = std::to_string(name.size()) + ":" + name + ":" + std::to_string(safe.size()) + ":" + safe;
+    const std::string pair = Pair(name, value);
     return std::to_string(count + 1) + ":" + (pairs.empty() ? pair : pairs + ":" + pair);
 }
 
@@ -68,10 +74,8 @@ std::string PairList(const std::vector<std::pair<std::string, std::string>>& pai
     if (pairs.empty())
         return {};
     std::string list = std::to_string(pairs.size());
-    for (const auto& [name, value] : pairs) {
-        const std::string safe = Defuse(value);
-        list += ":" + std::to_string(name.size()) + ":" + name + ":" + std::to_string(safe.size()) + ":" + safe;
-    }
+    for (const auto& [name, value] : pairs)
+        list += ":" + Pair(name, value);
     return list;
 }
 
