@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/BmpFile.h"
@@ -191,16 +192,29 @@ HBITMAP NewImage(int width, int height, TPixelFormat format, bool monochrome, HP
 
 // Copies the pixels of `from` onto `to`, top-left aligned, converting the
 // format through 32-bit colour (so indexes map to their nearest colour).
+// Only the rows `to` has are read. Between two bitmaps of one format of 24
+// or 32 bits the rows are copied as they are, by a plain blit: a chart's
+// picture is resized this way at every change of the chart's size.
 void CopyImage(HBITMAP from, HBITMAP to)
 {
     const TImageFacts facts = FactsOf(from);
-    if (facts.width <= 0 || facts.height <= 0)
+    const TImageFacts target = FactsOf(to);
+    if (facts.width <= 0 || facts.height <= 0 || target.width <= 0 || target.height <= 0)
         return;
-    TDibInfo info(facts.width, -facts.height, 32);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(facts.width) * static_cast<std::size_t>(facts.height));
-    if (GetDIBits(nullptr, from, 0, static_cast<UINT>(facts.height), pixels.data(), info.Get(), DIB_RGB_COLORS) == 0)
+    const int rows = std::min(facts.height, target.height);
+    if (facts.bpp == target.bpp && facts.bpp >= 24) {
+        TMemoryDC source(from);
+        TMemoryDC dest(to);
+        if (source.Ok() && dest.Ok() &&
+            BitBlt(dest.Get(), 0, 0, std::min(facts.width, target.width), rows, source.Get(), 0, 0, SRCCOPY))
+            return;
+    }
+    TDibInfo info(facts.width, -rows, 32);
+    const auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(facts.width) *
+                                                                        static_cast<std::size_t>(rows));
+    if (GetDIBits(nullptr, from, 0, static_cast<UINT>(rows), pixels.get(), info.Get(), DIB_RGB_COLORS) == 0)
         return;
-    SetDIBits(nullptr, to, 0, static_cast<UINT>(facts.height), pixels.data(), info.Get(), DIB_RGB_COLORS);
+    SetDIBits(nullptr, to, 0, static_cast<UINT>(rows), pixels.get(), info.Get(), DIB_RGB_COLORS);
 }
 
 // An exact copy: the same kind, depth, colour table, row order and bits.

@@ -1055,7 +1055,7 @@ TEST_F(TicketAnnouncementTest, CompletedTargetsBeyondTheCountShowADashWithoutCol
     }
     // The shipped card: a ticket with one target whose other two columns hold
     // prices shows "-" for them and no red at all.
-    std::filesystem::copy_file(MG_RESOURCES_DIR "/completed-order-template.html",
+    std::filesystem::copy_file(std::filesystem::path(MG_RESOURCES_DIR) / "completed-order-template.html",
                                folder / "resources" / "completed-order-template.html",
                                std::filesystem::copy_options::overwrite_existing);
     const std::size_t before = Added()[0].size();

@@ -51,13 +51,25 @@ TEST(TBitmap, StartsEmptyAndNewPixelsAreWhite)
 
 TEST(TBitmap, ResizingKeepsTheTopLeftPart)
 {
-    TBitmap bitmap;
-    MakeSample(bitmap, pfDevice);
-    bitmap.SetWidth(4);
-    bitmap.SetHeight(3);
-    EXPECT_EQ(Picture(bitmap), (std::vector<std::string>{"rgb.", ".#m.", "...."}));
-    bitmap.SetSize(2, 1);
-    EXPECT_EQ(Picture(bitmap), (std::vector<std::string>{"rg"}));
+    for (TPixelFormat format : {pfDevice, pf4bit, pf8bit, pf24bit, pf32bit}) {
+        SCOPED_TRACE(GetEnumName(EnumTypeInfo(format), format));
+        TBitmap bitmap;
+        MakeSample(bitmap, format);
+        bitmap.SetWidth(4);
+        bitmap.SetHeight(3);
+        EXPECT_EQ(Picture(bitmap), (std::vector<std::string>{"rgb.", ".#m.", "...."}));
+        bitmap.SetSize(2, 1);
+        EXPECT_EQ(Picture(bitmap), (std::vector<std::string>{"rg"}));
+        bitmap.SetSize(3, 2);
+        EXPECT_EQ(Picture(bitmap), (std::vector<std::string>{"rg.", "..."}));
+    }
+    // A 32-bit picture keeps its fourth byte (an alpha channel) as it grows.
+    TBitmap alpha;
+    alpha.SetPixelFormat(pf32bit);
+    alpha.SetSize(2, 2);
+    std::memcpy(alpha.ScanLine(1), "\x01\x02\x03\x80\x04\x05\x06\xFF", 8);
+    alpha.SetSize(5, 3);
+    EXPECT_EQ(std::memcmp(alpha.ScanLine(1), "\x01\x02\x03\x80\x04\x05\x06\xFF", 8), 0);
 }
 
 TEST(TBitmap, EachPixelFormatStoresTheSamePicture)
