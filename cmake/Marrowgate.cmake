@@ -63,11 +63,12 @@ if(MG_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(WARNING "MG_FUZZ needs clang; fuzz targets are not built")
   set(MG_FUZZ OFF)
 endif()
-if(MG_FUZZ)
-  # Coverage instrumentation for all code, so a fuzz target is guided through
-  # the libraries it calls and not only through its own file.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
+# With MG_FUZZ the files the fuzz targets aim at (a library's FUZZED files,
+# mg_batches) carry the fuzzers' coverage instrumentation, so a target is
+# guided through the parser it feeds and not only through its own file. The
+# rest of the code goes without: instrumented, every library file took a
+# fifth longer to compile and the test programs ran a sixth to a third
+# slower, for coverage no fuzz target asked for.
 
 # Every include is written from the repository root: #include "platform/rtl/Variant.h".
 set(MG_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
@@ -102,15 +103,17 @@ function(mg_share_standard_headers target kind)
 endfunction()
 
 # mg_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [EXCLUDE <files>...]
-#            [SOURCES <files>...] [ALONE <files>...])
+#            [SOURCES <files>...] [ALONE <files>...] [FUZZED <files>...|ALL])
 # One static library made of the .cpp files in the calling folder (not its
 # sub-folders), or of the SOURCES given (paths relative to the calling
 # folder), compiled in batches (mg_batches) but for the ALONE files, which
 # are compiled on their own (a file that cannot share the others' headers).
-# A folder with no sources yet gives an interface library, so the
-# dependency graph is declared before the code arrives.
+# FUZZED names the files fuzz targets feed (ALL: every file), which get the
+# fuzzers' coverage (mg_batches). A folder with no sources yet gives an
+# interface library, so the dependency graph is declared before the code
+# arrives.
 function(mg_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE;SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE;SOURCES;ALONE;FUZZED" ${ARGN})
   if(ARG_SOURCES)
     set(sources "")
     foreach(source ${ARG_SOURCES})
@@ -130,7 +133,7 @@ function(mg_library name)
       list(REMOVE_ITEM sources ${path})
       target_sources(${name} PRIVATE ${path})
     endforeach()
-    mg_batches(${name} ${MG_LIBRARY_BATCH} ${sources})
+    mg_batches(${name} ${MG_LIBRARY_BATCH} ${sources} FUZZED ${ARG_FUZZED})
     target_include_directories(${name} PUBLIC ${MG_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
     # Not for g++ (mg_share_standard_headers): g++ 12 at -O3 then reports
@@ -177,14 +180,10 @@ endfunction()
 # The test programs' own code. With the sanitizers it is built without
 # optimisation (the code under test keeps -O1, and every check: the
 # sanitizers instrument -O0 code fully, and clang's warnings do not depend
-# on optimisation) and without the fuzzers' coverage, which only the
-# libraries need. That halves the compile time of a test file.
+# on optimisation). That halves the compile time of a test file.
 function(mg_test_code target)
   if(MG_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
-  endif()
-  if(MG_FUZZ)
-    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 
@@ -200,7 +199,7 @@ function(mg_test_tool target)
   endif()
 endfunction()
 
-# mg_batches(<target> <size> <sources>...)
+# mg_batches(<target> <size> <sources>... [FUZZED <files>...|ALL])
 # Compiles a target's files a few at a time: each batch is one generated file
 # that includes them (written from the repository root, so it reads the same
 # in every clone and ccache finds it), and the headers the files share are
@@ -212,13 +211,54 @@ endfunction()
 # its batch, so the names private to a file (its unnamed namespace, its
 # statics) differ from those of the other files of its target: a clash is a
 # compile error, and what several files share belongs in a header. A size of
-# 1 compiles every file alone.
+# 1 compiles every file alone. The FUZZED files (names relative to the
+# calling folder; ALL: every file) are batched apart and, with MG_FUZZ, get
+# the fuzzers' coverage instrumentation.
 function(mg_batches target size)
-  set(sources ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FUZZED" ${ARGN})
+  set(sources ${ARG_UNPARSED_ARGUMENTS})
+  set(fuzzed "")
+  if(MG_FUZZ AND ARG_FUZZED)
+    if(ARG_FUZZED STREQUAL "ALL")
+      set(fuzzed ${sources})
+    else()
+      foreach(file ${ARG_FUZZED})
+        get_filename_component(path ${file} ABSOLUTE)
+        if(NOT path IN_LIST sources)
+          message(FATAL_ERROR "mg_batches(${target}): FUZZED ${file} is not one of its files")
+        endif()
+        list(APPEND fuzzed ${path})
+      endforeach()
+    endif()
+    list(REMOVE_ITEM sources ${fuzzed})
+  endif()
   if(size LESS_EQUAL 1)
-    target_sources(${target} PRIVATE ${sources})
+    target_sources(${target} PRIVATE ${sources} ${fuzzed})
+    if(fuzzed)
+      set_source_files_properties(${fuzzed} TARGET_DIRECTORY ${target} PROPERTIES
+                                  COMPILE_OPTIONS -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     return()
   endif()
+  mg_batch_files(${target} ${size} batch "" ${sources})
+  mg_batch_files(${target} ${size} fuzzed -fsanitize=fuzzer-no-link ${fuzzed})
+  # g++ takes a file included by a batch for a header, and warns of a class
+  # in it with a member of a type of the file's unnamed namespace, which in
+  # a header would break the one-definition rule. The file is compiled once.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # Listed for editors and for the dependencies CMake draws from sources;
+  # compiled only through their batch.
+  target_sources(${target} PRIVATE ${sources} ${fuzzed})
+  set_source_files_properties(${sources} ${fuzzed} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
+# mg_batch_files(<target> <size> <kind> <options> <sources>...)
+# The batch files of mg_batches, <target>_<kind><n>.cpp, each compiled with
+# the extra <options> (a list; may be "").
+function(mg_batch_files target size kind options)
+  set(sources ${ARGN})
   list(SORT sources)
   list(LENGTH sources count)
   set(batch 0)
@@ -230,24 +270,20 @@ function(mg_batches target size)
     math(EXPR index "${index} + 1")
     math(EXPR full "${index} % ${size}")
     if(full EQUAL 0 OR index EQUAL count)
-      set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_batch${batch}.cpp)
+      set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${kind}${batch}.cpp)
       file(GENERATE OUTPUT ${out}
            CONTENT "// Generated by CMake: files compiled as one (mg_batches).\n${content}")
       target_sources(${target} PRIVATE ${out})
+      if(options)
+        # clang takes a precompiled header only with the options it was made
+        # with: these batches read the standard headers themselves.
+        set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}"
+                                    SKIP_PRECOMPILE_HEADERS ON)
+      endif()
       set(content "")
       math(EXPR batch "${batch} + 1")
     endif()
   endforeach()
-  # g++ takes a file included by a batch for a header, and warns of a class
-  # in it with a member of a type of the file's unnamed namespace, which in
-  # a header would break the one-definition rule. The file is compiled once.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
-  # Listed for editors and for the dependencies CMake draws from sources;
-  # compiled only through their batch.
-  target_sources(${target} PRIVATE ${sources})
-  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # A library's files eight to a batch, a test program's too (MG_LIBRARY_BATCH,
