@@ -358,11 +358,12 @@ public:
         it->second.visible = false;
         if (it->second.window == nullptr)
             return;
-        // SDL withdraws only a mapped window: one the window manager has
-        // iconified would stay iconic, on the task bar (a window going into
-        // the tray), so it is withdrawn here.
+        // SDL withdraws only a window it finds mapped: one the window manager
+        // has iconified would stay iconic, on the task bar (a window going
+        // into the tray). The window manager may be iconifying it at this
+        // very moment, so it is withdrawn here whatever its state is now.
         if (wasVisible && it->second.minimized)
-            sdlx11::WithdrawUnmapped(it->second.window);
+            sdlx11::Withdraw(it->second.window);
         if (wasVisible)
             KeysToActive(hwnd);
         SDL_HideWindow(it->second.window);

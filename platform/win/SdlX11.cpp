@@ -349,15 +349,15 @@ void Bell(SDL_Window* any)
 #endif
 }
 
-void WithdrawUnmapped(SDL_Window* window)
+void Withdraw(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
     XWindowAttributes a;
-    if (!Of(window, x) || XGetWindowAttributes(x.display, x.window, &a) == 0 || a.map_state != IsUnmapped)
+    if (!Of(window, x) || XGetWindowAttributes(x.display, x.window, &a) == 0)
         return;
     XWithdrawWindow(x.display, x.window, XScreenNumberOfScreen(a.screen));
-    XFlush(x.display);
+    XSync(x.display, False);
 #else
     (void)window;
 #endif

@@ -51,10 +51,11 @@ void Raise(SDL_Window* window);
 // Rings the bell of the server the window is on (XBell, at the desktop's
 // own volume).
 void Bell(SDL_Window* any);
-// Withdraws a window that is not mapped (one the window manager iconified)
-// from the window manager (ICCCM: a synthetic UnmapNotify to the root), which
-// takes it off the task bar; a mapped window is left alone.
-void WithdrawUnmapped(SDL_Window* window);
+// Withdraws the window from the window manager, mapped or not (ICCCM: the
+// window unmapped and a synthetic UnmapNotify to the root), which takes one
+// the window manager iconified, or is about to, off the task bar. Waits
+// until the server has done it, so that SDL then finds it unmapped.
+void Withdraw(SDL_Window* window);
 // Gives the window the keyboard focus, falling back to its parent when it
 // goes away, wherever the focus is: for the user's own action on a window of
 // ours (a click on it, the tray icon's menu) and a window manager's offer

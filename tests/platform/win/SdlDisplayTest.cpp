@@ -730,6 +730,21 @@ TEST(SdlDisplay, AMinimisedWindowThatIsHiddenIsWithdrawn)
     })) << state();
     EXPECT_FALSE(IsIconic(h));
 
+    // Minimised and hidden at once, as a window going into the tray is: the
+    // window manager iconifies it before the hiding, while it goes on or
+    // after it (slow, as on a loaded machine); it ends withdrawn each time.
+    for (int lag : {0, 0, 0, 0, 0, 0, 0, 0, 15, 15}) {
+        wm->Lag(lag);
+        ShowWindow(h, SW_MINIMIZE);
+        ShowWindow(h, SW_HIDE);
+        EXPECT_TRUE(RunUntil([&] { return state() == WithdrawnState; })) << "lag " << lag << ": " << state();
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(state(), WithdrawnState) << "lag " << lag;
+        ShowWindow(h, SW_SHOWMINIMIZED);
+        ShowWindow(h, SW_RESTORE);
+        EXPECT_TRUE(RunUntil([&] { return state() == NormalState; })) << "lag " << lag << ": " << state();
+    }
+
     wm.reset();
     DestroyWindow(h);
     WinShutdown();
