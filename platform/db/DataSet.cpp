@@ -588,6 +588,11 @@ void TDataSet::UpdateBufferCount()
 
 void TDataSet::Resync(TResyncMode mode)
 {
+    ResyncAbove(mode, mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_);
+}
+
+void TDataSet::ResyncAbove(TResyncMode mode, int before)
+{
     if (buffers_.empty())
         return;
     if (mode.Contains(rmExact)) {
@@ -600,7 +605,6 @@ void TDataSet::Resync(TResyncMode mode)
         DataEvent(deDataSetChange, 0);
         return;
     }
-    int before = mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
     MoveBuffer(recordCount_, 0);
     ActivateBuffers();
     Finally(
@@ -782,6 +786,22 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
     DoBeforeScroll();
     InternalGotoBookmark(bookmark.data());
     Resync({rmExact, rmCenter});
+    DoAfterScroll();
+}
+
+TDataSet::TPlace TDataSet::Place()
+{
+    return {GetBookmark(), activeRecord_};
+}
+
+void TDataSet::GotoPlace(const TPlace& place)
+{
+    if (place.bookmark.empty())
+        return;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    InternalGotoBookmark(place.bookmark.data());
+    ResyncAbove({rmExact}, place.row);
     DoAfterScroll();
 }
 

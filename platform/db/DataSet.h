@@ -271,6 +271,8 @@ class TDataSet : public TComponent {
     // record is taken, and an empty cursor empties the window. Sends
     // deDataSetChange.
     virtual void Resync(TResyncMode mode);
+    // Resync with up to `before` records of the window above the cursor's.
+    void ResyncAbove(TResyncMode mode, int before);
     // Puts the subclass's cursor on the active record.
     void UpdateCursorPos();
     // Forgets where the cursor is, so the next UpdateCursorPos moves it.
@@ -297,6 +299,18 @@ class TDataSet : public TComponent {
     // Goes to the bookmarked record and centres the window on it; nothing for
     // an empty bookmark.
     void GotoBookmark(const TBookmark& bookmark);
+    // Where the active record stands as a grid shows it: its bookmark and
+    // its row in the window of records.
+    struct TPlace {
+        TBookmark bookmark;
+        int row = 0;
+    };
+    [[nodiscard]] TPlace Place();
+    // Goes to the place's record with as many records of the window above
+    // it as there were (as many as there are): a walk over the records that
+    // comes back so leaves a grid showing the rows it showed, the same one
+    // highlighted. Nothing for an empty bookmark.
+    void GotoPlace(const TPlace& place);
     void FreeBookmark(TBookmark& bookmark) { bookmark.clear(); }
     [[nodiscard]] TBookmark Bookmark() { return GetBookmark(); }
     void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }

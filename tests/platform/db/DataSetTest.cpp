@@ -23,6 +23,35 @@ std::unique_ptr<TPeopleDataSet> OpenPeople()
     return people;
 }
 
+// The people under a grid of `rows` rows: a multi-row link, which makes the
+// dataset keep a window of records.
+struct TPeopleInGrid {
+    explicit TPeopleInGrid(int rows)
+    {
+        grid.SetBufferCount(rows);
+        grid.SetDataSource(&source);
+        source.SetDataSet(people.get());
+    }
+
+    // The names the window holds, the active one marked "*".
+    std::vector<std::string> Window()
+    {
+        std::vector<std::string> rows;
+        const int active = grid.ActiveRecord();
+        for (int row = 0; row < grid.RecordCount(); ++row) {
+            grid.SetActiveRecord(row);
+            rows.push_back((row == active ? "*" : "") + std::string(people->FieldByName("Name")->AsString()));
+        }
+        grid.SetActiveRecord(active);
+        return rows;
+    }
+
+    std::unique_ptr<TPeopleDataSet> people = OpenPeople();
+    std::vector<std::string> log;
+    TDataSource source{nullptr};
+    TRecordingLink grid{log};
+};
+
 }  // namespace
 
 // ============================================================================
@@ -239,15 +268,39 @@ TEST(TDataSet, AWindowOfBuffersServesAMultiRowLink)
     EXPECT_EQ(people->FieldByName("Name")->AsString(), "Dan");
 }
 
+// A walk over the records that comes back to the place it left leaves the
+// window as it was; the bookmark alone centres it.
+TEST(TDataSet, APlaceGivesTheWindowBackAsItWas)
+{
+    TPeopleInGrid shown(2);
+    TPeopleDataSet& people = *shown.people;
+    people.MoveBy(3);
+    const std::vector<std::string> window = shown.Window();
+    ASSERT_EQ(window, (std::vector<std::string>{"Cleo", "*Dan"}));
+    const TDataSet::TPlace dan = people.Place();
+    EXPECT_EQ(dan.row, 1);
+
+    people.First();
+    people.GotoPlace(dan);
+    EXPECT_EQ(shown.Window(), window);
+    people.First();
+    people.GotoBookmark(dan.bookmark);
+    EXPECT_EQ(shown.Window(), (std::vector<std::string>{"*Dan", "Eve"}));
+    // Fewer records above than the place had: as many as there are.
+    people.First();
+    TDataSet::TPlace ann = people.Place();
+    ann.row = 1;
+    people.Last();
+    people.GotoPlace(ann);
+    EXPECT_EQ(shown.Window(), (std::vector<std::string>{"*Ann", "bob"}));
+    people.GotoPlace({});
+    EXPECT_EQ(shown.Window(), (std::vector<std::string>{"*Ann", "bob"})) << "an empty place goes nowhere";
+}
+
 TEST(TDataSet, ResyncRebuildsTheWindowAroundTheCursor)
 {
-    auto people = OpenPeople();
-    TDataSource source(nullptr);
-    std::vector<std::string> log;
-    TRecordingLink grid(log);
-    grid.SetBufferCount(3);
-    grid.SetDataSource(&source);
-    source.SetDataSet(people.get());
+    TPeopleInGrid shown(3);
+    TPeopleDataSet* people = shown.people.get();
     people->SetRecNo(4);
     // Another row appears in the vector behind the dataset's back.
     people->AddRow({6, "Fay"});
