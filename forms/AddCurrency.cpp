@@ -34,6 +34,9 @@ TAddCurrencyForm::TAddCurrencyForm(TComponent* owner) : TForm(owner)
     suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kAddCurrencyUnit);
     currQuery = TserverDM::NewWindowQuery(this, "currQuery", serverDM->MyConnection, "");
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM->MyConnection, "");
+    // The candidates stay as shown, the one chosen too, when an Add fails on
+    // a lost link: the next Add takes it.
+    currQuery->SetKeepsRows(true);
     DataSource1->SetDataSet(currQuery);
     ApplyMainWindowTheme(this);
 }
@@ -45,78 +48,69 @@ void TAddCurrencyForm::Publish(TPublisher<TAddCurrencyForm>& p)
     p.Method<&TAddCurrencyForm::FormShow>("FormShow");
 }
 
-void TAddCurrencyForm::ShowForUser(int id, TWrite write)
+bool TAddCurrencyForm::ShowForUser(int id, TWrite write)
 {
     userId_ = id;
-    RunStatement(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
     bool candidates = false;
-    if (!miscQuery->IsEmpty()) {
-        AnsiString sql = "select * from currency_pair_tbl where ";
-        for (; !miscQuery->Eof(); miscQuery->Next()) {
-            const AnsiString pair = miscQuery->FieldByName("currency_pair_id")->AsString();
-            RunStatement(currQuery,
-                         "select * from subscribed_service_tbl where currency_pair_id=" + pair +
-                             CFormat(" and user_id=%d and status=1", id),
-                         true);
-            if (!currQuery->IsEmpty())
-                continue;
-            if (candidates)
-                sql += " OR ";
-            sql += " currency_pair_id=" + pair;
-            candidates = true;
-        }
-        if (!candidates)
-            sql += " currency_pair_id=-1";
-        RunStatement(currQuery, sql, true);
-    } else {
-        RunStatement(currQuery, "select * from currency_pair_tbl", true);
-        candidates = true;
-    }
+    // The database away: the editor says so and stays as it was.
+    if (!ReadOrSay({"The list of currency pairs to add", "read"}, [&] { candidates = ReadCandidates(id); }))
+        return false;
     if (!candidates) {
         ShowMessage("This user has all currency pairs currently assigned.");
-        return;
+        return true;
     }
     write_ = std::move(write);
-    failedPair_.clear();
     ShowModal();
     write_ = TWrite();
+    return true;
+}
+
+bool TAddCurrencyForm::ReadCandidates(int id)
+{
+    RunStatement(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
+    if (miscQuery->IsEmpty()) {
+        RunStatement(currQuery, "select * from currency_pair_tbl", true);
+        return true;
+    }
+    AnsiString sql = "select * from currency_pair_tbl where ";
+    bool candidates = false;
+    for (; !miscQuery->Eof(); miscQuery->Next()) {
+        const AnsiString pair = miscQuery->FieldByName("currency_pair_id")->AsString();
+        RunStatement(currQuery,
+                     "select * from subscribed_service_tbl where currency_pair_id=" + pair +
+                         CFormat(" and user_id=%d and status=1", id),
+                     true);
+        if (!currQuery->IsEmpty())
+            continue;
+        if (candidates)
+            sql += " OR ";
+        sql += " currency_pair_id=" + pair;
+        candidates = true;
+    }
+    if (!candidates)
+        sql += " currency_pair_id=-1";
+    RunStatement(currQuery, sql, true);
+    return candidates;
 }
 
 void TAddCurrencyForm::okButtonClick(TObject*)
 {
-    const AnsiString failedPair = failedPair_;
-    failedPair_.clear();
-    // Nothing to add without a selected candidate (nor a pair an Add that
-    // failed had chosen).
-    if ((!currQuery->Active() || currQuery->IsEmpty()) && failedPair.empty()) {
+    // Nothing to add without a selected candidate.
+    if (!currQuery->Active() || currQuery->IsEmpty()) {
         SetModalResult(mrCancel);
         return;
     }
-    AnsiString pair = failedPair;
-    bool chosen = true;
-    // The database away or refusing: the picker says so and stays open.
-    const bool added = SaveOrSay({"The currency pair", "added to the account"}, [&] {
-        if (!currQuery->Active()) {
-            currQuery->Open();
-            // Gone from the candidates since: the list is shown to choose again.
-            chosen = currQuery->Locate("currency_pair_id", Variant(failedPair), TLocateOptions{});
-            if (!chosen)
-                return;
-        }
-        pair = currQuery->FieldByName("currency_pair_id")->AsString();
-        const AnsiString insert = CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, "
-                                          "status=1, transaction_id=-1, creation_date=now()",
-                                          userId_, pair);
-        if (write_)
-            write_(miscQuery, insert);
-        else
-            RunStatement(miscQuery, insert, false);
-    });
-    if (!added) {
-        failedPair_ = pair;
-        return;
-    }
-    if (!chosen)
+    const AnsiString insert = CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, "
+                                      "status=1, transaction_id=-1, creation_date=now()",
+                                      userId_, currQuery->FieldByName("currency_pair_id")->AsString());
+    // The database away or refusing: the picker says so and stays open on
+    // the pair chosen.
+    if (!SaveOrSay({"The currency pair " + currQuery->FieldByName("name")->AsString(), "added to the account"}, [&] {
+            if (write_)
+                write_(miscQuery, insert);
+            else
+                RunStatement(miscQuery, insert, false);
+        }))
         return;
     SetModalResult(mrOk);
     miscQuery->Close();

@@ -24,8 +24,10 @@ class TAddCurrencyForm : public TForm {
     using TWrite = std::function<void(TMyQuery* query, const AnsiString& insert)>;
 
     // Fills the candidates and shows the picker modally, or says that the
-    // user has every pair.
-    void ShowForUser(int id, TWrite write = TWrite());
+    // user has every pair. A read the database's link or server stopped is
+    // said ("The list of currency pairs to add was not read: ...") and
+    // answered false: nothing was shown or changed.
+    bool ShowForUser(int id, TWrite write = TWrite());
     // Add: the selected pair subscribed, modal result 1.
     void okButtonClick(TObject* sender);
     // Cancel: modal result 2.
@@ -41,11 +43,12 @@ class TAddCurrencyForm : public TForm {
     TMyQuery* miscQuery = nullptr;
 
 private:
+    // The active pairs the user does not have, into currQuery (every pair
+    // when none is active); answers whether there is any.
+    bool ReadCandidates(int id);
+
     int userId_ = 0;
     TWrite write_;
-    // The pair an Add the database did not take had chosen: its failure
-    // closed the candidates, which the next Add reads again at that pair.
-    AnsiString failedPair_;
 };
 
 // The application's instance.

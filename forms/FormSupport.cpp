@@ -131,7 +131,8 @@ constexpr const char* kListKept = "The window still shows the list as it was las
 
 }  // namespace
 
-TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subject, const AnsiString& done)
+TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subject, const AnsiString& done,
+                                  TRefusalWords refusal)
 {
     try {
         // The check makes the link again when it was lost: with the server
@@ -141,7 +142,10 @@ TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subje
     } catch (const Exception&) {
         TSaveFailure failure = TSaveFailure::Refused;
         AnsiString detail;
-        if (!DatabaseFailureInHand(failure, detail) || failure == TSaveFailure::Refused)
+        const bool database = DatabaseFailureInHand(failure, detail);
+        if (!database && refusal == TRefusalWords::Said)
+            throw;
+        if (!database || (failure == TSaveFailure::Refused && refusal == TRefusalWords::Own))
             return TStatusChange::Refused;
         ShowMessage(FailedSaveText({subject, done, false, kListKept}, failure, detail));
         return TStatusChange::Said;
@@ -434,6 +438,26 @@ bool SayFailedSave(const TSaveName& name, bool read)
         return false;
     ShowMessage(read ? FailedReadText(name, failure, detail) : FailedSaveText(name, failure, detail));
     return true;
+}
+
+void VisitRows(TDataSet* list, const std::function<bool()>& visit)
+{
+    if (!list->Active())
+        return;
+    const TDataSet::TPlace chosen = list->Place();
+    const auto back = [&] {
+        list->GotoPlace(chosen);
+        list->EnableControls();
+    };
+    list->DisableControls();
+    try {
+        for (list->First(); !list->Eof() && visit(); list->Next()) {
+        }
+    } catch (...) {
+        back();
+        throw;
+    }
+    back();
 }
 
 bool SayFailedListRead(TDataSet* list, const AnsiString& noun)

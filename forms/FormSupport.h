@@ -268,16 +268,31 @@ enum class TStatusChange {
     // the user presses again.
     Said,
 };
+// Who says a server's refusal of a status change.
+enum class TRefusalWords {
+    // The caller, in its own words (TStatusChange::Refused).
+    Own,
+    // The window, as a link's failure is said ("... the database server
+    // refused the change", TStatusChange::Said); any failure that is not
+    // the database's leaves as before.
+    Said,
+};
 // A change of a row's status in a window's list: the server data module's
-// connection check, then the statement on its scratch query.
+// connection check, then the statement on its scratch query. The list's
+// rows and the row chosen stay as they were whatever comes of it.
 [[nodiscard]] TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subject,
-                                                const AnsiString& done);
+                                                const AnsiString& done, TRefusalWords refusal = TRefusalWords::Own);
 
 // --- Lists that keep their rows ----------------------------------------------------------
 
 // A window's list read straight from the signal database keeps the rows it
 // shows (TCustomDADataSet::SetKeepsRows): a read that fails leaves them,
 // and so does the link going away under them.
+
+// Calls `visit` on the rows of `list` from the first, until it answers
+// false or the rows end, and leaves the list on the row it stood on (the
+// user's choice, which the next action takes) with its grid unmoved.
+void VisitRows(TDataSet* list, const std::function<bool()>& visit);
 
 // Called in a catch block of a read of `list`: when the list shows rows
 // and the exception in hand is the database's, says that the list ("The

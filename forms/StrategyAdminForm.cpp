@@ -90,14 +90,15 @@ void TStrategyAdminForm::suiButton4Click(TObject*)
 
 void TStrategyAdminForm::SetStatus(int status, const char* message)
 {
-    if (strategyQuery->RecordCount() == 0)
+    if (!strategyQuery->Active() || strategyQuery->RecordCount() == 0)
         return;
-    serverDM->CheckConnection();
-    TMyQuery* query = serverDM->miscQuery;
-    query->Close();
-    query->SQL()->SetText(CFormat("update strategy_tbl set status=%d where strategy_id=%ld", status,
-                                  strategyQuery->FieldByName("strategy_id")->AsInteger()));
-    query->Execute();
+    const AnsiString sql = CFormat("update strategy_tbl set status=%d where strategy_id=%ld", status,
+                                   strategyQuery->FieldByName("strategy_id")->AsInteger());
+    // The database away or refusing: said; the list keeps its rows, and the
+    // strategy chosen, for the next press.
+    if (ExecuteStatusChange(sql, "The strategy " + strategyQuery->FieldByName("name")->AsString(),
+                            status != 0 ? "enabled" : "disabled", TRefusalWords::Said) != TStatusChange::Made)
+        return;
     ShowMessage(message);
     RefreshList();
 }

@@ -220,12 +220,14 @@ void TAddUserForm::ViewUser(int id)
 
 void TAddUserForm::ShowExpiryDate()
 {
-    // Create mode's list reads no expiry: its pairs have none yet.
+    // Create mode's list reads no expiry: its pairs have none yet. The pair
+    // the administrator chose stays chosen.
     shownExpiry_ = 0;
-    currQuery->First();
-    TField* expiry = currQuery->FindField("eDate");
-    if (!currQuery->IsEmpty() && expiry != nullptr && !expiry->IsNull())
-        shownExpiry_ = expiry->AsDateTime();
+    VisitRows(currQuery, [this] {
+        if (TField* expiry = currQuery->FindField("eDate"); expiry != nullptr && !expiry->IsNull())
+            shownExpiry_ = expiry->AsDateTime();
+        return false;
+    });
     ShowDate(shownExpiry_ != 0 ? shownExpiry_ : Now());
 }
 
@@ -282,9 +284,11 @@ int TAddUserForm::ValidateInput()
 AnsiString TAddUserForm::ListedSubscriptions()
 {
     AnsiString condition;
-    for (currQuery->First(); !currQuery->Eof(); currQuery->Next())
+    VisitRows(currQuery, [this, &condition] {
         condition += (condition.empty() ? "subscribed_service_id=" : " OR subscribed_service_id=") +
                      currQuery->FieldByName("subscribed_service_id")->AsString();
+        return true;
+    });
     return condition;
 }
 
@@ -424,9 +428,11 @@ void TAddUserForm::closeButtonClick(TObject*)
 
 void TAddUserForm::suiButton1Click(TObject*)
 {
-    AddCurrencyForm->ShowForUser(userId_, [this](TMyQuery* query, const AnsiString& insert) {
-        UserStamp().Follow(query, insert, userId_, loadedStamp_);
-    });
+    // The candidates not read: said, and the list stays as it was.
+    if (!AddCurrencyForm->ShowForUser(userId_, [this](TMyQuery* query, const AnsiString& insert) {
+            UserStamp().Follow(query, insert, userId_, loadedStamp_);
+        }))
+        return;
     ShowSubscriptions();
     FollowFirstExpiry();
 }
@@ -443,11 +449,14 @@ void TAddUserForm::suiButton3Click(TObject*)
     if (currQuery->IsEmpty())
         return;
     const AnsiString id = currQuery->FieldByName("subscribed_service_id")->AsString();
-    // The database away or refusing: the window says so and stays as typed.
-    const bool removed = SaveOrSay({"The currency pair", "removed from the account"}, [&] {
-        UserStamp().Follow(serverDM->miscQuery, "delete from subscribed_service_tbl where subscribed_service_id=" + id,
-                           userId_, loadedStamp_);
-    });
+    // The database away or refusing: the window says so and stays as it
+    // was, the pair chosen still chosen for the next press.
+    const bool removed =
+        SaveOrSay({"The currency pair " + currQuery->FieldByName("name")->AsString(), "removed from the account"}, [&] {
+            UserStamp().Follow(serverDM->miscQuery,
+                               "delete from subscribed_service_tbl where subscribed_service_id=" + id, userId_,
+                               loadedStamp_);
+        });
     // The list is read again once the removal is made: a failure of that
     // read says so alone.
     if (removed)

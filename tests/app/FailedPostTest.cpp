@@ -606,16 +606,7 @@ TEST_F(FailedPostWindowsTest, AnEditorsSaveTheDatabaseDidNotTakeIsSaidByTheEdito
     TAdminAddCurrencyForm& pair = *AdminAddCurrencyForm;
     TSystemSettingsForm& settings = *SystemSettingsForm;
     // What the server holds of the change, read on a link of its own.
-    const auto stored = [this](const AnsiString& sql) {
-        TMyConnection other(nullptr);
-        other.SetServer(Db().host);
-        other.SetPort(Db().port);
-        other.SetUsername(Db().user);
-        other.SetPassword(Db().password);
-        other.SetDatabase(Double().SignalDb());
-        other.SetLoginPrompt(false);
-        return ServerRows(&other, sql, {"v"});
-    };
+    const auto stored = [this](const AnsiString& sql) { return OtherClientRows(sql, {"v"}); };
     const std::string unreachable = "the database server cannot be reached.  What you entered is still in this "
                                     "window: please try again when the connection is back.\n\nDetails: Can't "
                                     "connect to MySQL server on '" +
@@ -820,12 +811,7 @@ TEST_F(FailedPostWindowsTest, TheUserEditorsCurrencyChangesTheServerRefusedAreSa
     TAddUserForm& user = *AddUserForm;
     TAddCurrencyForm& picker = *AddCurrencyForm;
     TMyConnection other(nullptr);
-    other.SetServer(Db().host);
-    other.SetPort(Db().port);
-    other.SetUsername(Db().user);
-    other.SetPassword(Db().password);
-    other.SetDatabase(Double().SignalDb());
-    other.SetLoginPrompt(false);
+    OtherClient(other);
     // The account's row held by another transaction; the program's link
     // waits a second for it.
     const auto hold = [&] {
@@ -879,10 +865,10 @@ TEST_F(FailedPostWindowsTest, TheUserEditorsCurrencyChangesTheServerRefusedAreSa
         user.cancelButton->Click();
     };
     user.EditUser(2);
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{
-                  "picker open", "The currency pair was not added to the account:" + refused, "picker closed",
-                  "editor open", "The currency pair was not removed from the account:" + refused, "editor open"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "picker open", "The currency pair USD / JPY was not added to the account:" + refused,
+                        "picker closed", "editor open",
+                        "The currency pair EUR / USD was not removed from the account:" + refused, "editor open"}));
     EXPECT_EQ(between, (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(pairs(), std::vector<std::string>{"3"});
 }

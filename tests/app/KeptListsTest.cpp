@@ -57,6 +57,9 @@ protected:
         LocalStrategy(1, "Trend Rider", 1, 0);
     }
 
+    // The rows of a server statement's column v, read on a link of its own.
+    std::vector<std::string> Stored(const AnsiString& sql) { return OtherClientRows(sql, {"v"}); }
+
     // A column of the list, row by row, sorted; the current row stays.
     static std::vector<std::string> Listed(TDataSet* list, const char* column)
     {
@@ -264,6 +267,231 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
             c.close->Click();
         };
         c.window->ShowModal();
+    }
+}
+
+// Every kept list while its database goes away: the row the user chose (the
+// last, where a jump to the first shows) stays chosen through a press that
+// fails, with one message in words and the grid's picture unchanged; the
+// same press once the server is back acts on that row and no other (the
+// server's rows checked).
+TEST_F(KeptListsTest, AFailedPressKeepsTheRowChosenAndThePressAfterItActsOnThatRow)
+{
+    Sql("insert into user_tbl set user_type=0, forename='Alice', surname='Able', username='alice', account_status=1");
+    Sql("insert into currency_pair_tbl set currency_pair_id=4, name='NZD / CHF', active=0, decimal_places=4, "
+        "creation_date=now()");
+    Sql("insert into strategy_tbl set name='Range Breakout', status=0, creation_date=now()");
+    Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=1, "
+        "expiry_date=now() + interval 30 day, creation_date=now()");
+    for (int ticket = 1; ticket <= 3; ++ticket)
+        Sql(CFormat("insert into ticket_tbl set ticket_id=%d, user_id=1, currency_pair_id=1, state=1, strategy_id=1, "
+                    "trade_type='BUY MARKET ORDER', creation_date=now() - interval %d minute, "
+                    "expiry_date=now() + interval 1 day, last_update=DATE_FORMAT(now(), '%%Y-%%m-%%d %%H:%%i:%%s')",
+                    ticket, 4 - ticket));
+    TAddUserForm& user = *AddUserForm;
+    TAddCurrencyForm& picker = *AddCurrencyForm;
+    TAddTicketForm& ticket = *AddTicketForm;
+    // The tickets the ticket editor opened on.
+    std::vector<std::string> opened;
+    // A button: `meanwhile` (the server going away) runs before its click.
+    const auto press = [](TsuiButton* button) {
+        return [button](const std::function<void()>& meanwhile) {
+            meanwhile();
+            button->Click();
+        };
+    };
+    // A window shown as the program shows it, `test` run in it.
+    const auto modal = [this](TCustomForm* window, TsuiButton* close) {
+        return [this, window, close](const std::function<void()>& test) {
+            OnModal[window] = [test, close] {
+                test();
+                close->Click();
+            };
+            window->ShowModal();
+        };
+    };
+    const std::string listKept = "The window still shows the list as it was last read: please try again when the "
+                                 "connection is back.";
+    const std::string entryKept = "What you entered is still in this window: please try again when the connection "
+                                  "is back.";
+    const std::string away = " the database server cannot be reached.  ";
+    const char* const subscriptions =
+        "select currency_pair_id as v from subscribed_service_tbl where user_id=2 and status=1 order by 1";
+    using TPress = std::function<void(const std::function<void()>& meanwhile)>;
+    const struct {
+        const char* name;
+        std::function<void(const std::function<void()>&)> show;
+        TCustomForm* window;
+        TDataSet* list;
+        TsuiDBGrid* grid;
+        const char* key;
+        std::string chosen;
+        TPress press;
+        // The message of the failed press, up to its details, and of the
+        // press after it.
+        std::string said;
+        std::vector<std::string> saidAfter;
+        // What the presses did, before and after.
+        std::function<std::vector<std::string>()> effect;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"user administration's Disable",
+         modal(UserAdminForm, UserAdminForm->suiButton7),
+         UserAdminForm,
+         UserAdminForm->userQuery,
+         UserAdminForm->suiDBGrid1,
+         "username",
+         "testmember",
+         press(UserAdminForm->suiButton5),
+         "The account testmember was not disabled:" + away + listKept,
+         {"Account Disabled"},
+         [this] { return Stored("select concat(username, ' ', account_status) as v from user_tbl order by user_id"); },
+         {"testadmin 1", "testmember 1", "alice 1"},
+         {"testadmin 1", "testmember 0", "alice 1"}},
+        {"currency administration's Enable",
+         modal(CurrencyAdminForm, CurrencyAdminForm->suiButton7),
+         CurrencyAdminForm,
+         CurrencyAdminForm->currencyQuery,
+         CurrencyAdminForm->suiDBGrid1,
+         "name",
+         "NZD / CHF",
+         press(CurrencyAdminForm->suiButton6),
+         "The currency pair NZD / CHF was not enabled:" + away + listKept,
+         {"Currenct Pair Enabled"},
+         [this] { return Stored("select concat(name, ' ', active) as v from currency_pair_tbl order by 1"); },
+         {"EUR / USD 1", "GBP / USD 1", "NZD / CHF 0", "USD / JPY 1"},
+         {"EUR / USD 1", "GBP / USD 1", "NZD / CHF 1", "USD / JPY 1"}},
+        {"strategy administration's Enable",
+         modal(StrategyAdminForm, StrategyAdminForm->suiButton7),
+         StrategyAdminForm,
+         StrategyAdminForm->strategyQuery,
+         StrategyAdminForm->suiDBGrid1,
+         "name",
+         "Range Breakout",
+         press(StrategyAdminForm->suiButton6),
+         "The strategy Range Breakout was not enabled:" + away + listKept,
+         {"Strategy has been enabled"},
+         [this] { return Stored("select concat(name, ' ', status) as v from strategy_tbl order by 1"); },
+         {"Range Breakout 0", "Scalper Beta 1", "Trend Rider 1"},
+         {"Range Breakout 1", "Scalper Beta 1", "Trend Rider 1"}},
+        // The list is read again as the ticket editor closes: the server
+        // goes away while it is open.
+        {"signal administration's UpdateTicket",
+         modal(SignalAdminForm, SignalAdminForm->suiButton4),
+         SignalAdminForm,
+         SignalAdminForm->signalQuery,
+         SignalAdminForm->suiDBGrid1,
+         "ticket_id",
+         "3",
+         [this, &ticket, &opened](const std::function<void()>& meanwhile) {
+             OnModal[&ticket] = [&ticket, &opened, meanwhile] {
+                 opened.push_back(std::to_string(ticket.ticketId));
+                 meanwhile();
+                 ticket.cancelButton->Click();
+             };
+             SignalAdminForm->updateButton->Click();
+         },
+         "The list of tickets was not read again:" + away + listKept,
+         {},
+         [&opened] { return opened; },
+         {},
+         {"3", "3"}},
+        {"the user editor's Delete Currency",
+         [this, &user](const std::function<void()>& test) {
+             OnModal[&user] = [&user, test] {
+                 test();
+                 user.cancelButton->Click();
+             };
+             user.EditUser(2);
+         },
+         &user,
+         user.currQuery,
+         user.suiDBGrid1,
+         "name",
+         "GBP / USD",
+         press(user.suiButton3),
+         "The currency pair GBP / USD was not removed from the account:" + away + entryKept,
+         {},
+         [this, subscriptions] { return Stored(subscriptions); },
+         {"1", "2"},
+         {"1"}},
+        {"the Add Currency picker's Add",
+         [this, &user, &picker](const std::function<void()>& test) {
+             OnModal[&picker] = [&picker, test] {
+                 test();
+                 if (picker.ModalResult() == mrNone)
+                     picker.suiButton2->Click();
+             };
+             OnModal[&user] = [&user] {
+                 user.suiButton1->Click();
+                 user.cancelButton->Click();
+             };
+             user.EditUser(2);
+         },
+         &picker,
+         picker.currQuery,
+         picker.infoGrid,
+         "name",
+         "NZD / CHF",
+         press(picker.okButton),
+         "The currency pair NZD / CHF was not added to the account:" + away + entryKept,
+         {},
+         [this, subscriptions] { return Stored(subscriptions); },
+         {"1"},
+         {"1", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.effect(), c.before);
+        TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+        std::string chosen;
+        std::vector<std::string> said;
+        std::string chosenAfterFailure;
+        bool samePicture = false;
+        bool stillOpen = false;
+        std::vector<std::string> meanwhile;
+        std::vector<std::string> saidAfter;
+        std::string chosenAtTheEnd;
+        c.show([&] {
+            c.list->Last();
+            chosen = c.list->FieldByName(c.key)->AsString();
+            const int rows = c.list->RecordCount();
+            ASSERT_GE(rows, 2);
+            const std::vector<COLORREF> before = Picture(c.window, c.grid);
+            dialogs->Clear();
+            c.press([&links] {
+                links.EndLinks();
+                links.serverDown = true;
+            });
+            said = DialogTexts();
+            stillOpen = c.window->ModalResult() == mrNone;
+            chosenAfterFailure = c.list->Active() ? c.list->FieldByName(c.key)->AsString() : "(closed)";
+            EXPECT_EQ(c.list->Active() ? c.list->RecordCount() : 0, rows);
+            samePicture = Picture(c.window, c.grid) == before;
+
+            // Read on a link of its own, which goes through the scripted
+            // transports too.
+            links.serverDown = false;
+            meanwhile = c.effect();
+            dialogs->Clear();
+            c.press([] {});
+            saidAfter = DialogTexts();
+            chosenAtTheEnd = c.list->Active() ? c.list->FieldByName(c.key)->AsString() : "(closed)";
+        });
+        EXPECT_EQ(chosen, c.chosen);
+        ASSERT_EQ(said.size(), 1U);
+        EXPECT_EQ(said[0].substr(0, said[0].find("\n\nDetails: ")), c.said);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(chosenAfterFailure, c.chosen);
+        EXPECT_TRUE(samePicture);
+        EXPECT_EQ(meanwhile, c.window == SignalAdminForm ? std::vector<std::string>{"3"} : c.before);
+        EXPECT_EQ(saidAfter, c.saidAfter);
+        EXPECT_EQ(c.effect(), c.after);
+        // A list that still holds the row chosen stays on it (Delete
+        // Currency removed it, the picker closed).
+        if (c.window != &picker && c.window != &user)
+            EXPECT_EQ(chosenAtTheEnd, c.chosen);
     }
 }
 

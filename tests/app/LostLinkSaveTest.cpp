@@ -13,6 +13,7 @@
 #include "forms/FormAddTicket.h"
 #include "forms/FormCurrencyAdmin.h"
 #include "forms/FormUserAdmin.h"
+#include "forms/StrategyAdminForm.h"
 #include "forms/addUser.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -44,17 +45,7 @@ protected:
     }
 
     // What the server holds, read on a link of its own.
-    std::vector<std::string> Stored(const AnsiString& sql)
-    {
-        TMyConnection other(nullptr);
-        other.SetServer(Db().host);
-        other.SetPort(Db().port);
-        other.SetUsername(Db().user);
-        other.SetPassword(Db().password);
-        other.SetDatabase(Double().SignalDb());
-        other.SetLoginPrompt(false);
-        return ServerRows(&other, sql, {"v"});
-    }
+    std::vector<std::string> Stored(const AnsiString& sql) { return OtherClientRows(sql, {"v"}); }
 
     static constexpr const char* kLost = "\n\nDetails: Lost connection to MySQL server during query";
 };
@@ -210,15 +201,16 @@ TEST_F(LostLinkSaveTest, TheUserEditorsListReadAgainIsWordedAsARead)
     }
 }
 
-// Disable and Enable of the currency and user administration lists while
-// the server is away: the window says, as an editor's save does, that the
-// pair or account was not changed and that the list is still shown as it
+// Disable and Enable of the currency, user and strategy administration
+// lists while the server is away: the window says, as an editor's save does,
+// that the pair, account or strategy was not changed and that the list is still shown as it
 // was read; nothing reached the server. Once the server is back, the next
 // press makes the change once.
 TEST_F(LostLinkSaveTest, AStatusChangeInAnOutageIsSaidInWordsAndMadeOnceWhenTheServerIsBack)
 {
     Sql("update currency_pair_tbl set active=0 where name='GBP / USD'");
     Sql("update user_tbl set account_status=0 where username='testmember'");
+    Sql("update strategy_tbl set status=0 where name='Scalper Beta'");
     Sql("insert into user_tbl set user_type=0, forename='Alice', surname='Able', username='alice', account_status=1");
     const struct {
         const char* name;
@@ -249,6 +241,14 @@ TEST_F(LostLinkSaveTest, AStatusChangeInAnOutageIsSaidInWordsAndMadeOnceWhenTheS
          UserAdminForm->suiButton6, UserAdminForm->suiButton7, "update user_tbl",
          "The account testmember was not enabled", "Account Enabled", "1",
          "select account_status as v from user_tbl where username='testmember'"},
+        {"Disable of a strategy", StrategyAdminForm, StrategyAdminForm->strategyQuery, "name", "Trend Rider",
+         StrategyAdminForm->suiButton5, StrategyAdminForm->suiButton7, "update strategy_tbl",
+         "The strategy Trend Rider was not disabled", "Strategy has been disabled", "0",
+         "select status as v from strategy_tbl where name='Trend Rider'"},
+        {"Enable of a strategy", StrategyAdminForm, StrategyAdminForm->strategyQuery, "name", "Scalper Beta",
+         StrategyAdminForm->suiButton6, StrategyAdminForm->suiButton7, "update strategy_tbl",
+         "The strategy Scalper Beta was not enabled", "Strategy has been enabled", "1",
+         "select status as v from strategy_tbl where name='Scalper Beta'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,4 +291,54 @@ TEST_F(LostLinkSaveTest, AStatusChangeInAnOutageIsSaidInWordsAndMadeOnceWhenTheS
         EXPECT_EQ(links.Reached(c.update), 1);
         EXPECT_EQ(Stored(c.check), std::vector<std::string>{c.stored});
     }
+}
+
+// The user editor's Add Currency while the server is away: the candidates
+// cannot be read, and the editor says so in words, once; the picker does not
+// open and the editor's list stays as it was, on the pair chosen. Once the
+// server is back the same press opens the picker.
+TEST_F(LostLinkSaveTest, TheUserEditorsAddCurrencyInAnOutageIsSaidInWords)
+{
+    Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=1, "
+        "expiry_date=now() + interval 30 day, creation_date=now()");
+    TAddUserForm& user = *AddUserForm;
+    TAddCurrencyForm& picker = *AddCurrencyForm;
+    TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+    int pickerShown = 0;
+    OnModal[&picker] = [&] {
+        ++pickerShown;
+        picker.suiButton2->Click();
+    };
+    std::vector<std::string> said;
+    int shownWhileAway = -1;
+    std::string chosen;
+    int rows = -1;
+    std::vector<std::string> again;
+    OnModal[&user] = [&] {
+        user.currQuery->Last();
+        links.EndLinks();
+        links.serverDown = true;
+        dialogs->Clear();
+        user.suiButton1->Click();
+        said = DialogTexts();
+        shownWhileAway = pickerShown;
+        chosen = user.currQuery->FieldByName("name")->AsString();
+        rows = user.currQuery->RecordCount();
+        links.serverDown = false;
+        dialogs->Clear();
+        user.suiButton1->Click();
+        again = DialogTexts();
+        user.cancelButton->Click();
+    };
+    user.EditUser(2);
+    ASSERT_EQ(said.size(), 1U);
+    EXPECT_TRUE(said[0].starts_with("The list of currency pairs to add was not read: the database server cannot be "
+                                    "reached.  What you entered is still in this window: please try again when the "
+                                    "connection is back.\n\nDetails: "))
+        << said[0];
+    EXPECT_EQ(shownWhileAway, 0);
+    EXPECT_EQ(chosen, "GBP / USD");
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(pickerShown, 1);
 }

@@ -201,18 +201,34 @@ protected:
     // One statement on the signal database, through the program's own link.
     static void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
 
-    // One statement on the signal database through a link of its own, as
-    // another administrator's client would send it.
-    void OtherClientSql(const AnsiString& sql)
+    // `other` made a link of its own to the signal database, as another
+    // administrator's client makes one.
+    void OtherClient(TMyConnection& other)
     {
-        TMyConnection other(nullptr);
         other.SetServer(Db().host);
         other.SetPort(Db().port);
         other.SetUsername(Db().user);
         other.SetPassword(Db().password);
         other.SetDatabase(Double().SignalDb());
         other.SetLoginPrompt(false);
+    }
+
+    // One statement on the signal database through a link of its own, as
+    // another administrator's client would send it.
+    void OtherClientSql(const AnsiString& sql)
+    {
+        TMyConnection other(nullptr);
+        OtherClient(other);
         other.ExecSQL(sql, {});
+    }
+
+    // The rows of a server statement read on a link of its own (ServerRows),
+    // whatever the program's links are going through.
+    std::vector<std::string> OtherClientRows(const AnsiString& sql, std::initializer_list<const char*> fields)
+    {
+        TMyConnection other(nullptr);
+        OtherClient(other);
+        return ServerRows(&other, sql, fields);
     }
 
     // While it lives, the server data module's two connections reach no
