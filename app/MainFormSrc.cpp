@@ -879,6 +879,10 @@ void TMainForm::MessageTimerTimer(TObject*)
 
 void TMainForm::PostLogout()
 {
+    if (!sessionOpen)
+        return;
+    // Cleared first, so a close during the post logs out no second time.
+    sessionOpen = false;
     serverDM->PostCommand(serverDM->Endpoint, "command=logout&username=" + username + "&session_id=" + sessionId);
 }
 
@@ -886,12 +890,8 @@ void TMainForm::Exit1Click(TObject*)
 {
     for (TTimer* timer : {trayTimer, chatTimer, disconnectTimer, MessageTimer})
         timer->SetEnabled(false);
-    if (loggedIn) {
-        // Cleared first, so a close during the post logs out no second time.
-        loggedIn = false;
-        PostLogout();
-    }
     loggedIn = false;
+    PostLogout();
     ProcessMessages();
     CurrentClock().Sleep(500);
     Application->Terminate();
@@ -899,10 +899,8 @@ void TMainForm::Exit1Click(TObject*)
 
 void TMainForm::FormClose(TObject*, TCloseAction&)
 {
-    if (loggedIn) {
-        loggedIn = false;
-        PostLogout();
-    }
+    loggedIn = false;
+    PostLogout();
     Application->Terminate();
 }
 

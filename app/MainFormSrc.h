@@ -340,6 +340,11 @@ class TMainForm : public TForm, public ICommandHost {
     // link back: the picture and " Last Update " with the time again.
     void CommandLinkChanged(bool up) override;
 
+    // Logs the session out, once, when the service holds it (sessionOpen):
+    // File > Exit, the window's close, and the program's end whatever ended
+    // it, so that no member stays online after the program is gone.
+    void PostLogout();
+
     // --- Session state (not published), with its value after construction ---
     AnsiString username;
     AnsiString password;
@@ -347,6 +352,9 @@ class TMainForm : public TForm, public ICommandHost {
     // The user's id as decimal text.
     AnsiString userId;
     bool loggedIn = false;
+    // The service holds this program's session: it accepted the login
+    // (whatever the program made of it after), and it was not logged out.
+    bool sessionOpen = false;
     // The executable's folder with its trailing separator.
     AnsiString programFolder;
     // 1 = administrator.
@@ -584,7 +592,6 @@ private:
     // The kind's query with the strategy (bound) and type conditions.
     void OpenTicketQuery(TQuery* query, const AnsiString& head, const AnsiString& join, TsuiComboBox* strategy,
                          TsuiComboBox* type, const char* strategyGap, const char* order);
-    void PostLogout();
     // Waits up to 41 steps of 250 ms (with message processing) for a flag a
     // reply handler sets.
     void WaitFor(const bool& flag);

@@ -198,6 +198,14 @@ void CreateApplicationObjects()
     Create("TSystemSettingsForm", &SystemSettingsForm);
 }
 
+void EndProgram()
+{
+    // A login the service accepted stays online there until it is logged
+    // out, however the program ended.
+    if (MainForm != nullptr && serverDM != nullptr)
+        MainForm->PostLogout();
+}
+
 int RunMarrowgate()
 {
     int status = 0;
@@ -218,6 +226,13 @@ int RunMarrowgate()
         status = 1;
     }
     if (started) {
+        try {
+            EndProgram();
+        } catch (const std::exception& e) {
+            // The service ends the session itself in time; the program
+            // still stops.
+            std::fprintf(stderr, "Marrowgate: the session was not logged out: %s\n", e.what());
+        }
         try {
             StopProgram();
         } catch (const std::exception& e) {

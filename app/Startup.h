@@ -26,8 +26,12 @@ void CreateApplicationObjects();
 using TCreationObserver = std::function<void(const char* className)>;
 void SetCreationObserver(TCreationObserver observer);
 
+// What the program does once its loop has ended, however it ended (an
+// exception included), before StopProgram: the session the service holds
+// for it is logged out, as File > Exit does (TMainForm::PostLogout).
+void EndProgram();
 // The whole program: start, create, run the loop until the application
-// terminates, stop. An exception that ends it is written to stderr and
+// terminates, end (EndProgram), stop. An exception that ends it is written to stderr and
 // answered with exit code 1; otherwise the application's exit code (0
 // unless the program ended on a failure, as an updater that cannot be
 // started).

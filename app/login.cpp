@@ -252,6 +252,9 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         log(__LINE__, "] failed because invalid session ID provided");
         return;
     }
+    // The service holds the session from here, whatever this program makes
+    // of the login: its end logs it out.
+    MainForm->sessionOpen = true;
     if (!ReadInteger(value, "mt4_enabled", number)) {
         ShowMessage("account status not provided: " + value);
         return;

@@ -6,7 +6,9 @@
 #include "app/login.h"
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
+#include "app/Startup.h"
 #include "app/newUser.h"
+#include "app/server_DM.h"
 #include "data/local/Query.h"
 #include "forms/AboutForm.h"
 #include "forms/ContactForm.h"
@@ -854,6 +856,56 @@ TEST_F(LoginTest, AFailedVersionCheckLeavesTheLoginStandingWithoutInitialisation
     EXPECT_TRUE(launches->Requests().empty());
     EXPECT_EQ(Bodies().size(), 2U);
     EXPECT_FALSE(Application->Terminated());
+}
+
+// A login the service accepted keeps its member online there until it is
+// logged out: a program that ends after it, whatever ended it, logs the
+// session out once (EndProgram, at the end of the program's run).
+TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionOut)
+{
+    AcceptDisclaimerBefore();
+    // An administrator whose database account is missing: the service takes
+    // the login, the program cannot reach the database and ends.
+    Sql("insert into user_tbl set user_type=1, forename='New', surname='Admin', username='newadmin', "
+        "password='newadmin1', account_status=1, mg_enabled=1, mt4_enabled=0");
+    const auto online = [this] {
+        return OtherClientRows("select username from user_tbl where login_status=1 order by user_id", {"username"});
+    };
+    LoginAs("newadmin", "newadmin1");
+    ShowMainWindow();
+    ASSERT_TRUE(Application->Terminated());
+    EXPECT_EQ(online(), std::vector<std::string>{"newadmin"});
+    const std::size_t before = Bodies().size();
+
+    EndProgram();
+    EXPECT_EQ(BodiesSince(before),
+              std::vector<std::string>{"command=logout&username=newadmin&session_id=" + MainForm->sessionId});
+    EXPECT_TRUE(online().empty());
+    // Once: a second end (File > Exit, the window's close) posts nothing.
+    MainForm->Exit1Click(nullptr);
+    EndProgram();
+    EXPECT_EQ(Bodies().size(), before + 1);
+}
+
+// A disabled account's login is refused and the service holds no session
+// for it: the program's end, after the login window was closed, logs out
+// nothing.
+TEST_F(LoginTest, ARefusedLoginLeavesNothingToLogOut)
+{
+    AcceptDisclaimerBefore();
+    Sql("update user_tbl set account_status=0 where username='testadmin'");
+    OnModal[LoginForm] = [] {
+        LoginForm->usernameEdit->SetText("testadmin");
+        LoginForm->passwordEdit->SetText("adminpass1");
+        LoginForm->loginButton->Click();
+        LoginForm->Close();
+    };
+    ShowMainWindow();
+    ASSERT_TRUE(Application->Terminated());
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Server Error|Session ID / Username has been rejected!"});
+    EndProgram();
+    ASSERT_EQ(Bodies().size(), 1U);
+    EXPECT_TRUE(Bodies()[0].starts_with("command=login&username=testadmin&")) << Bodies()[0];
 }
 
 TEST_F(LoginTest, AnExpertAdvisorOnlyAccountClosesTheLoginWindowItself)
