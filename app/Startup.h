@@ -31,8 +31,8 @@ void SetCreationObserver(TCreationObserver observer);
 // for it is logged out, as File > Exit does (TMainForm::PostLogout).
 void EndProgram();
 // The whole program: start, create, run the loop until the application
-// terminates, end (EndProgram), stop. An exception that ends it is written to stderr and
-// answered with exit code 1; otherwise the application's exit code (0
-// unless the program ended on a failure, as an updater that cannot be
-// started).
+// terminates, end (EndProgram), stop. An exception that ends it is written
+// to stderr and answered with exit code 1; otherwise the application's exit
+// code (0 unless the program ended on a failure, as an updater that cannot
+// be started).
 int RunMarrowgate();

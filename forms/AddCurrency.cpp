@@ -10,7 +10,6 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
-#include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIDBCtrls.h"

@@ -342,3 +342,34 @@ TEST_F(LostLinkSaveTest, TheUserEditorsAddCurrencyInAnOutageIsSaidInWords)
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(pickerShown, 1);
 }
+
+// Strategy Administration has no words of its own for a status change the
+// server refuses: it says so as a lost link's failure is said, once, and the
+// list stays as it was, on the strategy chosen; nothing was changed.
+TEST_F(LostLinkSaveTest, AStrategysStatusChangeTheServerRefusesIsSaidInWords)
+{
+    TStrategyAdminForm& window = *StrategyAdminForm;
+    TScriptedDatabaseLinks links(serverDM->MyConnection, Db().host, Db().port);
+    std::vector<std::string> said;
+    std::string chosen;
+    OnModal[&window] = [&] {
+        window.strategyQuery->Last();
+        links.refuse = "update strategy_tbl";
+        links.refusalCode = 1142;
+        links.refusal = "UPDATE command denied to user 'testadmin'@'localhost' for table 'strategy_tbl'";
+        dialogs->Clear();
+        window.suiButton5->Click();
+        said = DialogTexts();
+        chosen = window.strategyQuery->FieldByName("name")->AsString();
+        window.suiButton7->Click();
+    };
+    window.ShowModal();
+    EXPECT_EQ(said, std::vector<std::string>{"The strategy Scalper Beta was not disabled: the database server refused "
+                                             "the change.  The window still shows the list as it was last read.\n\n"
+                                             "Details: UPDATE command denied to user 'testadmin'@'localhost' for "
+                                             "table 'strategy_tbl'"});
+    EXPECT_EQ(chosen, "Scalper Beta");
+    EXPECT_EQ(links.Reached("update strategy_tbl"), 0);
+    EXPECT_EQ(Stored("select concat(name, ' ', status) as v from strategy_tbl order by 1"),
+              (std::vector<std::string>{"Scalper Beta 1", "Trend Rider 1"}));
+}
