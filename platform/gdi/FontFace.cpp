@@ -55,8 +55,11 @@ const TGlyph& TFontFace::LoadCached(char32_t codePoint)
     auto found = byIndex_.find(index);
     if (found == byIndex_.end()) {
         auto glyph = std::make_unique<TGlyph>();
-        Render(index, *glyph);
-        ComputeGlyphBounds(*glyph);
+        glyph->index = index;
+        Measure(index, *glyph);
+        if (glyph->rendered) {
+            ComputeGlyphBounds(*glyph);
+        }
         found = byIndex_.emplace(index, std::move(glyph)).first;
     }
     const TGlyph* stored = found->second.get();
@@ -68,6 +71,18 @@ const TGlyph& TFontFace::LoadCached(char32_t codePoint)
         byCodePoint_.emplace(codePoint, stored);
     }
     return *stored;
+}
+
+const TGlyph& TFontFace::Rendered(const TGlyph& glyph)
+{
+    if (glyph.rendered) {
+        return glyph;
+    }
+    TGlyph& stored = *byIndex_.at(glyph.index);
+    Render(stored.index, stored);
+    ComputeGlyphBounds(stored);
+    stored.rendered = true;
+    return stored;
 }
 
 void ComputeGlyphBounds(TGlyph& glyph)

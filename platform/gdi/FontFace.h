@@ -2,11 +2,13 @@
 // drawing layer; nothing outside platform/gdi includes this header.
 //
 // A realised font is one face at one pixel size, weight, slant and escapement.
-// Glyphs are rendered once, aliased, into lists of horizontal spans relative to
-// the pen origin on the baseline, already rotated by the escapement, and kept
-// for the life of the realised font. Two back ends implement it: FreeType over
-// an installed file (FontFreeType.cpp) and the built-in test face
-// (FontTestFace.cpp).
+// Glyphs are measured once and rendered once, aliased, into lists of
+// horizontal spans relative to the pen origin on the baseline, already rotated
+// by the escapement, and kept for the life of the realised font. Measuring
+// text renders nothing, and a glyph is rendered only when some of it may show:
+// at a size larger than the surface most of a run lies off it.
+// Two back ends implement it: FreeType over an installed file
+// (FontFreeType.cpp) and the built-in test face (FontTestFace.cpp).
 #pragma once
 
 #include "platform/gdi/FontTypes.h"
@@ -34,11 +36,14 @@ struct TGlyph {
     int abcA = 0;     // unrotated ink start from the pen position
     int abcB = 0;     // unrotated ink width
     // Bounds of the spans (rotated): x in [left, right), y in [top, bottom).
+    // Until the glyph is rendered, bounds its spans will lie within.
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    std::vector<TGlyphSpan> spans;  // sorted by row
+    std::uint32_t index = 0;  // in the face
+    bool rendered = false;
+    std::vector<TGlyphSpan> spans;  // sorted by row; once rendered
 };
 
 // Unrotated metrics of a realised font, in pixels.
@@ -92,7 +97,7 @@ public:
     double Cos() const { return cos_; }
     double Sin() const { return sin_; }
 
-    // The glyph of a code point, rendered on first use; the reference stays
+    // The glyph of a code point, measured on first use; the reference stays
     // valid for the life of the face.
     const TGlyph& Glyph(char32_t codePoint)
     {
@@ -101,6 +106,8 @@ public:
         }
         return LoadCached(codePoint);
     }
+    // A glyph of this face with its spans, rendered on first use.
+    const TGlyph& Rendered(const TGlyph& glyph);
 
     // The outline of a glyph with its pen origin at (x, y), rotated and styled
     // as drawn.
@@ -111,6 +118,11 @@ protected:
     // Glyphs are rendered and kept per glyph of the face, so the many
     // characters a face lacks share its one missing-character glyph.
     virtual std::uint32_t GlyphIndex(char32_t codePoint) = 0;
+    // Sets a glyph's advance and ABC widths, and bounds its spans will lie
+    // within; or renders it whole, and says so (`rendered`), where that
+    // costs no more.
+    virtual void Measure(std::uint32_t glyphIndex, TGlyph& glyph) = 0;
+    // Sets the spans of a glyph Measure did not render.
     virtual void Render(std::uint32_t glyphIndex, TGlyph& glyph) = 0;
 
     TFontMetrics metrics_;

@@ -227,10 +227,11 @@ public:
 protected:
     std::uint32_t GlyphIndex(char32_t codePoint) override { return FT_Get_Char_Index(face_, codePoint); }
 
-    void Render(std::uint32_t glyphIndex, TGlyph& glyph) override
+    void Measure(std::uint32_t glyphIndex, TGlyph& glyph) override
     {
         FT_GlyphSlot slot = Load(glyphIndex);
         if (!slot) {
+            glyph.rendered = true;
             return;
         }
         glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -243,7 +244,26 @@ protected:
                 ++glyph.abcB;
             }
         }
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) {
+        if (!Drawable(slot)) {
+            glyph.rendered = true;
+            return;
+        }
+        // The styled outline's box in whole pixels (rows down from the
+        // baseline), a pixel wider on every side for the rasteriser's
+        // dropout pixels and two to the right for the bold's widening.
+        Style(slot->outline, false);
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        glyph.left = static_cast<int>(FloorPixels(box.xMin)) - 1;
+        glyph.right = static_cast<int>(-FloorPixels(-box.xMax)) + 2;
+        glyph.top = static_cast<int>(FloorPixels(-box.yMax)) - 1;
+        glyph.bottom = static_cast<int>(-FloorPixels(box.yMin)) + 1;
+    }
+
+    void Render(std::uint32_t glyphIndex, TGlyph& glyph) override
+    {
+        FT_GlyphSlot slot = Load(glyphIndex);
+        if (!slot || !Drawable(slot)) {
             return;
         }
         Style(slot->outline, false);
@@ -257,17 +277,20 @@ protected:
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const unsigned char* bits = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
             const int y = static_cast<int>(row) - slot->bitmap_top;
+            const auto set = [bits](unsigned c) { return (bits[c >> 3] & (0x80 >> (c & 7))) != 0; };
+            // Whole bytes unset or set are passed at once: a large glyph's
+            // rows are mostly runs of either.
             unsigned column = 0;
             while (column < bitmap.width) {
-                while (column < bitmap.width && !(bits[column >> 3] & (0x80 >> (column & 7)))) {
-                    ++column;
+                while (column < bitmap.width && !set(column)) {
+                    column += (column & 7) == 0 && bits[column >> 3] == 0 ? 8 : 1;
                 }
                 if (column >= bitmap.width) {
                     break;
                 }
                 const unsigned start = column;
-                while (column < bitmap.width && (bits[column >> 3] & (0x80 >> (column & 7)))) {
-                    ++column;
+                while (column < bitmap.width && set(column)) {
+                    column += (column & 7) == 0 && column + 8 <= bitmap.width && bits[column >> 3] == 0xFF ? 8 : 1;
                 }
                 const int x0 = slot->bitmap_left + static_cast<int>(start);
                 const int x1 = slot->bitmap_left + static_cast<int>(column) + widen;
@@ -282,6 +305,14 @@ protected:
     }
 
 private:
+    static bool Drawable(FT_GlyphSlot slot)
+    {
+        return slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points != 0;
+    }
+
+    // 26.6 fixed point to whole pixels, rounded down.
+    static FT_Pos FloorPixels(FT_Pos value) { return value >> 6; }
+
     FT_GlyphSlot Load(FT_UInt glyphIndex)
     {
         FT_Activate_Size(size_);

@@ -69,6 +69,13 @@ protected:
     // Two glyphs: the blank (0) and the box (1).
     std::uint32_t GlyphIndex(char32_t codePoint) override { return IsBlank(codePoint) ? 0 : 1; }
 
+    // A box is rendered as cheaply as it is measured.
+    void Measure(std::uint32_t glyphIndex, TGlyph& glyph) override
+    {
+        Render(glyphIndex, glyph);
+        glyph.rendered = true;
+    }
+
     void Render(std::uint32_t glyphIndex, TGlyph& glyph) override
     {
         glyph.advance = advance_;

@@ -84,11 +84,23 @@ private:
     std::uint8_t bytes_[3] = {};
 };
 
-void DrawGlyph(const TPixelWriter& writer, const TClipList& clip, const TGlyph& glyph, int ox, int oy)
+bool Misses(const TClipList& clip, const TTextRect& bounds)
 {
-    if (glyph.spans.empty()) {
+    return std::none_of(clip.rects.begin(), clip.rects.end(),
+                        [&](const TTextRect& c) { return !IsEmpty(Intersect(c, bounds)); });
+}
+
+// A glyph that cannot show inside the clip is not rendered.
+void DrawGlyph(const TPixelWriter& writer, const TClipList& clip, TFontFace& face, const TGlyph& measured, int ox,
+               int oy)
+{
+    if (measured.rendered && measured.spans.empty()) {
         return;
     }
+    if (Misses(clip, TTextRect{ox + measured.left, oy + measured.top, ox + measured.right, oy + measured.bottom})) {
+        return;
+    }
+    const TGlyph& glyph = face.Rendered(measured);
     const TTextRect bounds{ox + glyph.left, oy + glyph.top, ox + glyph.right, oy + glyph.bottom};
     for (const TTextRect& c : clip.rects) {
         if (c.left >= bounds.right || c.right <= bounds.left || c.top >= bounds.bottom || c.bottom <= bounds.top) {
@@ -209,13 +221,13 @@ void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face,
             const int ox = static_cast<int>(std::lround(x));
             const int oy = static_cast<int>(std::lround(y));
             for (const TPlacedGlyph& placed : run.glyphs) {
-                DrawGlyph(writer, clip, face.Glyph(placed.codePoint), ox + placed.offset, oy);
+                DrawGlyph(writer, clip, face, face.Glyph(placed.codePoint), ox + placed.offset, oy);
             }
         } else {
             for (const TPlacedGlyph& placed : run.glyphs) {
                 const int gx = static_cast<int>(std::lround(x + placed.offset * face.Cos()));
                 const int gy = static_cast<int>(std::lround(y - placed.offset * face.Sin()));
-                DrawGlyph(writer, clip, face.Glyph(placed.codePoint), gx, gy);
+                DrawGlyph(writer, clip, face, face.Glyph(placed.codePoint), gx, gy);
             }
         }
     }

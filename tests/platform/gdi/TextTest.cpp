@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -375,6 +376,51 @@ TEST(TextOut, TurnedTextKeepsItsShapeWithARealFace)
     state.font = slanted;
     ASSERT_TRUE(TextOutOnTarget(c.Target(), state, 10, 100, "Hello"));
     EXPECT_NEAR(a.Count(Black), c.Count(Black), a.Count(Black) / 5);
+}
+
+// A glyph is rendered only when some of it may show, which is judged from
+// its outline before it is rendered: drawn a line at a time, through a clip
+// of that one line, from each side in turn, it shows every pixel it shows
+// drawn whole (a judgement a pixel short would leave out the lines of its
+// edge). A character of its own for each side, so none is rendered before
+// its first line.
+TEST(TextOut, ARealFaceDrawnALineAtATimeShowsWhatItShowsWhole)
+{
+    struct TVariant {
+        const char* name;
+        int weight;
+        int escapement;
+        bool italic;
+    };
+    const TVariant variants[] = {
+        {"regular", FW_NORMAL, 0, false},
+        {"bold", FW_BOLD, 0, false},
+        {"italic", FW_NORMAL, 0, true},
+        {"turned by a right angle", FW_NORMAL, 900, false},
+        {"bold italic, turned by an odd angle", FW_BOLD, 450, true},
+    };
+    constexpr int Size = 120;
+    for (const TVariant& v : variants) {
+        SCOPED_TRACE(v.name);
+        TScopedFont font(MakeFont("Arial", -40, v.weight, v.escapement, v.italic));
+        TTextState state = InkState(font);
+        // From the left, the right, the top and the bottom.
+        const char* characters[] = {"W", "M", "g", "j"};
+        for (int side = 0; side < 4; ++side) {
+            SCOPED_TRACE(characters[side]);
+            TTextTestSurface lines(Size, Size);
+            for (int i = 0; i < Size; ++i) {
+                const int at = side % 2 == 0 ? i : Size - 1 - i;
+                const std::vector<TTextRect> line{side < 2 ? TTextRect{at, 0, at + 1, Size}
+                                                           : TTextRect{0, at, Size, at + 1}};
+                ASSERT_TRUE(TextOutOnTarget(lines.Target(line), state, 40, 70, characters[side]));
+            }
+            TTextTestSurface whole(Size, Size);
+            ASSERT_TRUE(TextOutOnTarget(whole.Target(), state, 40, 70, characters[side]));
+            EXPECT_GT(whole.Count(Black), 0);
+            EXPECT_EQ(lines.Picture(), whole.Picture());
+        }
+    }
 }
 
 TEST(TextOut, RealFaceDrawsInsideItsCell)

@@ -2,6 +2,7 @@
 // translation and dispatch.
 #include "tests/platform/win/WinTest.h"
 
+#include <cstdint>
 #include <thread>
 
 #include "platform/rtl/Exception.h"
@@ -152,7 +153,9 @@ TEST_F(WinTest, TheIdleHandlerCanFeedTheLoop)
 
 // Whether the loop is idle is found only for a display that reports it: a
 // program that no test asks waits without the check (its lock and its walk
-// of the windows).
+// of the windows). The loop's own count of its checks is held to what the
+// display asked, so a check the loop makes before it waits, whatever the
+// display then does with it, is caught.
 TEST_F(WinTest, TheLoopIsCheckedForIdlenessOnlyForADisplayThatReportsIt)
 {
     Create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
@@ -162,12 +165,14 @@ TEST_F(WinTest, TheLoopIsCheckedForIdlenessOnlyForADisplayThatReportsIt)
     for (const bool reports : {false, true}) {
         SCOPED_TRACE(reports ? "a display that reports" : "a display that does not");
         display->SetReportsIdle(reports);
+        const std::uint64_t loopChecks = LoopIdleChecks();
         const int checks = display->IdleChecks();
         const int idles = display->Idles();
         const int waits = display->Waits();
         for (int i = 0; i < 3; ++i)
             WaitMessage();
         EXPECT_EQ(display->Waits() - waits, 3);
+        EXPECT_EQ(LoopIdleChecks() - loopChecks, reports ? 3u : 0u);
         EXPECT_EQ(display->IdleChecks() - checks, reports ? 3 : 0);
         EXPECT_EQ(display->Idles() - idles, reports ? 3 : 0);
     }

@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -611,11 +612,17 @@ LRESULT RecordPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // Keeps the program busy, reading nothing, until its clock has passed the
-// double-click time since `since`.
-void BusyPastTheDoubleClickTime(DWORD since)
+// double-click time since it started; returns the time it stopped, before
+// which it read nothing.
+DWORD BusyPastTheDoubleClickTime()
 {
-    while (GetTickCount() - since <= GetDoubleClickTime())
+    const DWORD since = GetTickCount();
+    DWORD now = since;
+    while (now - since <= GetDoubleClickTime()) {
         usleep(1000);
+        now = GetTickCount();
+    }
+    return now;
 }
 
 }  // namespace
@@ -625,7 +632,8 @@ void BusyPastTheDoubleClickTime(DWORD since)
 // the program was busy between them (it read the second long after the
 // first), or both read long after they were made, they are a double click;
 // made further apart than the double-click time and read together, they are
-// two clicks. GetMessageTime tells when each was made.
+// two clicks. GetMessageTime tells when each was made: before the program,
+// busy, could read it, however long the machine took to make it.
 TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -657,6 +665,9 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
         XSync(x, False);
     };
+    // When the program stopped being busy with the second press made and
+    // not yet read.
+    DWORD busyUntil = 0;
     struct TCase {
         const char* name;
         std::function<void(TPressed&)> make;
@@ -666,9 +677,8 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
         {"the program busy between the presses",
          [&](TPressed& pressed) {
              pressed.onFirst = [&] {
-                 const DWORD read = GetTickCount();
                  click(0);
-                 BusyPastTheDoubleClickTime(read);
+                 busyUntil = BusyPastTheDoubleClickTime();
              };
              click(0);
          },
@@ -677,7 +687,7 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
          [&](TPressed&) {
              click(0);
              click(0);
-             BusyPastTheDoubleClickTime(GetTickCount());
+             busyUntil = BusyPastTheDoubleClickTime();
          },
          WM_LBUTTONDBLCLK},
         {"made further apart than the double-click time, read together",
@@ -691,7 +701,6 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
         SCOPED_TRACE(c.name);
         TPressed pressed;
         g_pressed = &pressed;
-        const DWORD before = GetTickCount();
         c.make(pressed);
         EXPECT_TRUE(RunUntil([&] { return pressed.messages.size() >= 2; }));
         EXPECT_TRUE(RunUntilIdle(x));
@@ -701,9 +710,11 @@ TEST(SdlDisplay, ADoubleClickCountsByWhenThePressesWereMade)
         EXPECT_EQ(pressed.messages[1], c.second);
         const DWORD apart = pressed.made[1] - pressed.made[0];
         if (c.second == WM_LBUTTONDBLCLK) {
-            // Made when the user pressed, before the program read it.
+            // Made when the user pressed, before the program read it: a
+            // press dated when it was read dates from after the program
+            // was busy. The two clocks wrap alike.
             EXPECT_LE(apart, doubleClick);
-            EXPECT_LE(pressed.made[1] - before, doubleClick);
+            EXPECT_LT(static_cast<std::int32_t>(pressed.made[1] - busyUntil), 0);
         } else {
             // The server's delay of 100 ms past the double-click time may
             // date its press a millisecond early (its clock's steps).
