@@ -46,7 +46,7 @@ THtmlContainer::~THtmlContainer()
     DeleteDC(measureDc_);
 }
 
-void THtmlContainer::Reset()
+void THtmlContainer::Reset(bool keepSource)
 {
     text_.Clear();
     live_.reset();
@@ -59,7 +59,8 @@ void THtmlContainer::Reset()
     bodyColor_.clear();
     cursor_ = "auto";
     raw_.clear();
-    source_.clear();
+    if (!keepSource)
+        source_.clear();
     loaded_ = false;
     laidOut_ = 0;
     changedFrom_ = 0;
@@ -74,12 +75,14 @@ void THtmlContainer::DropPieces()
 
 void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
-    Reset();
-    pageUrl_ = url_ = url;
-    decoding_ = TPageDecoding(bytes);
-    if (owned != nullptr && decoding_.Identity())
+    const TPageDecoding decoding(bytes);
+    const bool take = owned != nullptr && decoding.Identity();
+    if (take)
         source_.swap(*owned);
-    else
+    Reset(take);
+    pageUrl_ = url_ = url;
+    decoding_ = decoding;
+    if (!take)
         decoding_.Decode(bytes, source_);
     if (!decoding_.Identity())
         raw_.assign(bytes);

@@ -99,14 +99,15 @@ public:
     bool recordedAny_ = false;
 
     // --- Loading ----------------------------------------------------------------------
-    // Drops the page.
-    void Reset();
+    // Drops the page (its text too, unless `keepSource`).
+    void Reset(bool keepSource = false);
 
     void DropPieces();
 
     // Loads the page of `bytes`. When `owned` holds them, the source takes
     // its memory where the page is its UTF-8 as it is, and `owned` takes the
-    // source's (neither copied; `bytes` is not to be read after).
+    // old source as it was (neither copied nor cleared; `bytes` is not to be
+    // read after).
     void Load(std::string_view bytes, const AnsiString& url, std::string* owned = nullptr);
 
     // The page's bytes as given.

@@ -56,10 +56,8 @@ void TPageFileReader::Shown(const AnsiString& path, TRead&& read)
 {
     path_ = path;
     file_ = read.file;
-    if (read.bytes.capacity() > spare_.capacity()) {
+    if (read.bytes.capacity() > spare_.capacity())
         spare_ = std::move(read.bytes);
-        spare_.clear();
-    }
 }
 
 bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file) const
@@ -109,17 +107,12 @@ bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, Ansi
         TFileStream file(path, fmOpenRead | fmShareDenyNone);
         if (id != nullptr)
             *id = FileIdOf(file);
-        const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
-        // A block at a time: a string made as long as the file first would
-        // be written twice over, with zeros and then the file.
-        bytes.clear();
-        bytes.reserve(size);
-        std::array<char, 65536> block;
-        while (bytes.size() < size) {
-            const std::size_t count = std::min(block.size(), size - bytes.size());
-            file.ReadBuffer(block.data(), static_cast<std::int64_t>(count));
-            bytes.append(block.data(), count);
-        }
+        const std::int64_t size = file.Size();
+        // Into the bytes as they are: a string at least as long already is
+        // not cleared with zeros first.
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        if (!bytes.empty())
+            file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
         return true;
     } catch (const Exception& e) {
         error = e.Message();

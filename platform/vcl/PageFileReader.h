@@ -41,10 +41,11 @@ public:
     bool Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error);
 
     // The page of `read`, from `path` (empty for a page from no file), is
-    // the one shown now. The memory of its bytes, which the view has
-    // copied, is kept to read the next page into: a room switched to that
-    // is as long as the one before costs no new memory (on a page of a
-    // megabyte, its faults cost more than reading it).
+    // the one shown now. Its bytes (which the view has copied, or the ones
+    // it gave back for them) are kept to read the next page into, as long
+    // as they are: a room switched to that is no longer than one before
+    // costs neither new memory (on a page of a megabyte, its faults cost
+    // more than reading it) nor clearing it.
     void Shown(const AnsiString& path, TRead&& read);
 
     // The whole file at `path` into `bytes` (and its identity into `id`,
