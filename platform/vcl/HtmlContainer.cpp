@@ -179,8 +179,8 @@ bool THtmlContainer::LayOutInPieces()
     if (MayChangeThePage(body) && ReadStretch(std::string_view(source_).substr(0, headEnd_), body) == TPieceEnd::Whole)
         return false;
     // What the reader sees first, the page's top: the rest waits until it
-    // is shown or asked about, so a room of a thousand cards opens as one
-    // of ten does.
+    // is shown or asked about, so a room of a thousand cards opens at about
+    // the cost of one of ten.
     return AddPiecesTo(std::max(viewHeight_, 1));
 }
 

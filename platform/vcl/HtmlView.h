@@ -28,7 +28,7 @@
 // and what answers about the whole page (its size, its text, Select All)
 // the rest; a caller lays out more while it idles (LayOutMore) and sizes
 // its scroll bar by EstimatedHeight until then. A room of a thousand cards
-// opens as fast as one of ten.
+// opens at about the cost of one of ten.
 //
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
