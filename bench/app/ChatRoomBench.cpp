@@ -13,9 +13,14 @@
 //                      painted; "KB per line" is the heap it holds
 //   KeepLines/lines:N  N lines shown one by one on an empty page; "KB per
 //                      line" is the heap the page holds for each line kept
+//   SwitchRoom/lines:N the user switches to a room whose page holds N
+//                      blocks (from a room of a few): CPU from the
+//                      navigation to the first screen painted; the rest of
+//                      the page, laid out while the loop idles, is not in it
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
-// most 15 ms; at most 8 KB of memory per line kept.
+// most 15 ms; at most 8 KB of memory per line kept; a switch to a room of
+// 5,000 blocks at most 1.5 times one to a room of 50, and at most 50 ms.
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
@@ -221,6 +226,34 @@ public:
         ShowEnd();
     }
 
+    // The room at `path`, its page written with `lines` blocks.
+    void WriteRoom(const std::string& path, int lines)
+    {
+        TRoomPage page(folder_.string() + "/");
+        std::string bytes = page.Head();
+        for (int n = 0; n < lines; ++n)
+            bytes += page.Block(n);
+        Write(path, bytes, "wb");
+    }
+
+    [[nodiscard]] std::string RoomPath(const char* name) const { return (folder_ / name).string(); }
+
+    // The room at `path` chosen, as topicEditChange shows it: the browser
+    // pointed at its page and the loop turned until its first screen is
+    // painted, the timer that lays out the rest left waiting.
+    void Switch(const std::string& path)
+    {
+        browser_->Navigate(AnsiString(path));
+        MSG message;
+        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    // The loop turned until nothing is left to do, timers too.
+    static void Idle() { Pump(); }
+
     // Line `n` as AddChatLine shows it: appended to the file, the page
     // reloaded, scrolled to its end (the chat timer's tick) and painted.
     void Show(int n)
@@ -233,9 +266,11 @@ public:
     [[nodiscard]] const std::string& PagePath() const { return path_; }
 
 private:
-    void Write(const std::string& bytes, const char* mode)
+    void Write(const std::string& bytes, const char* mode) { Write(path_, bytes, mode); }
+
+    static void Write(const std::string& path, const std::string& bytes, const char* mode)
     {
-        std::FILE* file = std::fopen(path_.c_str(), mode);
+        std::FILE* file = std::fopen(path.c_str(), mode);
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
@@ -326,5 +361,23 @@ void KeepLines(benchmark::State& state)
     state.counters["KB per line"] = held / 1024 / lines;
 }
 BENCHMARK(KeepLines)->ArgName("lines")->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A room switch from a room of a few lines to one of N blocks.
+void SwitchRoom(benchmark::State& state)
+{
+    TRoom room;
+    const std::string quiet = room.RoomPath("Trading_Signals.html");
+    const std::string busy = room.RoomPath("General_.html");
+    room.WriteRoom(quiet, 5);
+    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        room.Switch(quiet);
+        TRoom::Idle();
+        state.ResumeTiming();
+        room.Switch(busy);
+    }
+}
+BENCHMARK(SwitchRoom)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,6 +37,12 @@ constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
 // Scroll steps: an arrow click moves by a line of text, the wheel by three.
 constexpr int LineStep = 20;
 
+// The timer that lays out the rest of a page a piece at a time while the
+// loop has nothing else to do: a timer's message comes after input and
+// painting, and each piece sets it again, the least a timer waits (10 ms)
+// from its end, so a caller's ProcessMessages does not run them all.
+constexpr UINT_PTR LayoutTimer = 1;
+
 // What the control shows when a page cannot be read.
 std::string Escaped(const AnsiString& text)
 {
@@ -249,6 +255,7 @@ const TMessageMap& TCppWebBrowser::MessageMap()
                                      OnMessage<&TCppWebBrowser::WMCopy>(WM_COPY),
                                      OnMessage<&TCppWebBrowser::WMSetFocus>(WM_SETFOCUS),
                                      OnMessage<&TCppWebBrowser::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TCppWebBrowser::WMTimer>(WM_TIMER),
                                  });
     return map;
 }
@@ -405,8 +412,8 @@ void TCppWebBrowser::LayOutRead()
     if (page->read.grown)
         view_->LoadMore(page->read.bytes, page->keepScroll);
     else
-        view_->Load(page->read.bytes, page->address, page->keepScroll);
-    pageFile_.Shown(page->address, page->read);
+        view_->Load(std::move(page->read.bytes), page->address, page->keepScroll);
+    pageFile_.Shown(page->address, std::move(page->read));
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = page->keepScroll ? oldX : 0;
@@ -414,8 +421,15 @@ void TCppWebBrowser::LayOutRead()
     UpdateLayout();
     // What the page shows where it did not change stays on the screen: a
     // page that only grew paints what it gained, if that shows.
-    const int changed = view_->ChangedFrom();
-    if (scrollX_ != oldX || scrollY_ != oldY || changed <= 0 || !HandleAllocated())
+    if (scrollX_ != oldX || scrollY_ != oldY)
+        Invalidate();
+    else
+        InvalidateFrom(view_->ChangedFrom());
+}
+
+void TCppWebBrowser::InvalidateFrom(int changed)
+{
+    if (changed <= 0 || !HandleAllocated())
         Invalidate();
     else if (changed != INT_MAX) {
         RECT band = ClientRect();
@@ -423,6 +437,22 @@ void TCppWebBrowser::LayOutRead()
         if (band.top < band.bottom)
             InvalidateRect(Handle(), &band, FALSE);
     }
+}
+
+void TCppWebBrowser::WMTimer(TMessage& message)
+{
+    if (message.WParam != LayoutTimer) {
+        Inherited<TCppWebBrowser>(message);
+        return;
+    }
+    message.Result = 0;
+    // A page read and not laid out yet replaces the one being laid out.
+    if (deferred_ || !view_->LayOutMore())
+        KillTimer(Handle(), LayoutTimer);
+    if (deferred_)
+        return;
+    UpdateLayout();
+    InvalidateFrom(view_->ChangedFrom());
 }
 
 bool TCppWebBrowser::LoadResource(const AnsiString& url, std::string& bytes)
@@ -513,7 +543,7 @@ void TCppWebBrowser::UpdateScrollBars()
     vertical.cbSize = sizeof(vertical);
     vertical.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     vertical.nMin = 0;
-    vertical.nMax = std::max(ContentHeight() - 1, 0);
+    vertical.nMax = std::max(view_->EstimatedHeight() - 1, 0);
     vertical.nPage = static_cast<UINT>(view.cy);
     vertical.nPos = scrollY_;
     SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
@@ -521,22 +551,36 @@ void TCppWebBrowser::UpdateScrollBars()
     horizontal.cbSize = sizeof(horizontal);
     horizontal.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     horizontal.nMin = 0;
-    horizontal.nMax = std::max(ContentWidth() - 1, 0);
+    horizontal.nMax = std::max(view_->EstimatedWidth() - 1, 0);
     horizontal.nPage = static_cast<UINT>(view.cx);
     horizontal.nPos = scrollX_;
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
+    // The bars are sized by the page's estimated height until the rest of
+    // it is laid out, while the loop idles.
+    if (!view_->LaidOutWhole())
+        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 POINT TCppWebBrowser::ClampScroll(int x, int y)
 {
     const SIZE view = ViewSize();
-    return POINT{std::clamp(x, 0, std::max(0, ContentWidth() - static_cast<int>(view.cx))),
-                 std::clamp(y, 0, std::max(0, ContentHeight() - static_cast<int>(view.cy)))};
+    // What the window shows there is laid out first: then the page's end is
+    // known if it lies above the window's bottom.
+    THtmlView& page = Page();
+    page.LayOutTo(y > INT_MAX - view.cy ? INT_MAX : y + static_cast<int>(view.cy));
+    return POINT{std::clamp(x, 0, std::max(0, page.EstimatedWidth() - static_cast<int>(view.cx))),
+                 std::clamp(y, 0, std::max(0, page.EstimatedHeight() - static_cast<int>(view.cy)))};
 }
 
 void TCppWebBrowser::ScrollTo(int x, int y)
 {
+    const int width = view_->EstimatedWidth();
+    const int height = view_->EstimatedHeight();
     const POINT clamped = ClampScroll(x, y);
+    // Laying out what the window is to show may have moved the estimate of
+    // the page's end, and the bars' range with it.
+    if (HandleAllocated() && (view_->EstimatedWidth() != width || view_->EstimatedHeight() != height))
+        UpdateLayout();
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
     const int dx = scrollX_ - clamped.x;
@@ -599,7 +643,7 @@ void TCppWebBrowser::Scroll(int bar, int code)
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: pos = info.nTrackPos; break;
     case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = info.nMax; break;
+    case SB_BOTTOM: pos = INT_MAX; break;  // the page's end, not the estimate's
     default: return;
     }
     if (bar == SB_VERT)

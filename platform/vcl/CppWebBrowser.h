@@ -12,7 +12,11 @@
 // Several navigations before the loop turns load only the last one. A page
 // read again that only grew (the chat room's page) lays out only what it
 // gained (see THtmlView), so showing its next line costs the same however
-// long it is.
+// long it is. A page is laid out as far as the window shows it (a room
+// switched to opens at its top, one screen laid out, however long the
+// room); the rest is laid out a piece at a time while the loop idles, the
+// vertical scroll bar sized by the page's estimated height until then,
+// and at once when a scroll, a selection or a question needs it.
 //
 // Text on the page is selected as in a browser: a drag selects from the
 // press to the mouse, a double click a word, a triple click a paragraph,
@@ -249,6 +253,8 @@ protected:
     // The focus rectangle comes and goes with the focus.
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
+    // The layout timer: the next piece of a page laid out as far as shown.
+    void WMTimer(TMessage& message);
 
 private:
     friend class THtmlElement;
@@ -268,6 +274,9 @@ private:
     [[nodiscard]] THtmlView& Page() const;
     // Lays out the page read while the control did not show, if there is one.
     void LayOutRead();
+    // Paints again the part of the page from page y `changed` down (all of
+    // it for 0 or less, nothing for INT_MAX).
+    void InvalidateFrom(int changed);
     // Whether any of the control is on the screen.
     [[nodiscard]] bool OnScreen();
     // Lays the page out at the client width and sets the scroll bars.

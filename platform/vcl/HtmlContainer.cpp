@@ -46,7 +46,7 @@ THtmlContainer::~THtmlContainer()
     DeleteDC(measureDc_);
 }
 
-void THtmlContainer::Reset()
+void THtmlContainer::Reset(bool keepSource)
 {
     text_.Clear();
     live_.reset();
@@ -59,7 +59,8 @@ void THtmlContainer::Reset()
     bodyColor_.clear();
     cursor_ = "auto";
     raw_.clear();
-    source_.clear();
+    if (!keepSource)
+        source_.clear();
     loaded_ = false;
     laidOut_ = 0;
     changedFrom_ = 0;
@@ -72,12 +73,17 @@ void THtmlContainer::DropPieces()
     piecesRuledOut_ = false;
 }
 
-void THtmlContainer::Load(std::string_view bytes, const AnsiString& url)
+void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
-    Reset();
+    const TPageDecoding decoding(bytes);
+    const bool take = owned != nullptr && decoding.Identity();
+    if (take)
+        source_.swap(*owned);
+    Reset(take);
     pageUrl_ = url_ = url;
-    decoding_ = TPageDecoding(bytes);
-    source_ = decoding_.Decode(bytes);
+    decoding_ = decoding;
+    if (!take)
+        decoding_.Decode(bytes, source_);
     if (!decoding_.Identity())
         raw_.assign(bytes);
     loaded_ = true;
@@ -124,8 +130,14 @@ bool THtmlContainer::GrowBy(std::string_view added)
     if (!decoding_.Identity())
         raw_.append(added);
     const std::size_t from = source_.size();
+    const bool laidToTheEnd = LaidOutWhole();
     source_.append(text);
-    if (AddStretch(from, source_.size()) != TPieceEnd::Whole)
+    // A page not laid out to its end yet lays the bytes out when it reaches
+    // them, unless they may change it as a whole (the bytes before them
+    // too: a tag may have been cut in two).
+    if (!laidToTheEnd && !MayChangeThePage(std::string_view(source_).substr(from - std::min<std::size_t>(from, 16))))
+        return true;
+    if (laidToTheEnd && AddStretch(from, source_.size()) != TPieceEnd::Whole)
         return true;
     Layout();
     return true;
@@ -159,29 +171,77 @@ bool THtmlContainer::LayOutInPieces()
     headEnd_ = HeadEnd(source_);
     if (headEnd_ == 0 || !HeadSelectorsKeepToAncestors(std::string_view(source_).substr(0, headEnd_)))
         return false;
+    spent_ = 0;
+    // A page that changes as a whole somewhere is laid out whole at once.
+    // Reading the body to see costs what its length costs, so it is read
+    // only where its text may hold such a tag.
+    const std::string_view body = std::string_view(source_).substr(headEnd_);
+    if (MayChangeThePage(body) && ReadStretch(std::string_view(source_).substr(0, headEnd_), body) == TPieceEnd::Whole)
+        return false;
+    // What the reader sees first, the page's top: the rest waits until it
+    // is shown or asked about, so a room of a thousand cards opens at about
+    // the cost of one of ten.
+    return AddPiecesTo(std::max(viewHeight_, 1));
+}
+
+void THtmlContainer::LayOutTo(int bottom)
+{
+    if (LaidOutWhole())
+        return;
+    // What the last load laid out stays what it laid out.
+    const std::size_t laidOut = laidOut_;
+    if (!AddPiecesTo(bottom)) {
+        // A piece further down changes the page as a whole after all.
+        DropPieces();
+        LayOutWhole();
+        changedFrom_ = 0;
+    }
+    laidOut_ = laidOut;
+}
+
+void THtmlContainer::LayOutAround(int y)
+{
+    LayOutTo(y + 1);
+    while (!LaidOutWhole() && !text_.ShownBelow(y))
+        LayOutTo(Height() + 1);
+}
+
+bool THtmlContainer::AddPiecesTo(int bottom)
+{
+    const auto standsAlone = [this] { return pieces_.Last().readClean && pieces_.Last().endsClean; };
+    while (pieces_.Empty() || (LaidTo() < source_.size() && (pieces_.Height() < bottom || !standsAlone())))
+        if (!AddPiece())
+            return false;
+    return true;
+}
+
+bool THtmlContainer::AddPiece()
+{
     // Pieces laid out again (together with the next stretch) must not
     // cost more than laying the page out whole a few times.
     const std::size_t budget = 3 * source_.size() + 65536;
     const std::string_view head = std::string_view(source_).substr(0, headEnd_);
-    // A page that changes as a whole somewhere is laid out whole at
-    // once (the reader is quick beside the layout).
-    if (ReadStretch(head, std::string_view(source_).substr(headEnd_)) == TPieceEnd::Whole)
-        return false;
-    std::size_t at = headEnd_;
-    do {
-        // A piece of PieceBytes or more, up to where the reader stands
-        // clean (a stretch that does not may still end at the source's end).
-        std::size_t end = NextCut(source_, at + PieceBytes);
-        TPieceEnd read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
-        while (read == TPieceEnd::Open && end < source_.size()) {
-            end = NextCut(source_, end + 1);
-            read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
-        }
-        if (read == TPieceEnd::Whole || AddStretch(at, end, read) == TPieceEnd::Whole || laidOut_ > budget)
-            return false;
-        at = end;
-    } while (at < source_.size());
-    return true;
+    // A piece of PieceBytes or more, up to where the reader stands clean
+    // (a stretch that does not may still end at the source's end).
+    const std::size_t at = LaidTo();
+    std::size_t end = NextCut(source_, at + PieceBytes);
+    TPieceEnd read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
+    while (read == TPieceEnd::Open && end < source_.size()) {
+        end = NextCut(source_, end + 1);
+        read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
+    }
+    return read != TPieceEnd::Whole && AddStretch(at, end, read) != TPieceEnd::Whole && spent_ <= budget;
+}
+
+int THtmlContainer::EstimatedHeight() const
+{
+    const int height = Height();
+    const std::size_t laid = LaidTo();
+    if (LaidOutWhole() || laid <= headEnd_)
+        return height;
+    const double rest =
+        static_cast<double>(height) * static_cast<double>(source_.size() - laid) / static_cast<double>(laid - headEnd_);
+    return static_cast<int>(std::min<double>(height + rest, INT_MAX / 2));
 }
 
 TPieceEnd THtmlContainer::AddStretch(std::size_t from, std::size_t end, std::optional<TPieceEnd> read)
@@ -226,6 +286,7 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
     text.reserve(head.size() + stretch.size());
     text.append(head).append(stretch);
     laidOut_ += text.size();
+    spent_ += text.size();
     litehtml::document::ptr document = litehtml::document::createFromUTF8(text.c_str(), this, &SharedContext());
     document->render(std::max(viewWidth_, 1));
     const litehtml::element::ptr root = document->root();

@@ -69,6 +69,7 @@ public:
     std::size_t headEnd_ = 0;  // the head: the source up to the end of the body's start tag
     THtmlPieceList pieces_;
     bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
+    std::size_t spent_ = 0;        // the source its pieces' layouts took, joins laid out again included
 
     struct TPictureEntry {
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
@@ -98,12 +99,16 @@ public:
     bool recordedAny_ = false;
 
     // --- Loading ----------------------------------------------------------------------
-    // Drops the page.
-    void Reset();
+    // Drops the page (its text too, unless `keepSource`).
+    void Reset(bool keepSource = false);
 
     void DropPieces();
 
-    void Load(std::string_view bytes, const AnsiString& url);
+    // Loads the page of `bytes`. When `owned` holds them, the source takes
+    // its memory where the page is its UTF-8 as it is, and `owned` takes the
+    // old source as it was (neither copied nor cleared; `bytes` is not to be
+    // read after).
+    void Load(std::string_view bytes, const AnsiString& url, std::string* owned = nullptr);
 
     // The page's bytes as given.
     [[nodiscard]] std::string_view Bytes() const { return decoding_.Identity() ? source_ : raw_; }
@@ -126,7 +131,35 @@ public:
 
     void LayOutWhole();
 
+    // Lays the page out in pieces as far as its first screen (the viewport's
+    // height); false when it cannot be laid out in pieces.
     bool LayOutInPieces();
+
+    // --- A page laid out as far as it is shown ---------------------------------------
+    // A page in pieces is laid out from its top as far as it is shown or
+    // asked about: the rest of its body, from LaidTo() on, waits.
+    [[nodiscard]] std::size_t LaidTo() const { return pieces_.Empty() ? headEnd_ : pieces_.Last().end; }
+    [[nodiscard]] bool LaidOutWhole() const { return !loaded_ || live_ || LaidTo() >= source_.size(); }
+
+    // Lays the page out at least down to page y `bottom` (all of it for
+    // INT_MAX): a page that turns out not to be one to cut is laid out
+    // whole then.
+    void LayOutTo(int bottom);
+
+    // Lays the page out far enough for the place in its text nearest page
+    // y `y`: down to it, and on until text is shown below it.
+    void LayOutAround(int y);
+
+    // Lays out the next piece; false when the page cannot be laid out in pieces.
+    bool AddPiece();
+
+    // Pieces until they reach page y `bottom` and the last stands so that
+    // the next is laid out on its own; false as AddPiece.
+    bool AddPiecesTo(int bottom);
+
+    // The page's height: laid out, and for the rest of its body as tall
+    // for its bytes as what is laid out.
+    [[nodiscard]] int EstimatedHeight() const;
 
     // Lays out the stretch [from, end) of the body as the next piece, or
     // together with the last piece where it cannot be cut from it. Whole

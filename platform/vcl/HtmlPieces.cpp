@@ -101,6 +101,35 @@ TPieceEnd ReadStretch(std::string_view head, std::string_view stretch)
     return end;
 }
 
+bool MayChangeThePage(std::string_view stretch)
+{
+    // The tags ChangesThePage names, with those ReadStretch finds by text.
+    // A page's length of tags goes by, so a name is compared only where
+    // its first letter stands.
+    static constexpr std::string_view names[] = {"style", "link", "title", "base", "meta", "html", "body", "frameset"};
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t at = stretch.find('<'); at != std::string_view::npos; at = stretch.find('<', at + 1)) {
+        const std::string_view tag = stretch.substr(at + 1);
+        if (tag.empty())
+            return false;
+        const char first = lower(tag[0]);
+        if (first != 's' && first != 'l' && first != 't' && first != 'b' && first != 'm' && first != 'h' &&
+            first != 'f')
+            continue;
+        for (const std::string_view name : names) {
+            if (name[0] != first)
+                continue;
+            std::size_t i = 1;
+            while (i < name.size() && i < tag.size() && lower(tag[i]) == name[i])
+                ++i;
+            if (i == name.size() && (i == tag.size() || tag[i] == '>' || tag[i] == '/' ||
+                                     std::isspace(static_cast<unsigned char>(tag[i])) != 0))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::size_t HeadEnd(std::string_view source)
 {
     const std::size_t open = FindTag(source, "<body");

@@ -56,6 +56,13 @@ enum class TPieceEnd {
 // stands after the stretch.
 TPieceEnd ReadStretch(std::string_view head, std::string_view stretch);
 
+// Whether `stretch` may hold an element that changes the page as a whole
+// (what makes ReadStretch answer Whole): a start tag of one by its text
+// alone, so that a page's body is looked through at the cost of a search
+// and read only when it may hold one (a tag in a comment or an attribute
+// gives a true that the reader then takes back).
+bool MayChangeThePage(std::string_view stretch);
+
 // Where the body's start tag ends in `source` (the head: all before it),
 // when the reader takes that tag as the body's own start with nothing of
 // the body before it; 0 otherwise.

@@ -97,6 +97,15 @@ bool TPageText::SelectTo(int x, int y)
     return changed;
 }
 
+bool TPageText::ShownBelow(int y) const
+{
+    // The runs go in reading order: the last shown one is the lowest.
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+        if (run->shown)
+            return run->box.top > y;
+    return false;
+}
+
 bool TPageText::SelectWord(int x, int y)
 {
     const THit hit = PlaceAt(x, y);

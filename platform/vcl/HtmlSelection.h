@@ -99,6 +99,10 @@ public:
 
     bool ClearSelection() { return Set(focus_, focus_); }
 
+    // Whether text is shown below page y `y` (the place nearest a point
+    // may lie in the line under it).
+    [[nodiscard]] bool ShownBelow(int y) const;
+
     // The selected text as a reader copies it (see THtmlView::SelectedText).
     [[nodiscard]] std::u16string SelectedText() const;
 

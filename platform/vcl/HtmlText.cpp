@@ -9,15 +9,34 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace html {
 
 namespace {
 
+// Where the run of ASCII from `from` ends: eight bytes at a time, as a
+// page is mostly ASCII.
+std::size_t AsciiEnd(std::string_view text, std::size_t from)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    while (from + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + from, 8);
+        if ((word & high) != 0)
+            break;
+        from += 8;
+    }
+    while (from < text.size() && static_cast<unsigned char>(text[from]) < 0x80)
+        ++from;
+    return from;
+}
+
 bool ValidUtf8(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size()) {
+    while ((i = AsciiEnd(text, i)) < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         int follow = 0;
         if (c < 0x80)
@@ -118,7 +137,7 @@ std::string DeclaredCharset(std::string_view bytes)
 
 bool AllAscii(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return AsciiEnd(text, 0) == text.size();
 }
 
 }  // namespace
@@ -129,22 +148,20 @@ TPageDecoding::TPageDecoding(std::string_view bytes) : charset_(DeclaredCharset(
         mode_ = TMode::Bom;
     else if (Western(charset_))
         mode_ = TMode::Western;
-    else if (ValidUtf8(bytes))
-        mode_ = TMode::Utf8;
-    else
-        mode_ = TMode::Latin;
     ascii_ = AllAscii(bytes);
+    if (mode_ == TMode::Utf8 && !ascii_ && !ValidUtf8(bytes))
+        mode_ = TMode::Latin;
 }
 
-std::string TPageDecoding::Decode(std::string_view bytes) const
+void TPageDecoding::Decode(std::string_view bytes, std::string& text) const
 {
     switch (mode_) {
-    case TMode::Bom: return std::string(bytes.substr(3));
-    case TMode::Utf8: return std::string(bytes);
+    case TMode::Bom: text.assign(bytes.substr(3)); return;
+    case TMode::Utf8: text.assign(bytes); return;
     case TMode::Western:
     case TMode::Latin: break;
     }
-    return AnsiToUtf8(bytes);
+    text = AnsiToUtf8(bytes);
 }
 
 bool TPageDecoding::DecodeAdded(std::string_view before, std::string_view added, std::string& text)
@@ -187,7 +204,9 @@ using namespace html;
 
 std::string HtmlBytesToUtf8(std::string_view bytes)
 {
-    return TPageDecoding(bytes).Decode(bytes);
+    std::string text;
+    TPageDecoding(bytes).Decode(bytes, text);
+    return text;
 }
 
 std::string_view HtmlBodySource(std::string_view source)

@@ -27,8 +27,9 @@ public:
     // Whether the page's bytes are its UTF-8 as they are.
     [[nodiscard]] bool Identity() const { return mode_ == TMode::Utf8; }
 
-    // The whole page as UTF-8.
-    [[nodiscard]] std::string Decode(std::string_view bytes) const;
+    // The whole page as UTF-8 into `text` (whose memory it takes again: a
+    // page as long as the one before costs no new memory).
+    void Decode(std::string_view bytes, std::string& text) const;
 
     // `added`, the bytes that follow `before`, as UTF-8; false when with
     // them the whole page reads otherwise (its declared set changed, or

@@ -39,18 +39,36 @@ void THtmlView::SetOneDocument(bool whole)
     container_->oneDocument_ = whole;
 }
 
-void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection)
+namespace {
+
+// Load, of `bytes` held by `owned` when given (see THtmlContainer::Load).
+void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection)
 {
-    THtmlContainer& c = *container_;
     const auto selection = c.text_.Selection();
     {
         const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
-        if (!c.Grow(bytes, url))
-            c.Load(bytes, url);
+        if (!c.Grow(bytes, url)) {
+            c.Load(bytes, url, owned);
+            // The text a kept selection covers may stand anywhere on the page.
+            if (keepSelection && selection.first != selection.second)
+                c.LayOutTo(INT_MAX);
+        }
     }
     // A selection that went or moved changes the picture where it was.
     if (c.text_.Selection() != selection)
         c.changedFrom_ = 0;
+}
+
+}  // namespace
+
+void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection)
+{
+    LoadPage(*container_, bytes, nullptr, url, keepSelection);
+}
+
+void THtmlView::Load(std::string&& bytes, const AnsiString& url, bool keepSelection)
+{
+    LoadPage(*container_, bytes, &bytes, url, keepSelection);
 }
 
 void THtmlView::LoadMore(std::string_view more, bool keepSelection)
@@ -63,7 +81,9 @@ void THtmlView::LoadMore(std::string_view more, bool keepSelection)
             std::string bytes(c.Bytes());
             bytes.append(more);
             const AnsiString url = c.pageUrl_;
-            c.Load(bytes, url);
+            c.Load(bytes, url, &bytes);
+            if (keepSelection && selection.first != selection.second)
+                c.LayOutTo(INT_MAX);
         }
     }
     if (c.text_.Selection() != selection)
@@ -117,18 +137,55 @@ void THtmlView::SetViewport(int width, int height)
     c.viewHeight_ = height;
     if (relayout && c.loaded_) {
         const TSelectionKeeper keeper(c.text_, TSelectionKeeper::Places);
+        const bool selected = c.text_.HasSelection();
         c.Relayout();
+        // The places of a selection may stand anywhere on the page.
+        if (selected)
+            c.LayOutTo(INT_MAX);
     }
 }
 
 int THtmlView::ContentWidth() const
 {
+    container_->LayOutTo(INT_MAX);
     return container_->loaded_ ? container_->Width() : 0;
 }
 
 int THtmlView::ContentHeight() const
 {
+    container_->LayOutTo(INT_MAX);
     return container_->loaded_ ? container_->Height() : 0;
+}
+
+bool THtmlView::LaidOutWhole() const
+{
+    return container_->LaidOutWhole();
+}
+
+void THtmlView::LayOutTo(int bottom)
+{
+    container_->LayOutTo(bottom);
+}
+
+bool THtmlView::LayOutMore()
+{
+    THtmlContainer& c = *container_;
+    if (c.LaidOutWhole())
+        return false;
+    c.changedFrom_ = INT_MAX;
+    // One piece past the last (more when it joins them).
+    c.LayOutTo(c.Height() + 1);
+    return !c.LaidOutWhole();
+}
+
+int THtmlView::EstimatedHeight() const
+{
+    return container_->loaded_ ? container_->EstimatedHeight() : 0;
+}
+
+int THtmlView::EstimatedWidth() const
+{
+    return container_->loaded_ ? container_->Width() : 0;
 }
 
 void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
@@ -139,6 +196,7 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
     // The engine draws in page coordinates shifted by (x, y); its clip is
     // in the same coordinates as the drawing.
     const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    c.LayOutTo(clip.bottom - y);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     c.clips_.clear();
@@ -154,6 +212,7 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
 bool THtmlView::MouseMove(int x, int y, int clientX, int clientY)
 {
     THtmlContainer& c = *container_;
+    c.LayOutTo(y + 1);
     litehtml::position::vector boxes;
     if (c.live_)
         return c.live_->on_mouse_over(x, y, clientX, clientY, boxes);
@@ -165,6 +224,7 @@ bool THtmlView::MouseMove(int x, int y, int clientX, int clientY)
 
 bool THtmlView::MouseDown(int x, int y, int clientX, int clientY)
 {
+    container_->LayOutTo(y + 1);
     litehtml::position::vector boxes;
     return container_->live_ && container_->live_->on_lbutton_down(x, y, clientX, clientY, boxes);
 }
@@ -174,6 +234,7 @@ bool THtmlView::MouseUp(int x, int y, int clientX, int clientY, bool followLinks
     THtmlContainer& c = *container_;
     // The click may navigate; the host only queues that, so the document
     // stays whole while it handles the click.
+    c.LayOutTo(y + 1);
     const litehtml::document::ptr keep = c.live_;
     c.followLinks_ = followLinks;
     bool changed = false;
@@ -203,26 +264,31 @@ const AnsiString& THtmlView::CursorName() const
 
 bool THtmlView::SelectFrom(int x, int y)
 {
+    container_->LayOutAround(y);
     return container_->text_.SelectFrom(x, y);
 }
 
 bool THtmlView::SelectTo(int x, int y)
 {
+    container_->LayOutAround(y);
     return container_->text_.SelectTo(x, y);
 }
 
 bool THtmlView::SelectWord(int x, int y)
 {
+    container_->LayOutAround(y);
     return container_->text_.SelectWord(x, y);
 }
 
 bool THtmlView::SelectParagraph(int x, int y)
 {
+    container_->LayOutAround(y);
     return container_->text_.SelectParagraph(x, y);
 }
 
 bool THtmlView::SelectAll()
 {
+    container_->LayOutTo(INT_MAX);
     return container_->text_.SelectAll();
 }
 
@@ -243,7 +309,8 @@ WideString THtmlView::SelectedText() const
 
 WideString THtmlView::BodyText() const
 {
-    const THtmlContainer& c = *container_;
+    THtmlContainer& c = *container_;
+    c.LayOutTo(INT_MAX);
     if (!c.loaded_)
         return {};
     if (!c.live_) {

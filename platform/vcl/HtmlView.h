@@ -23,6 +23,13 @@
 // loaded again having only grown, lays out only what was added. Pages it
 // cannot cut are laid out whole, as one document of the engine kept live.
 //
+// A page in pieces is laid out from its top as far as it is shown: a load
+// lays out the first screen (the viewport's height), Draw what it paints,
+// and what answers about the whole page (its size, its text, Select All)
+// the rest; a caller lays out more while it idles (LayOutMore) and sizes
+// its scroll bar by EstimatedHeight until then. A room of a thousand cards
+// opens at about the cost of one of ten.
+//
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
 // asked of the host by their resolved address; a host that cannot give them
@@ -78,6 +85,11 @@ public:
     // only those (the pictures of the page are not read again then); with
     // the very bytes shown it changes nothing but the selection.
     void Load(std::string_view bytes, const AnsiString& url, bool keepSelection = false);
+    // The same, the page's text taking the memory of `bytes` where it can
+    // (a page in UTF-8): `bytes` is left holding memory of the page it
+    // replaces, for the caller's next read (its text unspecified), so a
+    // megabyte page is neither copied nor given new memory.
+    void Load(std::string&& bytes, const AnsiString& url, bool keepSelection = false);
     // The page shown with `more` after its bytes, as Load would take the
     // whole (for a caller that knows the page only grew, and read only what
     // it gained).
@@ -90,7 +102,7 @@ public:
     void SetOneDocument(bool whole);
     // How much of the page's source the last Load or new layout laid out,
     // in bytes (a piece is laid out with the page's head): 0 when nothing
-    // changed.
+    // changed. What is laid out later, as the page is reached, is not in it.
     [[nodiscard]] std::size_t LastLayoutBytes() const;
     // Where the last Load, LoadMore or new layout changed the picture: the
     // page's y from which it is to be painted again (0 for a new page or
@@ -109,9 +121,25 @@ public:
     // media queries and fixed boxes see. Lays the page out again when the
     // width changes.
     void SetViewport(int width, int height);
-    // The laid-out size of the page (0 x 0 without a document).
+    // The laid-out size of the page (0 x 0 without a document): the page is
+    // laid out to its end first.
     [[nodiscard]] int ContentWidth() const;
     [[nodiscard]] int ContentHeight() const;
+
+    // --- A page laid out as far as it is shown ------------------------------------
+    // Whether the page is laid out to its end (a page laid out whole always is).
+    [[nodiscard]] bool LaidOutWhole() const;
+    // Lays the page out at least down to page y `bottom` (INT_MAX: to its end).
+    void LayOutTo(int bottom);
+    // Lays out the next piece of a page not laid out to its end; false when
+    // it is (then ChangedFrom tells what the piece changed of the picture
+    // shown: a piece that had to be laid out again with it).
+    bool LayOutMore();
+    // The page's height laid out, and for the rest of its body the height
+    // the bytes laid out had for as many bytes: ContentHeight once the page
+    // is laid out to its end. The width is the width laid out.
+    [[nodiscard]] int EstimatedHeight() const;
+    [[nodiscard]] int EstimatedWidth() const;
 
     // Paints the part of the page inside `clip` (device coordinates of `dc`)
     // with the page's top-left corner at (x, y), the selected text in the

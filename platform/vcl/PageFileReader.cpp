@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,17 +42,22 @@ TFileId FileIdOf(THandleStream& file)
 
 }  // namespace
 
-bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read,
-                           AnsiString& error) const
+bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error)
 {
     read.grown = again && path == path_ && ReadAfter(path, shown, read.bytes, read.file);
-    return read.grown || ReadWhole(path, read.bytes, error, &read.file);
+    if (read.grown)
+        return true;
+    if (read.bytes.capacity() < spare_.capacity())
+        read.bytes.swap(spare_);
+    return ReadWhole(path, read.bytes, error, &read.file);
 }
 
-void TPageFileReader::Shown(const AnsiString& path, const TRead& read)
+void TPageFileReader::Shown(const AnsiString& path, TRead&& read)
 {
     path_ = path;
     file_ = read.file;
+    if (read.bytes.capacity() > spare_.capacity())
+        spare_ = std::move(read.bytes);
 }
 
 bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file) const
@@ -102,6 +108,8 @@ bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, Ansi
         if (id != nullptr)
             *id = FileIdOf(file);
         const std::int64_t size = file.Size();
+        // Into the bytes as they are: a string at least as long already is
+        // not cleared with zeros first.
         bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));

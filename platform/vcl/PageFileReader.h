@@ -38,11 +38,15 @@ public:
     // `path` is the file it was read from and that file begins with `shown`
     // (the page's bytes), only what follows them; else the whole file.
     // False with the system's reason in `error` when it cannot be read.
-    bool Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error) const;
+    bool Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error);
 
     // The page of `read`, from `path` (empty for a page from no file), is
-    // the one shown now.
-    void Shown(const AnsiString& path, const TRead& read);
+    // the one shown now. Its bytes (which the view has copied, or the ones
+    // it gave back for them) are kept to read the next page into, as long
+    // as they are: a room switched to that is no longer than one before
+    // costs neither new memory (on a page of a megabyte, its faults cost
+    // more than reading it) nor clearing it.
+    void Shown(const AnsiString& path, TRead&& read);
 
     // The whole file at `path` into `bytes` (and its identity into `id`,
     // when given); false with the system's reason in `error`.
@@ -54,6 +58,7 @@ private:
     // file in `file`; false when it does not or cannot be read.
     bool ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file) const;
 
-    AnsiString path_;  // what the shown page was read from
-    TFileId file_{};   // and the file it was, as the system knows it
+    AnsiString path_;    // what the shown page was read from
+    TFileId file_{};     // and the file it was, as the system knows it
+    std::string spare_;  // memory for the next page read whole
 };

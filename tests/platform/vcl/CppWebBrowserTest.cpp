@@ -25,6 +25,7 @@
 #include "platform/vcl/Panel.h"
 #include "platform/win/Clipboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -119,6 +120,54 @@ protected:
     }
 
     COLORREF Pixel(int x, int y) { return ClientPixel(browser->Handle(), x, y); }
+
+    // The browser's client area as the screen holds it, or as a whole paint
+    // of it draws it: rows of pixels.
+    std::string Shot(bool screen)
+    {
+        TBitmap shot;
+        shot.SetPixelFormat(pf24bit);
+        shot.SetSize(browser->ClientWidth(), browser->ClientHeight());
+        if (screen) {
+            HDC dc = GetDC(browser->Handle());
+            BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
+            ReleaseDC(browser->Handle(), dc);
+        } else {
+            browser->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
+        }
+        std::string rows;
+        for (int y = 0; y < shot.Height(); ++y)
+            rows.append(reinterpret_cast<const char*>(shot.ScanLine(y)), static_cast<std::size_t>(shot.Width()) * 3);
+        return rows;
+    }
+
+    // The loop left alone with the clock running, until it has nothing to do.
+    void Idle()
+    {
+        for (int turn = 0; turn < 1000; ++turn) {
+            clock.Advance(10);
+            if (Pump() == 0)
+                break;
+        }
+    }
+
+    // The page shown is `page` read whole: its body the file's, laid out
+    // afresh from its top (a piece's worth at least, where a page that only
+    // grew lays out what it gained).
+    void ExpectReadWhole(const std::string& page)
+    {
+        EXPECT_GE(browser->LastLayoutBytes(), std::min<std::size_t>(page.size(), 8192));
+        EXPECT_EQ(WideToAnsi(browser->Document()->Body()->InnerHTML()), std::string(HtmlBodySource(page)));
+    }
+
+    [[nodiscard]] int ScrollMax()
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        GetScrollInfo(browser->Handle(), SB_VERT, &info);
+        return info.nMax;
+    }
 
     // The number of pixels of the colour inside [l, r) x [t, b) of the client area.
     int Count(COLORREF color, int l, int t, int r, int b)
@@ -372,7 +421,7 @@ TEST_F(CppWebBrowserTest, ALongPageIsReadAgainOnlyPastWhatItShowedWhenItOnlyGrew
         Write("long.html", changed);
         browser->Refresh2(REFRESH_COMPLETELY);
         Pump();
-        EXPECT_GE(browser->LastLayoutBytes(), changed.size());
+        ExpectReadWhole(changed);
         page = changed.substr(0, page.size());
     }
     EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("x"), std::string::npos);
@@ -409,7 +458,7 @@ TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
     Write("long.html", changed);
     browser->Refresh2(REFRESH_COMPLETELY);
     Pump();
-    EXPECT_GE(browser->LastLayoutBytes(), changed.size());
+    ExpectReadWhole(changed);
     EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("other line 1500"), std::string::npos);
     // A file put in the page's place (as the order pages are deleted and
     // written again) is compared whole: a line in the middle changed, as
@@ -421,7 +470,7 @@ TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
     Write("long.html", replaced);
     browser->Refresh2(REFRESH_COMPLETELY);
     Pump();
-    EXPECT_GE(browser->LastLayoutBytes(), replaced.size());
+    ExpectReadWhole(replaced);
     EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("new line 1200"), std::string::npos);
     // The page begun anew and grown past what it showed.
     std::string anew = head;
@@ -430,7 +479,7 @@ TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
     Write("long.html", anew);
     browser->Refresh2(REFRESH_COMPLETELY);
     Pump();
-    EXPECT_GE(browser->LastLayoutBytes(), anew.size());
+    ExpectReadWhole(anew);
     EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3100 * lineHeight);
     EXPECT_EQ(WideToAnsi(browser->Document()->Body()->InnerText()).find("the line"), std::string::npos);
 }
@@ -439,22 +488,7 @@ TEST_F(CppWebBrowserTest, AGrowingPageAndItsScrollingLeaveOnTheScreenWhatAWholeP
 {
     // The control paints only what a page that grew gained and what a
     // scroll uncovers; the screen must hold what painting it all would.
-    const auto picture = [this](bool screen) {
-        TBitmap shot;
-        shot.SetPixelFormat(pf24bit);
-        shot.SetSize(browser->ClientWidth(), browser->ClientHeight());
-        if (screen) {
-            HDC dc = GetDC(browser->Handle());
-            BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
-            ReleaseDC(browser->Handle(), dc);
-        } else {
-            browser->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
-        }
-        std::string rows;
-        for (int y = 0; y < shot.Height(); ++y)
-            rows.append(reinterpret_cast<const char*>(shot.ScanLine(y)), static_cast<std::size_t>(shot.Width()) * 3);
-        return rows;
-    };
+    const auto picture = [this](bool screen) { return Shot(screen); };
     const AnsiString path = Write("grow.html", "<html><head>" + PageStyle + "</head><body>\r\n");
     browser->Navigate(AnsiToWide(path));
     Pump();
@@ -950,6 +984,86 @@ protected:
 
     TMemoryClipboard* clipboard = nullptr;
 };
+
+TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhereverTheUserGoes)
+{
+    // A busy room's page: lines of 13 pixels, many screens of them.
+    constexpr int Lines = 600;
+    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+    std::string page = head;
+    for (int i = 0; i < Lines; ++i)
+        page += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
+    const AnsiString quiet = Write("quiet.html", head + "<div>a quiet room</div>\r\n");
+    const AnsiString busy = Write("busy.html", page);
+    struct Case {
+        const char* name;
+        std::function<void()> go;
+        int lines;  // the page's lines after it
+        int top;    // the scroll position after it (-1: the page's end)
+    };
+    const std::string added = "<div>a line added</div>\r\n";
+    const int screen = browser->ClientHeight();
+    const AnsiString last = "line 599 of a busy day in the room";
+    const Case cases[] = {
+        {"the loop idles", [] {}, Lines, 0},
+        {"a line added first",
+         [&] {
+             Write("busy.html", added, true);
+             browser->Refresh2(REFRESH_COMPLETELY);
+             Pump();
+             EXPECT_EQ(browser->LastLayoutBytes(), 0u);
+         },
+         Lines + 1, 0},
+        {"scrolled to its end as the chat view does",
+         [&] {
+             THtmlElement* body = browser->Document()->Body();
+             body->SetScrollTop(body->ScrollHeight() + 1000000000);
+         },
+         Lines, -1},
+        {"End pressed",
+         [&] {
+             browser->SetFocus();
+             Press(VK_END);
+         },
+         Lines, -1},
+        {"a page down", [&] { SendMessage(browser->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0); }, Lines, screen},
+        {"all selected and copied",
+         [&] {
+             browser->SelectAll();
+             browser->CopyToClipboard();
+             const AnsiString copied = Copied();
+             EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), Lines - 1);
+             ASSERT_GT(copied.size(), last.size());
+             EXPECT_EQ(copied.substr(copied.size() - last.size()), last);
+         },
+         Lines, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("busy.html", page);
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        browser->Navigate(AnsiToWide(busy));
+        Pump();
+        // Its top, painted, with only the first screen's piece laid out and
+        // the scroll bar sized by an estimate (the clock stands still: the
+        // loop has not idled).
+        EXPECT_LT(browser->LastLayoutBytes(), page.size() / 2);
+        EXPECT_EQ(browser->ScrollTop(), 0);
+        EXPECT_GT(Count(RGB(0, 0, 0), 0, 0, 300, 13), 0);
+        EXPECT_GT(ScrollMax(), browser->ClientHeight());
+        EXPECT_EQ(Shot(true), Shot(false));
+        c.go();
+        Idle();
+        // The rest laid out: the scroll range is the page's, and the screen
+        // shows what a whole paint does where the user went.
+        const int height = c.lines * 13;
+        EXPECT_EQ(ScrollMax(), height - 1);
+        EXPECT_EQ(browser->ContentHeight(), height);
+        EXPECT_EQ(browser->ScrollTop(), c.top < 0 ? height - browser->ClientHeight() : c.top);
+        EXPECT_EQ(Shot(true), Shot(false));
+    }
+}
 
 TEST_F(CppWebBrowserSelectionTest, DragsClicksAndKeysSelectAndCtrlCCopiesTheText)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -699,6 +700,74 @@ TEST(HtmlViewPieces, LinksSelectionAndParagraphsReachAcrossThePieces)
     EXPECT_EQ(WideToAnsi(view.BodyText()), "\nfirst\na link after\nthird\n");
 }
 
+TEST(HtmlViewPieces, ALongPageIsLaidOutAsFarAsItIsShownAndTheRestWhenItIsReached)
+{
+    std::string page = RoomHead;
+    for (int n = 0; n < 160; ++n)
+        page += RoomBlock(n);
+    const std::string line = RoomBlock(160);
+    auto whole = PageView(true);
+    whole->Load(page, "/pages/room.html");
+    const int middle = whole->ContentHeight() / 2;
+    whole->SelectAll();
+    const std::string all = Text(*whole);
+    whole->SelectFrom(0, 0);
+    whole->SelectTo(299, middle);
+    const std::string toTheMiddle = Text(*whole);
+    whole->ClearSelection();
+    struct Case {
+        const char* name;
+        std::string added;  // appended (the page reloaded) before the rest is reached
+        std::function<void(THtmlView&)> reach;
+        int width = 300;
+    };
+    const Case cases[] = {
+        {"painted at its middle", "",
+         [&](THtmlView& view) { EXPECT_EQ(Picture(view, middle), Picture(*whole, middle)); }},
+        {"all selected and copied", "",
+         [&](THtmlView& view) {
+             view.SelectAll();
+             EXPECT_EQ(Text(view), all);
+         }},
+        {"its text asked for", "",
+         [&](THtmlView& view) { EXPECT_EQ(WideToAnsi(view.BodyText()), WideToAnsi(whole->BodyText())); }},
+        {"a drag to its middle", "",
+         [&](THtmlView& view) {
+             view.SelectFrom(0, 0);
+             view.SelectTo(299, middle);
+             EXPECT_EQ(Text(view), toTheMiddle);
+         }},
+        {"laid out while the loop idles", "",
+         [&](THtmlView& view) {
+             int pieces = 0;
+             while (view.LayOutMore())
+                 ++pieces;
+             EXPECT_GT(pieces, 2);
+             EXPECT_TRUE(view.LaidOutWhole());
+         }},
+        {"a line appended first", line, [&](THtmlView& view) { EXPECT_FALSE(view.LaidOutWhole()); }},
+        {"a style sheet appended", "<style>td { color: #FF0000; }</style>\r\n" + line,
+         [&](THtmlView& view) { EXPECT_TRUE(view.LaidOutWhole()); }},
+        {"laid out again at another width", "", [&](THtmlView& view) { view.SetViewport(237, 120); }, 237},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = PageView(false);
+        view->Load(page, "/pages/room.html");
+        // Its first screen: what the page laid out whole shows there.
+        EXPECT_FALSE(view->LaidOutWhole());
+        EXPECT_LT(view->LastLayoutBytes(), page.size() / 4);
+        EXPECT_GT(view->EstimatedHeight(), 120);
+        EXPECT_EQ(Picture(*view, 0), Picture(*whole, 0));
+        if (!c.added.empty()) {
+            view->Load(page + c.added, "/pages/room.html", true);
+            EXPECT_EQ(view->LastLayoutBytes() == 0, c.added == line);
+        }
+        c.reach(*view);
+        ExpectThePageLaidOutWhole(*view, page + c.added, c.width);
+    }
+}
+
 // --- The piece bookkeeping -------------------------------------------------------------------
 
 // A stretch that cannot stand alone is laid out again with the piece before
@@ -812,6 +881,21 @@ TEST(HtmlPieces, AStretchReadsCleanOnlyWhenTheReaderStandsAsAfterTheBodysStartTa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stretch);
         EXPECT_EQ(html::ReadStretch(head, c.stretch), c.end);
+        // The look at the tags finds every stretch the reader finds Whole.
+        EXPECT_EQ(html::MayChangeThePage(c.stretch), c.end == html::TPieceEnd::Whole);
+    }
+    // It goes by the text alone: a tag's name in a comment counts, a
+    // longer name or a word does not, and a tag cut short at the end does.
+    const struct {
+        const char* stretch;
+        bool may;
+    } looks[] = {
+        {"<!-- <STYLE> -->", true},        {"<LINK rel=stylesheet href=a.css>", true},  {"<div>x</div><meta", true},
+        {"<metadata>x</metadata>", false}, {"<div>style, title and base</div>", false}, {"<bas", false},
+    };
+    for (const auto& c : looks) {
+        SCOPED_TRACE(c.stretch);
+        EXPECT_EQ(html::MayChangeThePage(c.stretch), c.may);
     }
 }
 
