@@ -13,7 +13,7 @@
 // CPU time, the time it slept (the progress window's two full-bar pauses of
 // 500 ms belong to every initialisation) and the wall time without them.
 // Needs the MG_TEST_DB_* variables of tools/test-server.
-#include "AppBenchPaths.h"
+#include "AppBench.h"
 #include "CommandServerPaths.h"
 #include "app/Deployment.h"
 #include "app/MainFormSrc.h"
@@ -59,13 +59,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTickets = 10000;
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 std::optional<TCommandServerOptions> DoubleOptions()
 {
     const char* host = std::getenv("MG_TEST_DB_HOST");
@@ -88,17 +81,6 @@ std::optional<TCommandServerOptions> DoubleOptions()
     return options;
 }
 
-// A program folder: the theme file, the sounds and the resources.
-void MakeProgramFolder(const fs::path& folder)
-{
-    fs::remove_all(folder);
-    fs::create_directories(folder / "sounds");
-    fs::create_directories(folder / "resources");
-    fs::copy_file(MG_THEME_PACK, folder / "brantor.sui");
-    fs::copy(MG_SOUNDS_DIR, folder / "sounds");
-    fs::copy(MG_RESOURCES_DIR, folder / "resources");
-}
-
 // The headless platform and recording outside services, then the program's
 // own start-up and objects, its server module on the double.
 void StartOnTheDouble(TCommandServer& server, const TCommandServerOptions& options)
@@ -115,13 +97,6 @@ void StartOnTheDouble(TCommandServer& server, const TCommandServerOptions& optio
     }
     serverDM->MyConnection->SetDatabase(options.signalDb);
     serverDM->patchConnection->SetDatabase(options.patchDb);
-}
-
-void LocalSql(const AnsiString& sql)
-{
-    localDM->miscQuery->Close();
-    localDM->miscQuery->SQL()->SetText(sql);
-    localDM->miscQuery->ExecSQL();
 }
 
 // The prepared folder: its store upgraded, the disclaimer accepted, the last

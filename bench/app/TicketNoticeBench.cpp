@@ -1,0 +1,220 @@
+// A ticket notice on a member's client, headless, after a busy week: the
+// main window shown on the Discussion tab, the four order pages written, and
+// each chat room's page holding the ticket cards of that week (about 1.3 a
+// ticket: every ticket added, some updated). One run is an ADD-TICKET of a
+// pending ticket at the top of the Pending Orders page, then its
+// UPDATE-TICKET to live, each handled as the refresh cycle hands it over and
+// the window's messages processed after it; the next run adds the same
+// ticket again (its row replaced), so the local store keeps its size.
+//
+//   TicketNotice/tickets:N   N tickets in the local store, in every state,
+//                            over the last six days: CPU per added and
+//                            updated ticket
+//
+// Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
+// times the one with 10, and at most 20 ms. No server is needed.
+#include "AppBench.h"
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/Startup.h"
+#include "app/local_DM.h"
+#include "data/local/Query.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
+#include "platform/services/Shell.h"
+#include "platform/services/Sound.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIPageControl.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNoticeId = 900000;
+
+// The notice's parameter list of `pairs`.
+AnsiString Notice(std::initializer_list<std::pair<const char*, AnsiString>> pairs)
+{
+    AnsiString list;
+    for (const auto& [key, value] : pairs)
+        AddParameter(list, key, value);
+    return list;
+}
+
+AnsiString DateText(TDateTime when)
+{
+    return FormatDateTime("d/m/yyyy h:nn:ss", when);
+}
+
+// The store of `tickets` tickets, one every 8.6 minutes back from now over
+// six days, in every state of three strategies.
+void FillStore(int tickets)
+{
+    static const char* const kStates[] = {"PENDING", "LIVE", "DELETED", "COMPLETED", "COMPLETED", "COMPLETED"};
+    static const char* const kTypes[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
+                                         "SELL LIMIT ORDER", "BUY STOP ORDER",    "SELL STOP ORDER"};
+    static const char* const kStrategies[] = {"Trend Rider", "Scalper Beta", "Range Keeper"};
+    for (int strategy = 0; strategy < 3; ++strategy)
+        LocalSql(CFormat("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (%d, '%s', 1, "
+                         "1, 0)",
+                         strategy + 1, kStrategies[strategy]));
+    LocalSql("begin transaction");
+    TQuery* query = localDM->miscQuery;
+    query->Close();
+    query->SQL()->SetText(
+        "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, target_price1, "
+        "target_price2, target_price3, stop_loss_price, exit_price, expiry_date, creation_date, last_updated, "
+        "entry_date, exit_date, strategy_id, strategy_name, target_count, external_ticket_id, beta_flag) values "
+        "(:id, 'EURUSD', :state, :type, :entry, :t1, :t2, '', :stop, :exit, :expiry, :created, :updated, :entered, "
+        ":exited, :sid, :sname, :targets, 0, 0)");
+    const TDateTime now = Now();
+    for (int i = 0; i < tickets; ++i) {
+        const TDateTime created = IncMinute(now, -(6 * 24 * 60) * static_cast<std::int64_t>(tickets - i) / tickets);
+        const int strategy = i % 3;
+        const int entry = 12000 + (i * 37) % 900;
+        const int exit = entry + ((i * 53) % 121) - 60;
+        query->ParamByName("id")->SetAsInteger(1000 + i);
+        query->ParamByName("state")->SetAsString(kStates[(i / 3) % 6]);
+        query->ParamByName("type")->SetAsString(kTypes[i % 6]);
+        query->ParamByName("entry")->SetAsString(CFormat("1.%04d", entry));
+        query->ParamByName("t1")->SetAsString(CFormat("1.%04d", entry + 30));
+        query->ParamByName("t2")->SetAsString(CFormat("1.%04d", entry + 60));
+        query->ParamByName("stop")->SetAsString(CFormat("1.%04d", entry - 30));
+        query->ParamByName("exit")->SetAsString(CFormat("1.%04d", exit));
+        query->ParamByName("expiry")->SetAsInteger(DateTimeToFileDate(IncDay(created, 2)));
+        for (const char* name : {"created", "updated", "entered"})
+            query->ParamByName(name)->SetAsInteger(DateTimeToFileDate(created));
+        query->ParamByName("exited")->SetAsInteger(DateTimeToFileDate(IncHour(created, 5)));
+        query->ParamByName("sid")->SetAsInteger(strategy + 1);
+        query->ParamByName("sname")->SetAsString(kStrategies[strategy]);
+        query->ParamByName("targets")->SetAsInteger(1 + i % 2);
+        query->ExecSQL();
+    }
+    LocalSql("commit");
+}
+
+// Each room's page: its head, then `cards` copies of one ticket's card as
+// WriteTicketPage appends it.
+void FillRooms(int cards)
+{
+    MainForm->CreateChatPages();
+    const AnsiString room = MainForm->ChatPagePath(MainForm->topicEdit->Items()->Strings(0));
+    const auto read = [](const AnsiString& path) {
+        std::ifstream in(NativePath(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string head = read(room);
+    MainForm->WriteTicketPage(1000, "resources\\pending-order-template.html");
+    const std::string card = read(room).substr(head.size());
+    std::string page = head;
+    page.reserve(head.size() + card.size() * static_cast<std::size_t>(cards));
+    for (int n = 0; n < cards; ++n)
+        page += card;
+    for (int index = 0; index < MainForm->topicEdit->Items()->Count(); ++index) {
+        std::ofstream out(NativePath(MainForm->ChatPagePath(MainForm->topicEdit->Items()->Strings(index))),
+                          std::ios::binary | std::ios::trunc);
+        out << page;
+    }
+}
+
+// The program with `tickets` local tickets, its main window shown on the
+// Discussion tab as a logged-in member sees it.
+class TNoticeProgram {
+public:
+    explicit TNoticeProgram(int tickets)
+        : folder_(fs::temp_directory_path() / ("mg notice bench " + std::to_string(getpid())))
+    {
+        MakeProgramFolder(folder_);
+        SetProgramFolder(folder_.string() + "/");
+        SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
+        SetProcessLauncher(std::make_unique<TRecordingProcessLauncher>());
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        StartProgram();
+        CreateApplicationObjects();
+        MainForm->RegisterCommandHandlers();
+        MainForm->RestructureDatabaseCheck();
+        LocalSql("delete from ticket_tbl");
+        LocalSql("delete from strategy_tbl");
+        FillStore(tickets);
+        localDM->SetLocalResource("PlayTicketSound", "1");
+        localDM->SetLocalResource("BringToFront", "0");
+        FillRooms(tickets * 4 / 3);
+        MainForm->loggedIn = true;
+        MainForm->windowShown = true;
+        MainForm->Show();
+        MainForm->FillStrategyComboBoxes();
+        MainForm->PagesControl->SetActivePageIndex(0);
+        MainForm->topicEditChange(nullptr);
+        Application->ProcessMessages();
+    }
+    ~TNoticeProgram()
+    {
+        MainForm->loggedIn = false;
+        StopProgram();
+        SetProgramFolder("");
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    TNoticeProgram(const TNoticeProgram&) = delete;
+    TNoticeProgram& operator=(const TNoticeProgram&) = delete;
+
+    // The pending ticket added, then updated to live.
+    static void AddThenUpdate()
+    {
+        const TDateTime now = Now();
+        const auto notice = [&](const char* idKey, int state) {
+            return Notice({{"result", "1"},
+                           {idKey, IntToStr(kNoticeId)},
+                           {"state", IntToStr(state)},
+                           {"currency_pair", "EURUSD"},
+                           {"expiry_date", DateText(IncDay(now, 3))},
+                           {"trade_type", "BUY LIMIT ORDER"},
+                           {"entry", "1.2345"},
+                           {"target1", "1.2375"},
+                           {"target2", "1.2405"},
+                           {"target3", ""},
+                           {"sl", "1.2315"},
+                           {"entry_date", state == 0 ? AnsiString() : DateText(now)},
+                           {"exit_date", ""},
+                           {"exit_price", ""},
+                           {"strategy_id", "1"},
+                           {"strategy_name", "Trend Rider"},
+                           {"target_count", "2"},
+                           {"external_ticket_id", "0"}});
+        };
+        MainForm->CommandAddTicket("ADD-TICKET", notice("trade", 0));
+        Application->ProcessMessages();
+        MainForm->CommandUpdateTicket("UPDATE-TICKET", notice("ticket_id", 1));
+        Application->ProcessMessages();
+    }
+
+private:
+    fs::path folder_;
+};
+
+void TicketNotice(benchmark::State& state)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)));
+    // Once before: the first notice lays the new pages out.
+    TNoticeProgram::AddThenUpdate();
+    for (auto _ : state)
+        TNoticeProgram::AddThenUpdate();
+}
+
+BENCHMARK(TicketNotice)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
