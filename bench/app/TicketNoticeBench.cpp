@@ -60,51 +60,15 @@ AnsiString DateText(TDateTime when)
     return FormatDateTime("d/m/yyyy h:nn:ss", when);
 }
 
-// The store of `tickets` tickets, one every 8.6 minutes back from now over
-// six days, in every state of three strategies.
-void FillStore(int tickets)
+// The local strategies of the tickets: two listed ones and a beta one.
+void StoreStrategies()
 {
-    static const char* const kStates[] = {"PENDING", "LIVE", "DELETED", "COMPLETED", "COMPLETED", "COMPLETED"};
-    static const char* const kTypes[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
-                                         "SELL LIMIT ORDER", "BUY STOP ORDER",    "SELL STOP ORDER"};
-    static const char* const kStrategies[] = {"Trend Rider", "Scalper Beta", "Range Keeper"};
-    for (int strategy = 0; strategy < 3; ++strategy)
-        LocalSql(CFormat("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (%d, '%s', 1, "
-                         "1, 0)",
-                         strategy + 1, kStrategies[strategy]));
-    LocalSql("begin transaction");
-    TQuery* query = localDM->miscQuery;
-    query->Close();
-    query->SQL()->SetText(
-        "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, target_price1, "
-        "target_price2, target_price3, stop_loss_price, exit_price, expiry_date, creation_date, last_updated, "
-        "entry_date, exit_date, strategy_id, strategy_name, target_count, external_ticket_id, beta_flag) values "
-        "(:id, 'EURUSD', :state, :type, :entry, :t1, :t2, '', :stop, :exit, :expiry, :created, :updated, :entered, "
-        ":exited, :sid, :sname, :targets, 0, 0)");
-    const TDateTime now = Now();
-    for (int i = 0; i < tickets; ++i) {
-        const TDateTime created = IncMinute(now, -(6 * 24 * 60) * static_cast<std::int64_t>(tickets - i) / tickets);
-        const int strategy = i % 3;
-        const int entry = 12000 + (i * 37) % 900;
-        const int exit = entry + ((i * 53) % 121) - 60;
-        query->ParamByName("id")->SetAsInteger(1000 + i);
-        query->ParamByName("state")->SetAsString(kStates[(i / 3) % 6]);
-        query->ParamByName("type")->SetAsString(kTypes[i % 6]);
-        query->ParamByName("entry")->SetAsString(CFormat("1.%04d", entry));
-        query->ParamByName("t1")->SetAsString(CFormat("1.%04d", entry + 30));
-        query->ParamByName("t2")->SetAsString(CFormat("1.%04d", entry + 60));
-        query->ParamByName("stop")->SetAsString(CFormat("1.%04d", entry - 30));
-        query->ParamByName("exit")->SetAsString(CFormat("1.%04d", exit));
-        query->ParamByName("expiry")->SetAsInteger(DateTimeToFileDate(IncDay(created, 2)));
-        for (const char* name : {"created", "updated", "entered"})
-            query->ParamByName(name)->SetAsInteger(DateTimeToFileDate(created));
-        query->ParamByName("exited")->SetAsInteger(DateTimeToFileDate(IncHour(created, 5)));
-        query->ParamByName("sid")->SetAsInteger(strategy + 1);
-        query->ParamByName("sname")->SetAsString(kStrategies[strategy]);
-        query->ParamByName("targets")->SetAsInteger(1 + i % 2);
-        query->ExecSQL();
-    }
-    LocalSql("commit");
+    LocalSql(
+        "insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, 0)");
+    LocalSql(
+        "insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (2, 'Scalper Beta', 1, 1, 1)");
+    LocalSql(
+        "insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (3, 'Range Keeper', 1, 1, 0)");
 }
 
 // Each room's page: its head, then `cards` copies of one ticket's card as
@@ -149,7 +113,9 @@ public:
         MainForm->RestructureDatabaseCheck();
         LocalSql("delete from ticket_tbl");
         LocalSql("delete from strategy_tbl");
-        FillStore(tickets);
+        StoreStrategies();
+        // A busy week: the tickets over the last six days.
+        StoreTickets(tickets, 6 * 24 * 60 / tickets);
         localDM->SetLocalResource("PlayTicketSound", "1");
         localDM->SetLocalResource("BringToFront", "0");
         FillRooms(tickets * 4 / 3);

@@ -1048,6 +1048,49 @@ TEST_F(TicketNoticeTest, EveryPageANoticeTouchesIsWhatAWholeRebuildWrites)
         EXPECT_FALSE(Rows(std::string(kind) + "-tickets.html", kind).empty()) << kind;
 }
 
+// The Pending Orders tab shown, scrolled down a long page: an update that
+// changes a row in its middle, and not its length, shows what a whole
+// rebuild shows, where the user left the page.
+TEST_F(TicketNoticeTest, TheShownPageShowsAChangedRowWhereTheUserLeftIt)
+{
+    const TDateTime first = EncodeDateTime(2026, 4, 1, 0, 0, 0, 0);
+    for (int id = 1; id <= 450; ++id)
+        Add({.id = id, .expiry = DateTimeToFileDate(IncMinute(first, id))});
+    MainForm->loggedIn = true;
+    MainForm->Show();
+    MainForm->PagesControl->SetActivePageIndex(1);
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"result", "1"}}));
+    Application->ProcessMessages();
+    TCppWebBrowser* browser = MainForm->pendingBrowser;
+    browser->ScrollTo(0, 3000);
+    ASSERT_EQ(browser->ScrollTop(), 3000);
+    const auto shownText = [browser] {
+        Application->ProcessMessages();
+        browser->SelectAll();
+        return WideToAnsi(browser->SelectedText());
+    };
+    const std::string before = shownText();
+    MainForm->CommandUpdateTicket("UPDATE-TICKET",
+                                  Notice("ticket_id", 225, 0,
+                                         {{"strategy_id", "1"},
+                                          {"strategy_name", "Trend Rider"},
+                                          {"expiry_date", FormatDateTime("d/m/yyyy h:nn:ss", IncMinute(first, 225))},
+                                          {"target1", "1.2390"},
+                                          {"target2", ""},
+                                          {"target3", ""},
+                                          {"target_count", "1"}}));
+    // The page is long: the browser reads again only pieces of a file it
+    // read before.
+    ASSERT_GT(Read("pending-tickets.html").size(), 256U * 1024);
+    const std::string updated = shownText();
+    EXPECT_TRUE(updated != before) << "the change shows";
+    EXPECT_NE(updated.find("1.2390"), std::string::npos);
+    EXPECT_EQ(browser->ScrollTop(), 3000);
+    MainForm->WritePendingPage();
+    EXPECT_TRUE(updated == shownText()) << "as a whole rebuild shows it";
+    MainForm->loggedIn = false;
+}
+
 // --- Announcements in the chat rooms -------------------------------------------------------------
 
 class TicketAnnouncementTest : public TicketDownloadTest {
