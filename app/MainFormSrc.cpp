@@ -2015,7 +2015,7 @@ void WriteOpenOrderRow(TOrderPage kind, TQuery* query, TPageRow& row)
         row.Text(FileDateText(field("last_updated"), "dd/mm/yy hh:nn:ss"));
         break;
     case TOrderPage::Deleted:
-    case TOrderPage::Completed:
+    case TOrderPage::Completed:  // its rows are WriteCompletedRow's
         row.Text(FileDateText(field("creation_date"), "dd/mm/yyyy hh:nn:ss"));
         row.Text(FileDateText(field("last_updated"), "dd/mm/yyyy hh:nn:ss"));
         break;

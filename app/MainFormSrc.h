@@ -130,8 +130,9 @@ class TMainForm : public TForm, public ICommandHost {
     // automated strategies and the last download's date go.
     void DeleteAllLocalTickets1Click(TObject* sender);
     // The ADD-TICKET and UPDATE-TICKET notices: the local row replaced or
-    // updated (each in one transaction), the pages rebuilt, the ticket
-    // announced in the chat rooms, the sound and the tray's attention.
+    // updated (each in one transaction), the pages they touch brought up to
+    // date with that ticket (UpdateOrderPage), the ticket announced in the
+    // chat rooms, the sound and the tray's attention.
     void CommandAddTicket(const AnsiString& command, const AnsiString& value);
     void CommandUpdateTicket(const AnsiString& command, const AnsiString& value);
     // Fills the order template (a path under the program folder) with the
@@ -535,9 +536,9 @@ class TMainForm : public TForm, public ICommandHost {
     TQuery* automatedQuery = nullptr;
     TQuery* logQuery = nullptr;
 
-    // Hears every rebuild of a page or chart by name ("pending", "live",
-    // "cancelled", "completed", "performance", "equity", "drawdown",
-    // "results") before it runs.
+    // Hears every rebuild of a page or chart, and every update of a page by
+    // a notice, by name ("pending", "live", "cancelled", "completed",
+    // "performance", "equity", "drawdown", "results") before it runs.
     std::function<void(const char* what)> RebuildHook;
 
     // --- Log tab ---
