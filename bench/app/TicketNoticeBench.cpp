@@ -10,9 +10,13 @@
 //   TicketNotice/tickets:N   N tickets in the local store, in every state,
 //                            over the last six days: CPU per added and
 //                            updated ticket
+//   TicketNoticeOnPendingOrders/tickets:N
+//                            the same with the Pending Orders tab shown:
+//                            the page the notices change is laid out again
 //
 // Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
-// times the one with 10, and at most 20 ms. No server is needed.
+// times the one with 10, and at most 20 ms; the figure on the Pending
+// Orders tab is shown without a goal. No server is needed.
 #include "AppBench.h"
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
@@ -96,10 +100,11 @@ void FillRooms(int cards)
 }
 
 // The program with `tickets` local tickets, its main window shown on the
-// Discussion tab as a logged-in member sees it.
+// tab of that index (0, Discussion; 1, Pending Orders) as a logged-in
+// member sees it.
 class TNoticeProgram {
 public:
-    explicit TNoticeProgram(int tickets)
+    TNoticeProgram(int tickets, int tab)
         : folder_(fs::temp_directory_path() / ("mg notice bench " + std::to_string(getpid())))
     {
         MakeProgramFolder(folder_);
@@ -123,7 +128,7 @@ public:
         MainForm->windowShown = true;
         MainForm->Show();
         MainForm->FillStrategyComboBoxes();
-        MainForm->PagesControl->SetActivePageIndex(0);
+        MainForm->PagesControl->SetActivePageIndex(tab);
         MainForm->topicEditChange(nullptr);
         Application->ProcessMessages();
     }
@@ -172,15 +177,31 @@ private:
     fs::path folder_;
 };
 
-void TicketNotice(benchmark::State& state)
+void RunNotices(benchmark::State& state, int tab)
 {
-    TNoticeProgram program(static_cast<int>(state.range(0)));
+    TNoticeProgram program(static_cast<int>(state.range(0)), tab);
     // Once before: the first notice lays the new pages out.
     TNoticeProgram::AddThenUpdate();
     for (auto _ : state)
         TNoticeProgram::AddThenUpdate();
 }
 
+void TicketNotice(benchmark::State& state)
+{
+    RunNotices(state, 0);
+}
+
+void TicketNoticeOnPendingOrders(benchmark::State& state)
+{
+    RunNotices(state, 1);
+}
+
 BENCHMARK(TicketNotice)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(TicketNoticeOnPendingOrders)
+    ->ArgName("tickets")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
