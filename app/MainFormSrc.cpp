@@ -90,6 +90,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 TMainForm* MainForm = nullptr;
@@ -1849,13 +1850,8 @@ public:
              Picture(buy ? "up.png" : "down.png") + "'></TD><TD class='data' align=center>" + EscapeHtml(tradeType) +
              "</TD></TR></table></TD>");
     }
-    // False when the file took less than the whole row.
-    bool WriteTo(std::FILE* file)
-    {
-        const bool written = std::fwrite(text_.data(), 1, text_.size(), file) == text_.size();
-        text_.clear();
-        return written;
-    }
+    // The row's lines, the row emptied for the next.
+    AnsiString Take() { return std::exchange(text_, AnsiString()); }
 
 private:
     AnsiString folder_;
@@ -1890,6 +1886,203 @@ double TMainForm::PriceScaleFactor(const AnsiString& price)
     return std::pow(10.0, count);
 }
 
+namespace {
+
+// What the four order pages differ in, by TOrderPage.
+struct TOrderPageKind {
+    const char* name;  // as Rebuild and RebuildHook know it
+    const char* file;
+    const char* header;
+    // The query up to its strategy condition (its threshold written in where
+    // the page has a duration), and the join after it.
+    const char* head;
+    const char* join;
+    const char* strategyGap;
+    // The column the page lists newest first; a page with a duration lists
+    // only the tickets whose value is at or past the duration's threshold.
+    const char* column;
+    bool dated;
+    TCppWebBrowser* TMainForm::*browser;
+    TQuery* TMainForm::*query;
+    TsuiComboBox* TMainForm::*strategy;
+    TsuiComboBox* TMainForm::*type;
+    TsuiComboBox* TMainForm::*duration;
+};
+
+const TOrderPageKind kOrderPages[] = {
+    {"pending", "pending-tickets.html", "resources\\pending-results-header.html",
+     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and ",
+     "t.strategy_id=s.strategy_id and s.status=1 ", "  ", "expiry_date", false, &TMainForm::pendingBrowser,
+     &TMainForm::pendingQuery, &TMainForm::pendingStrategyCB, &TMainForm::pendingStrategyTypeCB, nullptr},
+    {"live", "live-tickets.html", "resources\\live-results-header.html",
+     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='LIVE' and ",
+     "t.strategy_id=s.strategy_id and s.status=1 ", "  ", "expiry_date", false, &TMainForm::liveBrowser,
+     &TMainForm::liveQuery, &TMainForm::liveStrategyCB, &TMainForm::liveStrategyTypeCB, nullptr},
+    {"cancelled", "deleted-tickets.html", "resources\\deleted-results-header.html",
+     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='DELETED' AND "
+     "t.last_updated >= %d and ",
+     "s.strategy_id=t.strategy_id and s.status=1 ", "  ", "last_updated", true, &TMainForm::deletedBrowser,
+     &TMainForm::deletedQuery, &TMainForm::cancelledStrategyCB, &TMainForm::cancelledStrategyTypeCB,
+     &TMainForm::dateCB},
+    {"completed", "completed-tickets.html", "resources\\completed-results-header.html",
+     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='COMPLETED' AND "
+     "t.entry_date >= %d and ",
+     "t.strategy_id=s.strategy_id and s.status=1", " ", "entry_date", true, &TMainForm::completedBrowser,
+     &TMainForm::completedQuery, &TMainForm::completedStrategyCB, &TMainForm::completedStrategyTypeCB,
+     &TMainForm::liveDateCB},
+};
+
+const TOrderPageKind& OrderPageKind(TOrderPage kind)
+{
+    return kOrderPages[static_cast<std::size_t>(kind)];
+}
+
+// The local store's count of rows written since it was opened.
+std::int64_t LocalStoreChanges()
+{
+    TQuery* query = localDM->miscQuery;
+    query->Close();
+    query->SQL()->SetText("select total_changes() as changes");
+    query->Open();
+    const std::int64_t changes = query->FieldByName("changes")->AsLargeInt();
+    query->Close();
+    return changes;
+}
+
+// The row of the query's current ticket on a pending, live or cancelled
+// page.
+void WriteOpenOrderRow(TOrderPage kind, TQuery* query, TPageRow& row)
+{
+    const auto field = [query](const char* name) { return query->FieldByName(name); };
+    const AnsiString tradeType = field("trade_type")->AsString();
+    const bool buy = IsBuyTicket(tradeType);
+    const AnsiString entryText = field("entry_price")->AsString();
+    const AnsiString stopText = field("stop_loss_price")->AsString();
+    const double entry = CAtof(entryText);
+    const double stop = CAtof(stopText);
+    const int targets = field("target_count")->AsInteger();
+    // The live page scales every pips cell by the entry's digits; the
+    // pending page by the digits of the price subtracted.
+    const double liveScale = TMainForm::PriceScaleFactor(entryText);
+    const auto targetPips = [&](const AnsiString& targetText) {
+        const double target = CAtof(targetText);
+        const double scale =
+            kind == TOrderPage::Live ? liveScale : TMainForm::PriceScaleFactor(buy ? entryText : targetText);
+        return WholePips(buy ? (target - entry) * scale : (entry - target) * scale);
+    };
+    const auto stopPips = [&] {
+        const double scale =
+            kind == TOrderPage::Live ? liveScale : TMainForm::PriceScaleFactor(buy ? stopText : entryText);
+        return WholePips(buy ? (entry - stop) * scale : (stop - entry) * scale);
+    };
+    const bool withPips = kind != TOrderPage::Deleted;
+    const auto targetGroup = [&](const char* name, bool shown) {
+        if (shown) {
+            const AnsiString text = field(name)->AsString();
+            row.Text(text);
+            if (withPips)
+                row.Number(targetPips(text));
+        } else {
+            row.Empty();
+            if (withPips)
+                row.Empty();
+        }
+    };
+    row.Line("<TR>");
+    row.Text(field("ticket_id")->AsString());
+    row.Origin(field("external_ticket_id")->AsInteger());
+    row.Text(field("strategy_name")->AsString());
+    row.Text(field("currency_pair")->AsString());
+    row.Direction(buy, tradeType);
+    row.Text(entryText);
+    const AnsiString target1 = field("target_price1")->AsString();
+    row.Text(target1);
+    if (withPips)
+        row.Number(targetPips(target1));
+    targetGroup("target_price2", targets > 1);
+    targetGroup("target_price3", targets > 2);
+    row.Text(stopText);
+    switch (kind) {
+    case TOrderPage::Pending:
+        row.Number(stopPips());
+        row.Text(FileDateText(field("expiry_date"), "hh:nn:ss"));
+        break;
+    case TOrderPage::Live:
+        row.Number(stopPips());
+        row.Text(FileDateText(field("entry_date"), "dd/mm/yy hh:nn:ss"));
+        row.Text(FileDateText(field("last_updated"), "dd/mm/yy hh:nn:ss"));
+        break;
+    case TOrderPage::Deleted:
+    case TOrderPage::Completed:  // its rows are WriteCompletedRow's
+        row.Text(FileDateText(field("creation_date"), "dd/mm/yyyy hh:nn:ss"));
+        row.Text(FileDateText(field("last_updated"), "dd/mm/yyyy hh:nn:ss"));
+        break;
+    }
+    row.Line("</TR>");
+}
+
+// The row of the query's current ticket on the completed page, coloured by
+// its result; the result in pips.
+int WriteCompletedRow(TQuery* query, TPageRow& row)
+{
+    const auto field = [query](const char* name) { return query->FieldByName(name); };
+    const AnsiString tradeType = field("trade_type")->AsString();
+    const bool buy = IsBuyTicket(tradeType);
+    const AnsiString entryText = field("entry_price")->AsString();
+    const AnsiString exitText = field("exit_price")->AsString();
+    const int pips = TMainForm::TicketResultPoints(tradeType, entryText, exitText);
+    const char* picture = "even.png";
+    if (pips > 0) {
+        row.Line("<TR valign=center bgcolor='#BCF6BB'>");
+        picture = "up.png";
+    } else if (pips == 0) {
+        row.Line("<TR valign=center bgcolor='#DADAF0'>");
+    } else {
+        row.Line("<TR valign=center bgcolor='#FFD6D4'>");
+        picture = "down.png";
+    }
+    const int targets = field("target_count")->AsInteger();
+    row.Text(field("ticket_id")->AsString());
+    row.Origin(field("external_ticket_id")->AsInteger());
+    row.Text(field("strategy_name")->AsString());
+    row.Text(field("currency_pair")->AsString());
+    row.Direction(buy, tradeType);
+    row.Text(field("target_price1")->AsString());
+    if (targets > 1)
+        row.Text(field("target_price2")->AsString());
+    else
+        row.Empty();
+    if (targets > 2)
+        row.Text(field("target_price3")->AsString());
+    else
+        row.Empty();
+    row.Text(field("stop_loss_price")->AsString());
+    bool undefined = false;
+    row.Text(FileDateText(field("entry_date"), "dd/mm/yyyy hh:nn:ss", &undefined));
+    row.Text(FileDateText(field("exit_date"), "dd/mm/yyyy hh:nn:ss", &undefined));
+    if (undefined) {
+        row.Line("<TD class='data'>0 Hours</TD>");
+    } else {
+        const double hours = (FileDateToDateTime(field("exit_date")->AsInteger()) -
+                              FileDateToDateTime(field("entry_date")->AsInteger())) *
+                             24.0;
+        if (hours < 1.0)
+            row.Line("<TD class='data'>" + CFormat("%.0f", hours * 60.0) + " minutes</TD>");
+        else
+            row.Line("<TD class='data'>" + CFormat("%.1f", hours) + " hours</TD>");
+    }
+    row.Text(entryText);
+    row.Text(exitText);
+    row.Line("<TD class='data' valign=center><table align=left border=0 cellpadding=0 cellspacing=0><TR><TD><img "
+             "border=0 src='" +
+             row.Picture(picture) + "'></TD><TD width=40 class='data' align=right>" + IntToStr(pips) +
+             "</TD></TR></table></TD>");
+    row.Line("</TR>");
+    return pips;
+}
+
+}  // namespace
+
 void TMainForm::ResetPage(const char* page, const char* header, TCppWebBrowser* browser)
 {
     const AnsiString path = programFolder + page;
@@ -1899,41 +2092,55 @@ void TMainForm::ResetPage(const char* page, const char* header, TCppWebBrowser* 
     browser->Navigate(path);
 }
 
+void TMainForm::ResetOrderPage(TOrderPage kind)
+{
+    const TOrderPageKind& page = OrderPageKind(kind);
+    listedPages_[static_cast<std::size_t>(kind)] = TListedPage();
+    ResetPage(page.file, page.header, this->*page.browser);
+}
+
 void TMainForm::ResetPendingPage()
 {
-    ResetPage("pending-tickets.html", "resources\\pending-results-header.html", pendingBrowser);
+    ResetOrderPage(TOrderPage::Pending);
 }
 
 void TMainForm::ResetLivePage()
 {
-    ResetPage("live-tickets.html", "resources\\live-results-header.html", liveBrowser);
+    ResetOrderPage(TOrderPage::Live);
 }
 
 void TMainForm::ResetDeletedPage()
 {
-    ResetPage("deleted-tickets.html", "resources\\deleted-results-header.html", deletedBrowser);
+    ResetOrderPage(TOrderPage::Deleted);
 }
 
 void TMainForm::ResetCompletedPage()
 {
-    ResetPage("completed-tickets.html", "resources\\completed-results-header.html", completedBrowser);
+    ResetOrderPage(TOrderPage::Completed);
 }
 
-void TMainForm::OpenTicketQuery(TQuery* query, const AnsiString& head, const AnsiString& join, TsuiComboBox* strategy,
-                                TsuiComboBox* type, const char* strategyGap, const char* order)
+void TMainForm::OpenOrderQuery(TOrderPage kind, std::int32_t threshold, std::optional<std::int32_t> ticketId)
 {
+    const TOrderPageKind& page = OrderPageKind(kind);
+    TsuiComboBox* strategy = this->*page.strategy;
     const bool oneStrategy = strategy->ItemIndex() != 0;
-    AnsiString sql = head;
+    AnsiString sql = page.dated ? CFormat(page.head, threshold) : AnsiString(page.head);
     // The strategy's name is bound, never written into the statement.
     if (oneStrategy)
-        sql += AnsiString("t.strategy_name=:strategy") + strategyGap + "and ";
-    sql += join;
-    sql += type->ItemIndex() != 0 ? " AND t.beta_flag = '1' " : " AND t.beta_flag = '0' ";
-    sql += order;
+        sql += AnsiString("t.strategy_name=:strategy") + page.strategyGap + "and ";
+    if (ticketId)
+        sql += "t.ticket_id=:ticket and ";
+    sql += page.join;
+    sql += (this->*page.type)->ItemIndex() != 0 ? " AND t.beta_flag = '1' " : " AND t.beta_flag = '0' ";
+    // Tickets of one time in the order they were stored.
+    sql += AnsiString(" order by t.") + page.column + " desc, t.rowid";
+    TQuery* query = this->*page.query;
     query->Close();
     query->SQL()->SetText(sql);
     if (oneStrategy)
         query->ParamByName("strategy")->SetAsString(strategy->Text());
+    if (ticketId)
+        query->ParamByName("ticket")->SetAsInteger(*ticketId);
     query->Open();
 }
 
@@ -1952,218 +2159,190 @@ void TMainForm::WriteDeletedPage()
     WriteOrderPage(TOrderPage::Deleted);
 }
 
+void TMainForm::WriteCompletedPage()
+{
+    WriteOrderPage(TOrderPage::Completed);
+}
+
+AnsiString TMainForm::OrderPageFilter(TOrderPage kind)
+{
+    const TOrderPageKind& page = OrderPageKind(kind);
+    TsuiComboBox* strategy = this->*page.strategy;
+    return IntToStr(strategy->ItemIndex()) + "|" + strategy->Text() + "|" + IntToStr((this->*page.type)->ItemIndex()) +
+           "|" + (page.dated ? IntToStr((this->*page.duration)->ItemIndex()) : AnsiString());
+}
+
+std::int32_t TMainForm::OrderPageThreshold(TOrderPage kind)
+{
+    const TOrderPageKind& page = OrderPageKind(kind);
+    return page.dated ? DurationThreshold((this->*page.duration)->ItemIndex()) : 0;
+}
+
+std::vector<TListedRow> TMainForm::ListedRows(TOrderPage kind, std::int32_t threshold,
+                                              std::optional<std::int32_t> ticketId)
+{
+    const TOrderPageKind& page = OrderPageKind(kind);
+    OpenOrderQuery(kind, threshold, ticketId);
+    TQuery* query = this->*page.query;
+    std::vector<TListedRow> rows;
+    TPageRow row(programFolder);
+    const int records = query->RecordCount();
+    rows.reserve(static_cast<std::size_t>(records));
+    query->First();
+    for (int n = 0; n < records; ++n, query->Next()) {
+        TListedRow& listed = rows.emplace_back();
+        listed.ticketId = query->FieldByName("ticket_id")->AsInteger();
+        TField* key = query->FieldByName(page.column);
+        // An empty value comes last, as the store sorts it.
+        listed.key = key->IsNull() ? INT64_MIN : key->AsLargeInt();
+        listed.order = query->FieldByName("listed_order")->AsLargeInt();
+        if (kind == TOrderPage::Completed)
+            listed.pips = WriteCompletedRow(query, row);
+        else
+            WriteOpenOrderRow(kind, query, row);
+        listed.text = row.Take();
+    }
+    query->Close();
+    return rows;
+}
+
 void TMainForm::WriteOrderPage(TOrderPage kind)
 {
-    const char* page = nullptr;
-    TCppWebBrowser* browser = nullptr;
-    TQuery* query = nullptr;
-    switch (kind) {
-    case TOrderPage::Pending:
-        ResetPendingPage();
-        page = "pending-tickets.html";
-        browser = pendingBrowser;
-        query = pendingQuery;
-        OpenTicketQuery(query, "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and ",
-                        "t.strategy_id=s.strategy_id and s.status=1 ", pendingStrategyCB, pendingStrategyTypeCB, "  ",
-                        " order by t.expiry_date desc");
-        break;
-    case TOrderPage::Live:
-        ResetLivePage();
-        page = "live-tickets.html";
-        browser = liveBrowser;
-        query = liveQuery;
-        OpenTicketQuery(query, "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='LIVE' and ",
-                        "t.strategy_id=s.strategy_id and s.status=1 ", liveStrategyCB, liveStrategyTypeCB, "  ",
-                        " order by t.expiry_date desc");
-        break;
-    case TOrderPage::Deleted:
-        ResetDeletedPage();
-        page = "deleted-tickets.html";
-        browser = deletedBrowser;
-        query = deletedQuery;
-        OpenTicketQuery(query,
-                        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='DELETED' AND "
-                        "t.last_updated >= " +
-                            IntToStr(DurationThreshold(dateCB->ItemIndex())) + " and ",
-                        "s.strategy_id=t.strategy_id and s.status=1 ", cancelledStrategyCB, cancelledStrategyTypeCB,
-                        "  ", " order by t.last_updated desc");
-        break;
+    const TOrderPageKind& page = OrderPageKind(kind);
+    ResetOrderPage(kind);
+    TListedPage listed;
+    listed.threshold = OrderPageThreshold(kind);
+    listed.filter = OrderPageFilter(kind);
+    listed.rows = ListedRows(kind, listed.threshold, std::nullopt);
+    const AnsiString path = programFolder + page.file;
+    {
+        TPageFile file(std::fopen(NativePath(path).c_str(), "rb"));
+        char buffer[4096];
+        for (std::size_t n; file != nullptr && (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+            listed.header.append(buffer, n);
     }
-    const AnsiString path = programFolder + page;
     TPageFile file(std::fopen(NativePath(path).c_str(), "ab"));
     if (file == nullptr) {
         ShowMessage("Error opening: " + path);
         return;
     }
-    TPageRow row(programFolder);
-    const auto field = [query](const char* name) { return query->FieldByName(name); };
-    const int records = query->RecordCount();
-    query->First();
-    for (int n = 0; n < records; ++n, query->Next()) {
-        const AnsiString tradeType = field("trade_type")->AsString();
-        const bool buy = IsBuyTicket(tradeType);
-        const AnsiString entryText = field("entry_price")->AsString();
-        const AnsiString stopText = field("stop_loss_price")->AsString();
-        const double entry = CAtof(entryText);
-        const double stop = CAtof(stopText);
-        const int targets = field("target_count")->AsInteger();
-        // The live page scales every pips cell by the entry's digits; the
-        // pending page by the digits of the price subtracted.
-        const double liveScale = PriceScaleFactor(entryText);
-        const auto targetPips = [&](const AnsiString& targetText) {
-            const double target = CAtof(targetText);
-            const double scale = kind == TOrderPage::Live ? liveScale : PriceScaleFactor(buy ? entryText : targetText);
-            return WholePips(buy ? (target - entry) * scale : (entry - target) * scale);
-        };
-        const auto stopPips = [&] {
-            const double scale = kind == TOrderPage::Live ? liveScale : PriceScaleFactor(buy ? stopText : entryText);
-            return WholePips(buy ? (entry - stop) * scale : (stop - entry) * scale);
-        };
-        const bool withPips = kind != TOrderPage::Deleted;
-        const auto targetGroup = [&](const char* name, bool shown) {
-            if (shown) {
-                const AnsiString text = field(name)->AsString();
-                row.Text(text);
-                if (withPips)
-                    row.Number(targetPips(text));
-            } else {
-                row.Empty();
-                if (withPips)
-                    row.Empty();
-            }
-        };
-        row.Line("<TR>");
-        row.Text(field("ticket_id")->AsString());
-        row.Origin(field("external_ticket_id")->AsInteger());
-        row.Text(field("strategy_name")->AsString());
-        row.Text(field("currency_pair")->AsString());
-        row.Direction(buy, tradeType);
-        row.Text(entryText);
-        const AnsiString target1 = field("target_price1")->AsString();
-        row.Text(target1);
-        if (withPips)
-            row.Number(targetPips(target1));
-        targetGroup("target_price2", targets > 1);
-        targetGroup("target_price3", targets > 2);
-        row.Text(stopText);
-        switch (kind) {
-        case TOrderPage::Pending:
-            row.Number(stopPips());
-            row.Text(FileDateText(field("expiry_date"), "hh:nn:ss"));
+    bool written = true;
+    for (const TListedRow& row : listed.rows)
+        if (!(written = std::fwrite(row.text.data(), 1, row.text.size(), file.get()) == row.text.size()))
             break;
-        case TOrderPage::Live:
-            row.Number(stopPips());
-            row.Text(FileDateText(field("entry_date"), "dd/mm/yy hh:nn:ss"));
-            row.Text(FileDateText(field("last_updated"), "dd/mm/yy hh:nn:ss"));
-            break;
-        case TOrderPage::Deleted:
-            row.Text(FileDateText(field("creation_date"), "dd/mm/yyyy hh:nn:ss"));
-            row.Text(FileDateText(field("last_updated"), "dd/mm/yyyy hh:nn:ss"));
-            break;
-        }
-        row.Line("</TR>");
-        if (!row.WriteTo(file.get()))
-            break;
+    written = std::fclose(file.release()) == 0 && written;
+    // A page the disk took only in part is written whole again next time.
+    if (written) {
+        listed.current = true;
+        listed.changes = LocalStoreChanges();
     }
-    file.reset();
-    browser->Refresh2(3);
+    listedPages_[static_cast<std::size_t>(kind)] = std::move(listed);
+    ShowOrderPage(kind);
+}
+
+void TMainForm::ShowOrderPage(TOrderPage kind)
+{
+    const TListedPage& listed = listedPages_[static_cast<std::size_t>(kind)];
+    if (kind == TOrderPage::Completed) {
+        int totalPips = 0;
+        int winning = 0;
+        int losing = 0;
+        int breakEven = 0;
+        for (const TListedRow& row : listed.rows) {
+            // Kept within int: a total past the range stays at its end.
+            totalPips =
+                static_cast<int>(std::clamp<std::int64_t>(std::int64_t{totalPips} + row.pips, INT_MIN, INT_MAX));
+            ++(row.pips > 0 ? winning : row.pips == 0 ? breakEven : losing);
+        }
+        const auto records = static_cast<int>(listed.rows.size());
+        totalLabel->SetCaption(IntToStr(totalPips) + " pips");
+        winningLabel->SetCaption(IntToStr(winning));
+        losingLabel->SetCaption(IntToStr(losing));
+        breakLabel->SetCaption(IntToStr(breakEven));
+        totalTradesLabel->SetCaption(IntToStr(records));
+        percentageLabel->SetCaption(winning > 0 ? CFormat("%.2f%%", winning * 100.0 / records) : AnsiString("0%"));
+    }
+    (this->*OrderPageKind(kind).browser)->Refresh2(3);
     ProcessMessages();
 }
 
-void TMainForm::WriteCompletedPage()
+void TMainForm::UpdateOrderPage(TOrderPage kind)
 {
-    ResetCompletedPage();
-    OpenTicketQuery(
-        completedQuery,
-        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='COMPLETED' AND t.entry_date >= " +
-            IntToStr(DurationThreshold(liveDateCB->ItemIndex())) + " and ",
-        "t.strategy_id=s.strategy_id and s.status=1", completedStrategyCB, completedStrategyTypeCB, " ",
-        " order by t.entry_date desc");
-    const AnsiString path = programFolder + "completed-tickets.html";
-    TPageFile file(std::fopen(NativePath(path).c_str(), "ab"));
+    const TOrderPageKind& page = OrderPageKind(kind);
+    if (RebuildHook)
+        RebuildHook(page.name);
+    TListedPage& listed = listedPages_[static_cast<std::size_t>(kind)];
+    const std::int32_t threshold = OrderPageThreshold(kind);
+    // A page written for other filters, or for a later time than now (the
+    // clock set back), is written whole.
+    if (!listed.current || listed.filter != OrderPageFilter(kind) || threshold < listed.threshold) {
+        WriteOrderPage(kind);
+        return;
+    }
+    std::vector<TListedRow>& rows = listed.rows;
+    bool changed = false;
+    for (const std::int32_t ticketId : listed.changed) {
+        changed |= std::erase_if(rows, [ticketId](const TListedRow& row) { return row.ticketId == ticketId; }) > 0;
+        for (TListedRow& row : ListedRows(kind, threshold, ticketId)) {
+            const auto at = std::partition_point(rows.begin(), rows.end(), [&row](const TListedRow& other) {
+                return other.key > row.key || (other.key == row.key && other.order <= row.order);
+            });
+            rows.insert(at, std::move(row));
+            changed = true;
+        }
+    }
+    listed.changed.clear();
+    // The tickets the duration has left behind, last on the page.
+    if (page.dated)
+        while (!rows.empty() && rows.back().key < threshold) {
+            rows.pop_back();
+            changed = true;
+        }
+    listed.threshold = threshold;
+    if (!changed)
+        return;
+    // A new file in the page's place, as a whole rebuild makes it: the
+    // browser takes a file it read before for one the program only appends
+    // to.
+    const AnsiString path = programFolder + page.file;
+    DeleteFile(NativePath(path));
+    TPageFile file(std::fopen(NativePath(path).c_str(), "wb"));
     if (file == nullptr) {
+        listed.current = false;
         ShowMessage("Error opening: " + path);
         return;
     }
-    TQuery* query = completedQuery;
-    const auto field = [query](const char* name) { return query->FieldByName(name); };
-    TPageRow row(programFolder);
-    int totalPips = 0;
-    int winning = 0;
-    int losing = 0;
-    int breakEven = 0;
-    const int records = query->RecordCount();
-    query->First();
-    for (int n = 0; n < records; ++n, query->Next()) {
-        const AnsiString tradeType = field("trade_type")->AsString();
-        const bool buy = IsBuyTicket(tradeType);
-        const AnsiString entryText = field("entry_price")->AsString();
-        const AnsiString exitText = field("exit_price")->AsString();
-        const int pips = TicketResultPoints(tradeType, entryText, exitText);
-        // Kept within int: a total past the range stays at its end.
-        totalPips = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{totalPips} + pips, INT_MIN, INT_MAX));
-        const char* picture = "even.png";
-        if (pips > 0) {
-            row.Line("<TR valign=center bgcolor='#BCF6BB'>");
-            picture = "up.png";
-            ++winning;
-        } else if (pips == 0) {
-            row.Line("<TR valign=center bgcolor='#DADAF0'>");
-            ++breakEven;
-        } else {
-            row.Line("<TR valign=center bgcolor='#FFD6D4'>");
-            picture = "down.png";
-            ++losing;
-        }
-        const int targets = field("target_count")->AsInteger();
-        row.Text(field("ticket_id")->AsString());
-        row.Origin(field("external_ticket_id")->AsInteger());
-        row.Text(field("strategy_name")->AsString());
-        row.Text(field("currency_pair")->AsString());
-        row.Direction(buy, tradeType);
-        row.Text(field("target_price1")->AsString());
-        if (targets > 1)
-            row.Text(field("target_price2")->AsString());
-        else
-            row.Empty();
-        if (targets > 2)
-            row.Text(field("target_price3")->AsString());
-        else
-            row.Empty();
-        row.Text(field("stop_loss_price")->AsString());
-        bool undefined = false;
-        row.Text(FileDateText(field("entry_date"), "dd/mm/yyyy hh:nn:ss", &undefined));
-        row.Text(FileDateText(field("exit_date"), "dd/mm/yyyy hh:nn:ss", &undefined));
-        if (undefined) {
-            row.Line("<TD class='data'>0 Hours</TD>");
-        } else {
-            const double hours = (FileDateToDateTime(field("exit_date")->AsInteger()) -
-                                  FileDateToDateTime(field("entry_date")->AsInteger())) *
-                                 24.0;
-            if (hours < 1.0)
-                row.Line("<TD class='data'>" + CFormat("%.0f", hours * 60.0) + " minutes</TD>");
-            else
-                row.Line("<TD class='data'>" + CFormat("%.1f", hours) + " hours</TD>");
-        }
-        row.Text(entryText);
-        row.Text(exitText);
-        row.Line("<TD class='data' valign=center><table align=left border=0 cellpadding=0 cellspacing=0><TR><TD><img "
-                 "border=0 src='" +
-                 row.Picture(picture) + "'></TD><TD width=40 class='data' align=right>" + IntToStr(pips) +
-                 "</TD></TR></table></TD>");
-        row.Line("</TR>");
-        if (!row.WriteTo(file.get()))
+    char buffer[65536];
+    std::setvbuf(file.get(), buffer, _IOFBF, sizeof buffer);
+    bool written = std::fwrite(listed.header.data(), 1, listed.header.size(), file.get()) == listed.header.size();
+    for (const TListedRow& row : rows)
+        if (!(written = written && std::fwrite(row.text.data(), 1, row.text.size(), file.get()) == row.text.size()))
             break;
+    if (std::fclose(file.release()) != 0 || !written) {
+        // What the disk did not take is written the old way, whole.
+        WriteOrderPage(kind);
+        return;
     }
-    totalLabel->SetCaption(IntToStr(totalPips) + " pips");
-    winningLabel->SetCaption(IntToStr(winning));
-    losingLabel->SetCaption(IntToStr(losing));
-    breakLabel->SetCaption(IntToStr(breakEven));
-    totalTradesLabel->SetCaption(IntToStr(records));
-    percentageLabel->SetCaption(winning > 0 ? CFormat("%.2f%%", winning * 100.0 / records) : AnsiString("0%"));
-    file.reset();
-    completedBrowser->Refresh2(3);
-    ProcessMessages();
+    ShowOrderPage(kind);
+}
+
+void TMainForm::TicketsChanging()
+{
+    const std::int64_t changes = LocalStoreChanges();
+    for (TListedPage& listed : listedPages_)
+        listed.current = listed.current && listed.changes == changes;
+}
+
+void TMainForm::TicketChanged(std::int32_t ticketId)
+{
+    const std::int64_t changes = LocalStoreChanges();
+    for (TListedPage& listed : listedPages_) {
+        if (!listed.current)
+            continue;
+        listed.changes = changes;
+        if (std::find(listed.changed.begin(), listed.changed.end(), ticketId) == listed.changed.end())
+            listed.changed.push_back(ticketId);
+    }
 }
 
 // --- Ticket download, notices and announcements --------------------------------------------------
@@ -2518,6 +2697,7 @@ void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
     values.numbers.emplace_back("created", now);
     values.numbers.emplace_back("updated", now);
     TQuery* query = localDM->miscQuery;
+    TicketsChanging();
     // The old copy goes only when the new one is stored.
     InLocalTransaction([&] {
         RunTicketStatement(query, "delete from ticket_tbl where ticket_id=:id", values);
@@ -2539,12 +2719,13 @@ void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
                            ":exited, :sid, :sname, :targets, :external, :mt4ticket, :mt4bar, :beta)",
                            row);
     });
+    TicketChanged(ticketId);
     if (stateCode == 0) {
         WriteTicketPage(ticketId, "resources\\pending-order-template.html");
-        Rebuild("pending");
+        UpdateOrderPage(TOrderPage::Pending);
     } else if (stateCode == 1) {
         WriteTicketPage(ticketId, "resources\\live-order-template.html");
-        Rebuild("live");
+        UpdateOrderPage(TOrderPage::Live);
     }
     TicketAttention(false, values.Number("mt4ticket"), false, true);
 }
@@ -2562,6 +2743,7 @@ void TMainForm::CommandUpdateTicket(const AnsiString&, const AnsiString& value)
     values.numbers.emplace_back("updated", DateTimeToFileDate(Now()));
     if (withExitDate)
         values.numbers.emplace_back("exited", DateTextToFileDate(exitDate));
+    TicketsChanging();
     RunTicketStatement(localDM->miscQuery,
                        AnsiString("update ticket_tbl set currency_pair=:pair, state=:state, trade_type=:type, "
                                   "entry_price=:entry, target_price1=:t1, target_price2=:t2, target_price3=:t3, "
@@ -2572,8 +2754,9 @@ void TMainForm::CommandUpdateTicket(const AnsiString&, const AnsiString& value)
                            "external_ticket_id=:external, external_mt4_ticket_id=:mt4ticket, "
                            "external_mt4_bar_id=:mt4bar where ticket_id=:id",
                        values);
-    for (const char* page : {"pending", "live", "cancelled", "completed"})
-        Rebuild(page);
+    TicketChanged(ticketId);
+    for (const TOrderPage kind : {TOrderPage::Pending, TOrderPage::Live, TOrderPage::Deleted, TOrderPage::Completed})
+        UpdateOrderPage(kind);
     static const char* const kTemplates[] = {
         "resources\\pending-order-template.html", "resources\\live-order-template.html",
         "resources\\deleted-order-template.html", "resources\\completed-order-template.html"};

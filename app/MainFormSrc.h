@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -59,6 +60,37 @@ class TsuiThemeManager;
 inline constexpr int kMajorVersion = 1;
 inline constexpr int kMinorVersion = 82;
 
+// The four order pages: the Pending, Live, Cancelled and Completed Orders
+// tabs.
+enum class TOrderPage : std::uint8_t { Pending, Live, Deleted, Completed };
+
+// One row of an order page as its file holds it.
+struct TListedRow {
+    std::int32_t ticketId = 0;
+    // The page lists its rows by this value, the greatest first (an empty
+    // one last), and rows of one value in the order their tickets were
+    // stored.
+    std::int64_t key = 0;
+    std::int64_t order = 0;
+    AnsiString text;
+    // The completed page's result in pips.
+    int pips = 0;
+};
+
+// An order page as written: its header and rows. While current, the page
+// file holds exactly these, and they are what the local store gave for the
+// filter, the duration's threshold and the store's change count kept with
+// them, but for the tickets in `changed`, which changed since.
+struct TListedPage {
+    bool current = false;
+    AnsiString filter;
+    std::int32_t threshold = 0;
+    std::int64_t changes = 0;
+    AnsiString header;
+    std::vector<TListedRow> rows;
+    std::vector<std::int32_t> changed;
+};
+
 class TMainForm : public TForm, public ICommandHost {
     MG_CLASS(TMainForm, TForm)
 
@@ -98,8 +130,9 @@ class TMainForm : public TForm, public ICommandHost {
     // automated strategies and the last download's date go.
     void DeleteAllLocalTickets1Click(TObject* sender);
     // The ADD-TICKET and UPDATE-TICKET notices: the local row replaced or
-    // updated (each in one transaction), the pages rebuilt, the ticket
-    // announced in the chat rooms, the sound and the tray's attention.
+    // updated (each in one transaction), the pages they touch brought up to
+    // date with that ticket (UpdateOrderPage), the ticket announced in the
+    // chat rooms, the sound and the tray's attention.
     void CommandAddTicket(const AnsiString& command, const AnsiString& value);
     void CommandUpdateTicket(const AnsiString& command, const AnsiString& value);
     // Fills the order template (a path under the program folder) with the
@@ -511,9 +544,9 @@ class TMainForm : public TForm, public ICommandHost {
     TQuery* automatedQuery = nullptr;
     TQuery* logQuery = nullptr;
 
-    // Hears every rebuild of a page or chart by name ("pending", "live",
-    // "cancelled", "completed", "performance", "equity", "drawdown",
-    // "results") before it runs.
+    // Hears every rebuild of a page or chart, and every update of a page by
+    // a notice, by name ("pending", "live", "cancelled", "completed",
+    // "performance", "equity", "drawdown", "results") before it runs.
     std::function<void(const char* what)> RebuildHook;
 
     // --- Log tab ---
@@ -585,13 +618,32 @@ private:
     bool FirstCompletedTicketDate(const char* sql, int type, TDateTime& date);
     // The sum of TicketResultPoints over the rows of the window query.
     double WindowPoints(const char* sql, TDateTime start, TDateTime end, int type, TsuiComboBox* strategy);
-    // The pending, live and cancelled pages' one writer.
-    enum class TOrderPage { Pending, Live, Deleted };
+    // The order pages' one writer: the page rebuilt whole.
     void WriteOrderPage(TOrderPage kind);
+    // The page brought up to date with the tickets changed since it was
+    // written (TicketChanged): only their rows are read and placed, and
+    // what it shows is what WriteOrderPage would write. A page that is not
+    // current, or whose filter changed, is rebuilt whole.
+    void UpdateOrderPage(TOrderPage kind);
+    // Before a notice writes a ticket: a page whose store changed by other
+    // hands since it was written is no longer current.
+    void TicketsChanging();
+    // After it wrote one: the ticket is changed for every current page.
+    void TicketChanged(std::int32_t ticketId);
     void ResetPage(const char* page, const char* header, TCppWebBrowser* browser);
-    // The kind's query with the strategy (bound) and type conditions.
-    void OpenTicketQuery(TQuery* query, const AnsiString& head, const AnsiString& join, TsuiComboBox* strategy,
-                         TsuiComboBox* type, const char* strategyGap, const char* order);
+    void ResetOrderPage(TOrderPage kind);
+    // The kind's query with the strategy (bound), type and, for one
+    // ticket, ticket conditions.
+    void OpenOrderQuery(TOrderPage kind, std::int32_t threshold, std::optional<std::int32_t> ticketId);
+    // The rows of the page's tickets (or of one ticket).
+    std::vector<TListedRow> ListedRows(TOrderPage kind, std::int32_t threshold, std::optional<std::int32_t> ticketId);
+    // The selectors' choice for the page, as one text.
+    AnsiString OrderPageFilter(TOrderPage kind);
+    // The duration's threshold as a file date (0 for a page without one).
+    std::int32_t OrderPageThreshold(TOrderPage kind);
+    // The completed page's totals from its rows, then the browser reloaded.
+    void ShowOrderPage(TOrderPage kind);
+    std::array<TListedPage, 4> listedPages_;
     // Waits up to 41 steps of 250 ms (with message processing) for a flag a
     // reply handler sets.
     void WaitFor(const bool& flag);

@@ -13,7 +13,7 @@
 // CPU time, the time it slept (the progress window's two full-bar pauses of
 // 500 ms belong to every initialisation) and the wall time without them.
 // Needs the MG_TEST_DB_* variables of tools/test-server.
-#include "AppBenchPaths.h"
+#include "AppBench.h"
 #include "CommandServerPaths.h"
 #include "app/Deployment.h"
 #include "app/MainFormSrc.h"
@@ -59,13 +59,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTickets = 10000;
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 std::optional<TCommandServerOptions> DoubleOptions()
 {
     const char* host = std::getenv("MG_TEST_DB_HOST");
@@ -88,17 +81,6 @@ std::optional<TCommandServerOptions> DoubleOptions()
     return options;
 }
 
-// A program folder: the theme file, the sounds and the resources.
-void MakeProgramFolder(const fs::path& folder)
-{
-    fs::remove_all(folder);
-    fs::create_directories(folder / "sounds");
-    fs::create_directories(folder / "resources");
-    fs::copy_file(MG_THEME_PACK, folder / "brantor.sui");
-    fs::copy(MG_SOUNDS_DIR, folder / "sounds");
-    fs::copy(MG_RESOURCES_DIR, folder / "resources");
-}
-
 // The headless platform and recording outside services, then the program's
 // own start-up and objects, its server module on the double.
 void StartOnTheDouble(TCommandServer& server, const TCommandServerOptions& options)
@@ -115,13 +97,6 @@ void StartOnTheDouble(TCommandServer& server, const TCommandServerOptions& optio
     }
     serverDM->MyConnection->SetDatabase(options.signalDb);
     serverDM->patchConnection->SetDatabase(options.patchDb);
-}
-
-void LocalSql(const AnsiString& sql)
-{
-    localDM->miscQuery->Close();
-    localDM->miscQuery->SQL()->SetText(sql);
-    localDM->miscQuery->ExecSQL();
 }
 
 // The prepared folder: its store upgraded, the disclaimer accepted, the last
@@ -141,42 +116,7 @@ void PrepareStore(TCommandServer& server, const TCommandServerOptions& options, 
         "isBeta, mt4_enabled, isAutomated, datafeed_file, automated_signal_id) values (3, 'Range Keeper', "
         "'Bench strategy.', 1, 1, 1, NOW(), 0, 0, 0, '', -1)",
         {});
-    static const char* const kStates[] = {"PENDING", "LIVE", "DELETED", "COMPLETED", "COMPLETED", "COMPLETED"};
-    static const char* const kTypes[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
-                                         "SELL LIMIT ORDER", "BUY STOP ORDER",    "SELL STOP ORDER"};
-    static const char* const kStrategies[] = {"Trend Rider", "Scalper Beta", "Range Keeper"};
-    LocalSql("begin transaction");
-    TQuery* query = localDM->miscQuery;
-    query->Close();
-    query->SQL()->SetText(
-        "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, target_price1, "
-        "target_price2, target_price3, stop_loss_price, exit_price, expiry_date, creation_date, last_updated, "
-        "entry_date, exit_date, strategy_id, strategy_name, target_count, external_ticket_id, beta_flag) values "
-        "(:id, 'EURUSD', :state, :type, :entry, :t1, '', '', :stop, :exit, :expiry, :created, :updated, :entered, "
-        ":exited, :sid, :sname, 1, 0, :beta)");
-    const TDateTime now = Now();
-    for (int i = 0; i < kTickets; ++i) {
-        const TDateTime created = IncMinute(now, -105 * static_cast<std::int64_t>(kTickets - i));
-        const int strategy = i % 3;
-        const int entry = 12000 + (i * 37) % 900;
-        const int exit = entry + ((i * 53) % 121) - 60;
-        query->ParamByName("id")->SetAsInteger(1000 + i);
-        query->ParamByName("state")->SetAsString(kStates[(i / 3) % 6]);
-        query->ParamByName("type")->SetAsString(kTypes[i % 6]);
-        query->ParamByName("entry")->SetAsString(CFormat("1.%04d", entry));
-        query->ParamByName("t1")->SetAsString(CFormat("1.%04d", entry + 30));
-        query->ParamByName("stop")->SetAsString(CFormat("1.%04d", entry - 30));
-        query->ParamByName("exit")->SetAsString(CFormat("1.%04d", exit));
-        query->ParamByName("expiry")->SetAsInteger(DateTimeToFileDate(IncDay(created, 2)));
-        for (const char* name : {"created", "updated", "entered"})
-            query->ParamByName(name)->SetAsInteger(DateTimeToFileDate(created));
-        query->ParamByName("exited")->SetAsInteger(DateTimeToFileDate(IncHour(created, 5)));
-        query->ParamByName("sid")->SetAsInteger(strategy + 1);
-        query->ParamByName("sname")->SetAsString(kStrategies[strategy]);
-        query->ParamByName("beta")->SetAsInteger(strategy == 1 ? 1 : 0);
-        query->ExecSQL();
-    }
-    LocalSql("commit");
+    StoreTickets(kTickets, 105);
     StopProgram();
 }
 

@@ -759,8 +759,15 @@ std::string Notice(const std::string& idKey, int id, int state,
         {"target_count", "3"},
         {"external_ticket_id", "0"},
     };
-    for (const auto& field : extra)
-        fields.push_back(field);
+    // A key of the list takes the value given; any other is added.
+    for (const auto& field : extra) {
+        const auto same = std::find_if(fields.begin(), fields.end(),
+                                       [&field](const auto& listed) { return listed.first == field.first; });
+        if (same != fields.end())
+            same->second = field.second;
+        else
+            fields.push_back(field);
+    }
     return List(fields);
 }
 
@@ -910,6 +917,178 @@ TEST_F(TicketNoticeTest, AFailedInsertKeepsTheOldRow)
     Exec("delete from strategy_tbl where strategy_id=3");
     MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 82, 2));
     EXPECT_EQ(Stored("ticket_id, beta_flag"), (std::vector<std::string>{"80|0", "81|1", "82|0"}));
+}
+
+// A notice brings each page it touches up to date with its one ticket:
+// after every run of notices the four pages and the completed totals are
+// what a whole rebuild writes, byte for byte (the rows, their order among
+// equal times, the filters, the durations), also after the ticket list,
+// the selectors or the clock changed under them.
+TEST_F(TicketNoticeTest, EveryPageANoticeTouchesIsWhatAWholeRebuildWrites)
+{
+    const std::int32_t expiry = FileDate(2026, 4, 2, 17, 30, 4);
+    const auto daysAgo = [](int days) { return DateTimeToFileDate(IncDay(Now(), -days)); };
+    const TTicket stored[] = {
+        {.id = 1, .expiry = expiry},
+        {.id = 2, .strategyId = 2, .strategyName = "Say \"when\"", .expiry = expiry},
+        {.id = 3, .expiry = FileDate(2026, 4, 1, 9, 0, 0)},
+        {.id = 4, .strategyId = 3, .strategyName = "Beta One", .beta = 1, .expiry = expiry},
+        {.id = 5, .strategyId = 4, .strategyName = "Retired", .expiry = expiry},
+        {.id = 10, .state = "LIVE", .expiry = expiry, .entered = daysAgo(1)},
+        {.id = 11, .state = "LIVE", .strategyId = 2, .expiry = expiry, .entered = daysAgo(1)},
+        {.id = 12, .state = "LIVE", .tradeType = "SELL MARKET ORDER", .entered = daysAgo(2)},
+        {.id = 13, .state = "LIVE", .strategyId = 2, .entered = daysAgo(3)},
+        {.id = 20, .state = "DELETED", .updated = daysAgo(1)},
+        {.id = 21, .state = "DELETED", .strategyId = 2, .updated = daysAgo(6)},
+        {.id = 22, .state = "DELETED", .updated = daysAgo(8)},
+        {.id = 30, .state = "COMPLETED", .exit = "1.2375", .entered = daysAgo(2), .exited = daysAgo(1)},
+        {.id = 31, .state = "COMPLETED", .exit = "1.2300", .entered = daysAgo(10), .exited = daysAgo(9)},
+        {.id = 32, .state = "COMPLETED", .exit = "1.2400", .entered = daysAgo(40), .exited = daysAgo(39)},
+        {.id = 33, .state = "COMPLETED", .exit = "1.2345", .entered = daysAgo(29), .exited = daysAgo(28)},
+    };
+    for (const TTicket& ticket : stored)
+        Add(ticket);
+    MainForm->FillStrategyComboBoxes();
+    const std::vector<std::pair<std::string, std::string>> trendRider = {{"strategy_id", "1"},
+                                                                         {"strategy_name", "Trend Rider"}};
+    const auto with = [&trendRider](std::vector<std::pair<std::string, std::string>> more) {
+        more.insert(more.begin(), trendRider.begin(), trendRider.end());
+        return more;
+    };
+    const auto add = [](int id, int state, const std::vector<std::pair<std::string, std::string>>& extra) {
+        MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", id, state, extra));
+    };
+    const auto update = [](int id, int state, const std::vector<std::pair<std::string, std::string>>& extra) {
+        MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", id, state, extra));
+    };
+    TsuiComboBox* const strategies[] = {MainForm->pendingStrategyCB, MainForm->liveStrategyCB,
+                                        MainForm->cancelledStrategyCB, MainForm->completedStrategyCB};
+    const struct {
+        const char* what;
+        std::function<void()> notices;
+    } runs[] = {
+        {"a pending ticket added after those of its expiry time",
+         [&] {
+             add(6, 0, trendRider);
+             add(7, 0, with({{"expiry_date", "1/4/2026 9:00:00"}}));
+         }},
+        {"an added ticket replaces a stored one of another state, on every page after the next update",
+         [&] {
+             add(30, 1, trendRider);
+             update(999, 0, trendRider);
+         }},
+        {"updates move tickets between the pages, among equal times in the order stored",
+         [&] {
+             update(1, 1, trendRider);
+             update(10, 2, trendRider);
+             update(11, 3, with({{"entry_date", "30/3/2026 10:00:00"}, {"exit_price", "1.2300"}}));
+             update(12, 3, with({{"entry_date", "31/3/2026 9:00:00"}, {"exit_price", "1.2345"}}));
+         }},
+        {"a ticket leaves the pages for a beta or retired strategy, or an unknown state",
+         [&] {
+             update(3, 0, {{"strategy_id", "3"}, {"strategy_name", "Beta One"}});
+             update(13, 1, {{"strategy_id", "4"}, {"strategy_name", "Retired"}});
+             update(20, 7, trendRider);
+         }},
+        {"one strategy chosen on every tab",
+         [&] {
+             for (TsuiComboBox* box : strategies)
+                 box->SetItemIndex(box->Items()->IndexOf("Trend Rider"));
+             MainForm->WritePendingPage();
+             MainForm->WriteLivePage();
+             MainForm->WriteDeletedPage();
+             MainForm->WriteCompletedPage();
+             add(8, 0, {{"strategy_id", "2"}, {"strategy_name", "Say \"when\""}});
+             update(2, 1, {{"strategy_id", "2"}, {"strategy_name", "Say \"when\""}});
+             update(7, 2, trendRider);
+         }},
+        {"every strategy chosen again, without a rebuild",
+         [&] {
+             for (TsuiComboBox* box : strategies)
+                 box->SetItemIndex(0);
+             update(6, 1, trendRider);
+         }},
+        {"three days on: the durations leave older tickets behind",
+         [&] {
+             SetLocalNow(EncodeDateTime(2026, 4, 3, 10, 0, 0, 0));
+             update(8, 2, trendRider);
+         }},
+        {"a ticket and a strategy changed in the store by other hands",
+         [&] {
+             Exec("update ticket_tbl set strategy_name='Renamed' where ticket_id=2");
+             Exec("update strategy_tbl set status=0 where strategy_id=2");
+             update(999, 0, trendRider);
+         }},
+        {"the clock set back: older tickets are within the durations again",
+         [&] {
+             SetLocalNow(EncodeDateTime(2026, 3, 20, 10, 0, 0, 0));
+             update(999, 0, trendRider);
+         }},
+    };
+    const auto shown = [this] {
+        return std::vector<std::string>{Read("pending-tickets.html"),          Read("live-tickets.html"),
+                                        Read("deleted-tickets.html"),          Read("completed-tickets.html"),
+                                        MainForm->totalLabel->Caption(),       MainForm->winningLabel->Caption(),
+                                        MainForm->losingLabel->Caption(),      MainForm->breakLabel->Caption(),
+                                        MainForm->totalTradesLabel->Caption(), MainForm->percentageLabel->Caption()};
+    };
+    // The pages as the ticket download leaves them.
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"result", "1"}}));
+    for (const auto& run : runs) {
+        run.notices();
+        const std::vector<std::string> updated = shown();
+        MainForm->WritePendingPage();
+        MainForm->WriteLivePage();
+        MainForm->WriteDeletedPage();
+        MainForm->WriteCompletedPage();
+        EXPECT_EQ(updated, shown()) << run.what;
+    }
+    // Every page still lists tickets at the end.
+    for (const char* kind : {"pending", "live", "deleted", "completed"})
+        EXPECT_FALSE(Rows(std::string(kind) + "-tickets.html", kind).empty()) << kind;
+}
+
+// The Pending Orders tab shown, scrolled down a long page: an update that
+// changes a row in its middle, and not its length, shows what a whole
+// rebuild shows, where the user left the page.
+TEST_F(TicketNoticeTest, TheShownPageShowsAChangedRowWhereTheUserLeftIt)
+{
+    const TDateTime first = EncodeDateTime(2026, 4, 1, 0, 0, 0, 0);
+    for (int id = 1; id <= 450; ++id)
+        Add({.id = id, .expiry = DateTimeToFileDate(IncMinute(first, id))});
+    MainForm->loggedIn = true;
+    MainForm->Show();
+    MainForm->PagesControl->SetActivePageIndex(1);
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"result", "1"}}));
+    Application->ProcessMessages();
+    TCppWebBrowser* browser = MainForm->pendingBrowser;
+    browser->ScrollTo(0, 3000);
+    ASSERT_EQ(browser->ScrollTop(), 3000);
+    const auto shownText = [browser] {
+        Application->ProcessMessages();
+        browser->SelectAll();
+        return WideToAnsi(browser->SelectedText());
+    };
+    const std::string before = shownText();
+    MainForm->CommandUpdateTicket("UPDATE-TICKET",
+                                  Notice("ticket_id", 225, 0,
+                                         {{"strategy_id", "1"},
+                                          {"strategy_name", "Trend Rider"},
+                                          {"expiry_date", FormatDateTime("d/m/yyyy h:nn:ss", IncMinute(first, 225))},
+                                          {"target1", "1.2390"},
+                                          {"target2", ""},
+                                          {"target3", ""},
+                                          {"target_count", "1"}}));
+    // The page is long: the browser reads again only pieces of a file it
+    // read before.
+    ASSERT_GT(Read("pending-tickets.html").size(), 256U * 1024);
+    const std::string updated = shownText();
+    EXPECT_TRUE(updated != before) << "the change shows";
+    EXPECT_NE(updated.find("1.2390"), std::string::npos);
+    EXPECT_EQ(browser->ScrollTop(), 3000);
+    MainForm->WritePendingPage();
+    EXPECT_TRUE(updated == shownText()) << "as a whole rebuild shows it";
+    MainForm->loggedIn = false;
 }
 
 // --- Announcements in the chat rooms -------------------------------------------------------------

@@ -1,0 +1,207 @@
+// A ticket notice on a member's client, headless, after a busy week: the
+// main window shown on the Discussion tab, the four order pages written, and
+// each chat room's page holding the ticket cards of that week (about 1.3 a
+// ticket: every ticket added, some updated). One run is an ADD-TICKET of a
+// pending ticket at the top of the Pending Orders page, then its
+// UPDATE-TICKET to live, each handled as the refresh cycle hands it over and
+// the window's messages processed after it; the next run adds the same
+// ticket again (its row replaced), so the local store keeps its size.
+//
+//   TicketNotice/tickets:N   N tickets in the local store, in every state,
+//                            over the last six days: CPU per added and
+//                            updated ticket
+//   TicketNoticeOnPendingOrders/tickets:N
+//                            the same with the Pending Orders tab shown:
+//                            the page the notices change is laid out again
+//
+// Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
+// times the one with 10, and at most 20 ms; the figure on the Pending
+// Orders tab is shown without a goal. No server is needed.
+#include "AppBench.h"
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/Startup.h"
+#include "app/local_DM.h"
+#include "data/local/Query.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
+#include "platform/services/Shell.h"
+#include "platform/services/Sound.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIPageControl.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNoticeId = 900000;
+
+// The notice's parameter list of `pairs`.
+AnsiString Notice(std::initializer_list<std::pair<const char*, AnsiString>> pairs)
+{
+    AnsiString list;
+    for (const auto& [key, value] : pairs)
+        AddParameter(list, key, value);
+    return list;
+}
+
+AnsiString DateText(TDateTime when)
+{
+    return FormatDateTime("d/m/yyyy h:nn:ss", when);
+}
+
+// The local strategies of the tickets: two listed ones and a beta one.
+void StoreStrategies()
+{
+    LocalSql(
+        "insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, 0)");
+    LocalSql(
+        "insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (2, 'Scalper Beta', 1, 1, 1)");
+    LocalSql(
+        "insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (3, 'Range Keeper', 1, 1, 0)");
+}
+
+// Each room's page: its head, then `cards` copies of one ticket's card as
+// WriteTicketPage appends it.
+void FillRooms(int cards)
+{
+    MainForm->CreateChatPages();
+    const AnsiString room = MainForm->ChatPagePath(MainForm->topicEdit->Items()->Strings(0));
+    const auto read = [](const AnsiString& path) {
+        std::ifstream in(NativePath(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string head = read(room);
+    MainForm->WriteTicketPage(1000, "resources\\pending-order-template.html");
+    const std::string card = read(room).substr(head.size());
+    std::string page = head;
+    page.reserve(head.size() + card.size() * static_cast<std::size_t>(cards));
+    for (int n = 0; n < cards; ++n)
+        page += card;
+    for (int index = 0; index < MainForm->topicEdit->Items()->Count(); ++index) {
+        std::ofstream out(NativePath(MainForm->ChatPagePath(MainForm->topicEdit->Items()->Strings(index))),
+                          std::ios::binary | std::ios::trunc);
+        out << page;
+    }
+}
+
+// The program with `tickets` local tickets, its main window shown on the
+// tab of that index (0, Discussion; 1, Pending Orders) as a logged-in
+// member sees it.
+class TNoticeProgram {
+public:
+    TNoticeProgram(int tickets, int tab)
+        : folder_(fs::temp_directory_path() / ("mg notice bench " + std::to_string(getpid())))
+    {
+        MakeProgramFolder(folder_);
+        SetProgramFolder(folder_.string() + "/");
+        SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
+        SetProcessLauncher(std::make_unique<TRecordingProcessLauncher>());
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        StartProgram();
+        CreateApplicationObjects();
+        MainForm->RegisterCommandHandlers();
+        MainForm->RestructureDatabaseCheck();
+        LocalSql("delete from ticket_tbl");
+        LocalSql("delete from strategy_tbl");
+        StoreStrategies();
+        // A busy week: the tickets over the last six days.
+        StoreTickets(tickets, 6 * 24 * 60 / tickets);
+        localDM->SetLocalResource("PlayTicketSound", "1");
+        localDM->SetLocalResource("BringToFront", "0");
+        FillRooms(tickets * 4 / 3);
+        MainForm->loggedIn = true;
+        MainForm->windowShown = true;
+        MainForm->Show();
+        MainForm->FillStrategyComboBoxes();
+        MainForm->PagesControl->SetActivePageIndex(tab);
+        MainForm->topicEditChange(nullptr);
+        Application->ProcessMessages();
+    }
+    ~TNoticeProgram()
+    {
+        MainForm->loggedIn = false;
+        StopProgram();
+        SetProgramFolder("");
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    TNoticeProgram(const TNoticeProgram&) = delete;
+    TNoticeProgram& operator=(const TNoticeProgram&) = delete;
+
+    // The pending ticket added, then updated to live.
+    static void AddThenUpdate()
+    {
+        const TDateTime now = Now();
+        const auto notice = [&](const char* idKey, int state) {
+            return Notice({{"result", "1"},
+                           {idKey, IntToStr(kNoticeId)},
+                           {"state", IntToStr(state)},
+                           {"currency_pair", "EURUSD"},
+                           {"expiry_date", DateText(IncDay(now, 3))},
+                           {"trade_type", "BUY LIMIT ORDER"},
+                           {"entry", "1.2345"},
+                           {"target1", "1.2375"},
+                           {"target2", "1.2405"},
+                           {"target3", ""},
+                           {"sl", "1.2315"},
+                           {"entry_date", state == 0 ? AnsiString() : DateText(now)},
+                           {"exit_date", ""},
+                           {"exit_price", ""},
+                           {"strategy_id", "1"},
+                           {"strategy_name", "Trend Rider"},
+                           {"target_count", "2"},
+                           {"external_ticket_id", "0"}});
+        };
+        MainForm->CommandAddTicket("ADD-TICKET", notice("trade", 0));
+        Application->ProcessMessages();
+        MainForm->CommandUpdateTicket("UPDATE-TICKET", notice("ticket_id", 1));
+        Application->ProcessMessages();
+    }
+
+private:
+    fs::path folder_;
+};
+
+void RunNotices(benchmark::State& state, int tab)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)), tab);
+    // Once before: the first notice lays the new pages out.
+    TNoticeProgram::AddThenUpdate();
+    for (auto _ : state)
+        TNoticeProgram::AddThenUpdate();
+}
+
+void TicketNotice(benchmark::State& state)
+{
+    RunNotices(state, 0);
+}
+
+void TicketNoticeOnPendingOrders(benchmark::State& state)
+{
+    RunNotices(state, 1);
+}
+
+BENCHMARK(TicketNotice)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(TicketNoticeOnPendingOrders)
+    ->ArgName("tickets")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
