@@ -364,22 +364,6 @@ void Withdraw(SDL_Window* window)
 #endif
 }
 
-bool Focus(SDL_Window* window, unsigned long time)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX x;
-    if (!Of(window, x) || !Viewable(x))
-        return false;
-    XSetInputFocus(x.display, x.window, RevertToParent, time);
-    XFlush(x.display);
-    return true;
-#else
-    (void)window;
-    (void)time;
-    return false;
-#endif
-}
-
 void Activate(SDL_Window* window, unsigned long time)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -451,6 +435,30 @@ TFocusOn FocusOn(::Display* display, ::Window focus)
 
 }  // namespace
 #endif
+
+bool Focus(SDL_Window* window, unsigned long time)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return false;
+    XGrabServer(x.display);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x.display, &focus, &revert);
+    const bool shown = Viewable(x);
+    if (shown)
+        XSetInputFocus(x.display, x.window, RevertToParent,
+                       FocusOn(x.display, focus) == TFocusOn::AnotherProgram ? time : CurrentTime);
+    XUngrabServer(x.display);
+    XFlush(x.display);
+    return shown;
+#else
+    (void)window;
+    (void)time;
+    return false;
+#endif
+}
 
 bool KeysInAnotherProgram(SDL_Window* any)
 {

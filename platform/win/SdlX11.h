@@ -63,11 +63,14 @@ void Withdraw(SDL_Window* window);
 inline constexpr unsigned long kCurrentTime = 0;
 
 // Gives the window the keyboard focus, falling back to its parent when it
-// goes away, at `time`: a window manager's offer (WM_TAKE_FOCUS) is answered
-// at the offer's own time, which the server refuses when the focus has moved
-// since. kCurrentTime takes the keys wherever they are: only for a user
-// whose last press anywhere on the desktop went to the program. Only for a
-// window that is mapped: true when the focus was asked for.
+// goes away: from another program's window at `time` (a window manager's
+// offer, WM_TAKE_FOCUS, is answered at the offer's own time, which the
+// server refuses when the keys have moved on since), from nobody, the
+// window manager's own window or the program at once (the server grabbed
+// between the look and the move). kCurrentTime takes the keys wherever
+// they are: only for a user whose last press anywhere on the desktop went
+// to the program. Only for a window that is mapped: true when the focus
+// was asked for.
 bool Focus(SDL_Window* window, unsigned long time);
 // Asks the window manager to activate the window for the user's input made
 // at `time` (_NET_ACTIVE_WINDOW, and the window's _NET_WM_USER_TIME), so one
