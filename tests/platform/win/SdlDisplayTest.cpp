@@ -1975,6 +1975,62 @@ LRESULT RecordAltTaps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return PaintRed(hwnd, message, wParam, lParam);
 }
 
+// A desktop where the keys may go three ways: the program's window "First"
+// (shown), its "Second" (hidden) and another program's window, on a display
+// started for it (with the test's window manager, or none).
+struct TThreeWindows {
+    std::optional<TTestWindowManager> wm;
+    HWND first = nullptr;
+    HWND second = nullptr;
+    ::Display* x = nullptr;
+    ::Window firstWindow = 0;
+    ::Window other = 0;
+
+    // ASSERTs inside: call it through ASSERT_NO_FATAL_FAILURE.
+    void Start(bool managed, const char* className)
+    {
+        if (managed)
+            wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRed;
+        wc.lpszClassName = className;
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        first = CreateWindowExA(0, className, "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200, nullptr,
+                                nullptr, 0, nullptr);
+        second = CreateWindowExA(0, className, "Second", WS_OVERLAPPEDWINDOW, 380, 30, 300, 200, nullptr, nullptr, 0,
+                                 nullptr);
+        x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return (firstWindow = WindowTitled(x, "First")) != 0 && Shown(x, firstWindow); }));
+        other = OtherProgramWindow(x, 700, 300);
+        ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
+    }
+    // The second window, once the server shows it.
+    ::Window ShownSecond() const
+    {
+        ::Window w = 0;
+        EXPECT_TRUE(RunUntil([&] { return (w = WindowTitled(x, "Second")) != 0 && Shown(x, w); }));
+        return w;
+    }
+    ~TThreeWindows()
+    {
+        if (x != nullptr) {
+            if (other != 0)
+                XDestroyWindow(x, other);
+            XSync(x, False);
+        }
+        if (second != nullptr)
+            DestroyWindow(second);
+        if (first != nullptr)
+            DestroyWindow(first);
+        wm.reset();
+        WinShutdown();
+        if (x != nullptr)
+            XCloseDisplay(x);
+    }
+};
+
 }  // namespace
 
 // The keys go where the user last put them on the whole desktop: a window
@@ -1991,24 +2047,13 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     for (const bool managed : {true, false}) {
         SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
-        std::optional<TTestWindowManager> wm;
-        if (managed)
-            wm.emplace();
-        ASSERT_TRUE(StartSdlDisplay());
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PaintRed;
-        wc.lpszClassName = "SdlLastPress";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        HWND first = CreateWindowExA(0, "SdlLastPress", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
-                                     nullptr, nullptr, 0, nullptr);
-        HWND second = CreateWindowExA(0, "SdlLastPress", "Second", WS_OVERLAPPEDWINDOW, 380, 30, 300, 200, nullptr,
-                                      nullptr, 0, nullptr);
-        ::Display* x = OpenX();
-        ASSERT_NE(x, nullptr);
-        ::Window firstWindow = 0;
-        ASSERT_TRUE(RunUntil([&] { return (firstWindow = WindowTitled(x, "First")) != 0 && Shown(x, firstWindow); }));
-        const ::Window other = OtherProgramWindow(x, 700, 300);
-        ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
+        TThreeWindows desk;
+        ASSERT_NO_FATAL_FAILURE(desk.Start(managed, "SdlLastPress"));
+        ::Display* x = desk.x;
+        HWND first = desk.first;
+        HWND second = desk.second;
+        const ::Window firstWindow = desk.firstWindow;
+        const ::Window other = desk.other;
 
         struct TCase {
             const char* name;
@@ -2063,9 +2108,7 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
             EXPECT_TRUE(RunUntilIdle(x));
             c.user();
             ShowWindow(second, SW_SHOW);
-            ::Window secondWindow = 0;
-            ASSERT_TRUE(
-                RunUntil([&] { return (secondWindow = WindowTitled(x, "Second")) != 0 && Shown(x, secondWindow); }));
+            const ::Window secondWindow = desk.ShownSecond();
             if (c.takes) {
                 EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == secondWindow; }))
                     << "the keys stay in 0x" << std::hex << FocusOf(x);
@@ -2079,13 +2122,6 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
                 EXPECT_FALSE(TakesInput(x, secondWindow));
             }
         }
-        XDestroyWindow(x, other);
-        XSync(x, False);
-        DestroyWindow(second);
-        DestroyWindow(first);
-        wm.reset();
-        WinShutdown();
-        XCloseDisplay(x);
     }
 }
 
@@ -2102,23 +2138,13 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    std::optional<TTestWindowManager> wm;
-    wm.emplace();
-    ASSERT_TRUE(StartSdlDisplay());
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PaintRed;
-    wc.lpszClassName = "SdlCausedFocus";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND first = CreateWindowExA(0, "SdlCausedFocus", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
-                                 nullptr, nullptr, 0, nullptr);
-    HWND second = CreateWindowExA(0, "SdlCausedFocus", "Second", WS_OVERLAPPEDWINDOW, 380, 30, 300, 200, nullptr,
-                                  nullptr, 0, nullptr);
-    ::Display* x = OpenX();
-    ASSERT_NE(x, nullptr);
-    ::Window firstWindow = 0;
-    ASSERT_TRUE(RunUntil([&] { return (firstWindow = WindowTitled(x, "First")) != 0 && Shown(x, firstWindow); }));
-    const ::Window other = OtherProgramWindow(x, 700, 300);
-    ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(true, "SdlCausedFocus"));
+    ::Display* x = desk.x;
+    HWND first = desk.first;
+    HWND second = desk.second;
+    const ::Window firstWindow = desk.firstWindow;
+    const ::Window other = desk.other;
     const auto keysInFirst = [&] {
         SetActiveWindow(first);
         XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
@@ -2143,9 +2169,7 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
         keysInFirst();
         const unsigned long typed = TypeInto(x, other);
         ShowWindow(second, SW_SHOW);
-        ::Window secondWindow = 0;
-        ASSERT_TRUE(
-            RunUntil([&] { return (secondWindow = WindowTitled(x, "Second")) != 0 && Shown(x, secondWindow); }));
+        const ::Window secondWindow = desk.ShownSecond();
         EXPECT_TRUE(RunUntilIdle(x));
         OfferKeys(x, secondWindow, ServerTimeAfter(x, other, typed));
         EXPECT_TRUE(RunUntilIdle(x));
@@ -2159,9 +2183,7 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
     {
         SCOPED_TRACE("a click on a window a modal one shuts out");
         ShowWindow(second, SW_SHOW);
-        ::Window secondWindow = 0;
-        ASSERT_TRUE(
-            RunUntil([&] { return (secondWindow = WindowTitled(x, "Second")) != 0 && Shown(x, secondWindow); }));
+        const ::Window secondWindow = desk.ShownSecond();
         EnableWindow(first, FALSE);
         for (const bool readLate : {false, true}) {
             SCOPED_TRACE(readLate ? "read after the user typed in another program" : "read at once");
@@ -2186,16 +2208,10 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
         keysInFirst();
         TypeInto(x, other);
         EXPECT_TRUE(RunUntilIdle(x));
-        wm.reset();
+        desk.wm.reset();
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
     }
-    XDestroyWindow(x, other);
-    XSync(x, False);
-    DestroyWindow(second);
-    DestroyWindow(first);
-    WinShutdown();
-    XCloseDisplay(x);
 }
 
 // An Alt is alone only when nothing else was pressed anywhere on the desktop
