@@ -436,30 +436,6 @@ TFocusOn FocusOn(::Display* display, ::Window focus)
 }  // namespace
 #endif
 
-bool Focus(SDL_Window* window, unsigned long time)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX x;
-    if (!Of(window, x))
-        return false;
-    XGrabServer(x.display);
-    ::Window focus = None;
-    int revert = 0;
-    XGetInputFocus(x.display, &focus, &revert);
-    const bool shown = Viewable(x);
-    if (shown)
-        XSetInputFocus(x.display, x.window, RevertToParent,
-                       FocusOn(x.display, focus) == TFocusOn::AnotherProgram ? time : CurrentTime);
-    XUngrabServer(x.display);
-    XFlush(x.display);
-    return shown;
-#else
-    (void)window;
-    (void)time;
-    return false;
-#endif
-}
-
 bool KeysInAnotherProgram(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -522,21 +498,30 @@ TKeyboard Keyboard(SDL_Window* any)
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-// Moves the focus to the window (shown) while `when` holds of the window
-// the focus is on now, with the server grabbed between the look and the
-// move; true when it was moved.
-bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
+// Moves the focus to the window (shown) at the time `at` gives for the
+// window the focus is on now (none: left there), with the server grabbed
+// between the look and the move, so no other client's request comes
+// between the two; true when it was moved.
+bool MoveFocusAt(const TX& to, int revert, const std::function<std::optional<Time>(::Window)>& at)
 {
     XGrabServer(to.display);
     ::Window focus = None;
     int now = 0;
     XGetInputFocus(to.display, &focus, &now);
-    const bool moved = when(focus) && Viewable(to);
+    const std::optional<Time> time = at(focus);
+    const bool moved = time.has_value() && Viewable(to);
     if (moved)
-        XSetInputFocus(to.display, to.window, revert, CurrentTime);
+        XSetInputFocus(to.display, to.window, revert, *time);
     XUngrabServer(to.display);
     XFlush(to.display);
     return moved;
+}
+
+// At once while `when` holds of the window the focus is on now.
+bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
+{
+    return MoveFocusAt(to, revert,
+                       [&](::Window focus) { return when(focus) ? std::optional<Time>(CurrentTime) : std::nullopt; });
 }
 
 }  // namespace
@@ -567,33 +552,39 @@ bool TakeKeysFromNobody(SDL_Window* window)
 #endif
 }
 
+bool Focus(SDL_Window* window, unsigned long time)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(window, x) && MoveFocusAt(x, RevertToParent, [&](::Window focus) -> std::optional<Time> {
+               return FocusOn(x.display, focus) == TFocusOn::AnotherProgram ? time : CurrentTime;
+           });
+#else
+    (void)window;
+    (void)time;
+    return false;
+#endif
+}
+
 bool HandFocus(SDL_Window* window, unsigned long userTime)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(window, x))
-        return false;
-    // With the server grabbed, no other client's request comes between the
-    // look and the move: a user who has just gone to another program keeps
-    // the keys, as CurrentTime would otherwise take them from it.
-    XGrabServer(x.display);
-    ::Window focus = None;
-    int revert = 0;
-    XGetInputFocus(x.display, &focus, &revert);
-    // The root window holds ours (a focus reverted to it, without a window
-    // manager, from a window of ours unmapped); a window manager's own
-    // window is not taken from.
-    const bool ours = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
-                      FocusOn(x.display, focus) == TFocusOn::Ours;
-    const bool handed = (ours || userTime != CurrentTime) && Viewable(x);
+    // A user who has just gone to another program keeps the keys there, as
+    // CurrentTime would otherwise take them from it. The root window holds
+    // ours (a focus reverted to it, without a window manager, from a window
+    // of ours unmapped); a window manager's own window is not taken from.
     // At the user's time the server refuses the focus when the other client
     // took the keys after that input (the conventions' rule for every focus
     // change).
-    if (handed)
-        XSetInputFocus(x.display, x.window, RevertToParent, ours ? CurrentTime : userTime);
-    XUngrabServer(x.display);
-    XFlush(x.display);
-    return handed;
+    return Of(window, x) && MoveFocusAt(x, RevertToParent, [&](::Window focus) -> std::optional<Time> {
+               if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
+                   FocusOn(x.display, focus) == TFocusOn::Ours)
+                   return CurrentTime;
+               if (userTime != CurrentTime)
+                   return userTime;
+               return std::nullopt;
+           });
 #else
     (void)window;
     (void)userTime;
