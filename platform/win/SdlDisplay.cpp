@@ -71,6 +71,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
@@ -205,6 +206,10 @@ constexpr Uint64 kFocusGrace = 250;
 // SDL holds a change of the server's keyboard focus back this long before it
 // reports it (on a pump after that).
 constexpr Uint64 kFocusSettle = 250;
+// How long a window activated for the user's last press, which went to the
+// program, may take to be shown by the window manager (back from the tray)
+// and still take the keys itself.
+constexpr Uint64 kKeysForUserWait = 5000;
 // How often, at least, the pointer is read from the server while a button is
 // held or the mouse captured: a move SDL never sees wakes no wait.
 constexpr std::uint32_t kHeldPointerPoll = 30;
@@ -288,12 +293,14 @@ public:
         const bool unasked = !w.popup && !MayTakeKeys();
         if (!w.popup)
             sdlx11::SetUnasked(w.window, unasked);
+        w.unasked = unasked;
         const sdlx11::TKeyboard keys = unasked ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
         SDL_ShowWindow(w.window);
         if (unasked) {
+            // SDL focuses a window it shows where no window manager ran as
+            // it started, whatever runs now.
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
-            if (!WindowManager())
-                sdlx11::GiveKeysBack(w.window, keys);
+            sdlx11::GiveKeysBack(w.window, keys);
         }
         if (w.popup || !TakesActivation(hwnd))
             ReturnFocus();
@@ -419,7 +426,7 @@ public:
         if (top != nullptr && top != top_ && MayTakeKeys()) {
             top_ = top;
             if (SDL_Window* window = SdlWindowOf(top))
-                SDL_RaiseWindow(window);
+                AskActivation(window);
         }
         for (auto h = topFirst.rbegin(); h != topFirst.rend(); ++h) {
             auto it = windows_.find(*h);
@@ -447,7 +454,9 @@ public:
                 return;
             }
             top_ = hwnd;
-            SDL_RaiseWindow(window);
+            AskActivation(window);
+            if (KeysForUserNow(hwnd))
+                return;
             // The program hands the keyboard on itself, at once, when the
             // server's last word was that the keys go to one of its windows:
             // the window manager answers the raise when it gets to it, and a
@@ -467,7 +476,7 @@ public:
                 else
                     DTrace("keys left to another program, not handed to %p", (void*)hwnd);
             }
-        } else if (!sdlx11::HandFocus(window, userTime_)) {
+        } else if (!KeysForUserNow(hwnd) && !sdlx11::HandFocus(window, userPress_.time)) {
             // Without a window manager the program gives its windows the
             // keys itself: from another program's window only for the
             // user's own input that came after that program took them (a
@@ -492,7 +501,7 @@ public:
             return;
         auto it = windows_.find(GetActiveWindow());
         if (it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
-            !it->second.minimized && sdlx11::HandFocus(it->second.window, userTime_))
+            !it->second.minimized && sdlx11::HandFocus(it->second.window, userPress_.time))
             DTrace("keys brought back by a click to %p", (void*)it->first);
     }
 
@@ -557,15 +566,15 @@ public:
             return;
         if (WindowManager()) {
             top_ = hwnd;
-            SDL_RaiseWindow(it->second.window);
+            AskActivation(it->second.window);
             // The user clicked a window of ours: the keyboard goes to the
             // modal one even where the window manager refuses the request
             // or gave it to no window (one that has just started).
-            sdlx11::Focus(it->second.window);
+            KeysForUser(it->second.window);
             return;
         }
         RestackAll();
-        sdlx11::Focus(it->second.window);
+        KeysForUser(it->second.window);
     }
 
     // The window manager's demands-attention state and the urgency hint,
@@ -809,6 +818,12 @@ public:
         } done{pumping_};
         const bool trayBefore = tray_.Present();
         AttachTray();
+        if (!desktopTried_ && AnyWindow() != nullptr) {
+            desktopTried_ = true;
+            if (!desktop_.Start(AnyWindow()))
+                DTrace("no record of the desktop's input: the server has no XInput2");
+        }
+        desktop_.Read();
         SDL_Event e;
         bool focusChanged = false;
         while (SDL_PollEvent(&e) != 0) {
@@ -874,6 +889,7 @@ public:
                     break;
                 }
                 DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
+                AltOnDesktop(e.key, last == TLast::ServerKey);
                 Key(e.key);
                 break;
             case SDL_TEXTINPUT: Type(TypedText(e.text.text), inputTime_); break;
@@ -926,8 +942,8 @@ public:
                     inputTime_ = serverTimes_.MessageTimeOf(static_cast<std::uint32_t>(made));
                 else
                     inputTime_ = 0;
-                if (const unsigned long time = sdlx11::UserInputTime(e.syswm.msg); time != 0) {
-                    userTime_ = time;
+                if (const std::optional<sdlx11::TPress> press = sdlx11::UserPressOf(e.syswm.msg)) {
+                    userPress_ = *press;
                     // Input to the program while the keys are elsewhere: the
                     // user came back to it (its tray icon).
                     if (keysTo_ == nullptr)
@@ -959,8 +975,17 @@ public:
                         cameBack_ = false;
                         if (!w.popup)
                             keysLastIn_ = h;
+                        // The keys given to an unasked window for the user
+                        // (a click on it) make it take the focus again; SDL's
+                        // own focus of a window it shows does not.
+                        if (w.unasked && LastPressOurs().value_or(true)) {
+                            w.unasked = false;
+                            sdlx11::SetUnasked(w.window, false);
+                        }
                     } else if (keys < 0 && keysTo_ == w.window)
                         keysTo_ = nullptr;
+                    if (const unsigned long offered = sdlx11::FocusOfferTime(e.syswm.msg, w.window); offered != 0)
+                        w.offeredAt = offered;
                     if (sdlx11::IsConfigureOf(e.syswm.msg, w.window)) {
                         w.configured = true;
                         w.answered = w.answered || sdlx11::IsAnswerAfter(e.syswm.msg, w.window, w.lastRequest);
@@ -979,8 +1004,9 @@ public:
                 } else if (sdlx11::IsFocusEvent(e.syswm.msg)) {
                     focusSettlesAt_ = SDL_GetTicks64() + kFocusSettle;
                     last_ = TLast::FocusChange;
-                } else if (sdlx11::IsKeyEvent(e.syswm.msg)) {
+                } else if (const std::optional<sdlx11::TKeyEvent> key = sdlx11::KeyEventOf(e.syswm.msg)) {
                     last_ = TLast::ServerKey;
+                    serverKey_ = *key;
                 }
                 break;
             default: break;
@@ -991,6 +1017,7 @@ public:
         FollowConfigured();
         FollowWindowManager();
         FollowFocus(focusChanged);
+        FollowKeysForUser();
         if (trayBefore && !tray_.Present())
             GiveBackIconic();
         FollowHeldPointer();
@@ -1135,6 +1162,8 @@ private:
         // from outside while that command is on its way, and since when.
         std::optional<bool> followingMinimized;
         Uint64 followingAt = 0;
+        bool unasked = false;         // shown while the user worked in another program, without the keys since
+        unsigned long offeredAt = 0;  // the time of the window manager's last offer of the keys
     };
 
     // A menu or a drop-down list: a caption-less tool window of its own.
@@ -1234,30 +1263,45 @@ private:
         }
         if (now) {
             stack_.clear();
-            if (it != windows_.end()) {
+            if (it != windows_.end() && MayTakeKeys()) {
                 top_ = it->first;
-                SDL_RaiseWindow(it->second.window);
+                AskActivation(it->second.window);
             }
             return;
         }
         RestackAll();
         if (it != windows_.end())
-            sdlx11::Focus(it->second.window);
+            KeysForUser(it->second.window);
     }
 
     // The window manager offers the keyboard to a window (WM_TAKE_FOCUS),
     // which the client takes itself (a window manager that is starting may
-    // only offer it): a window that takes input takes it, one that takes
-    // none (the owner of a modal one) hands it on to the window that does,
-    // as the protocol lets a client choose.
+    // only offer it), at the offer's time, so the server refuses an offer
+    // read after the keys moved on: a window that takes input takes it, one
+    // that takes none (the owner of a modal one) hands it on to the window
+    // that does, as the protocol lets a client choose. A window shown while
+    // the user worked in another program declines an offer that answers no
+    // press of the user's (fluxbox offers every new window the keys), until
+    // the user's own press brings it the keys.
     void HandOnFocus(HWND h)
     {
         auto self = windows_.find(h);
         if (self == windows_.end() || self->second.window == nullptr || self->second.popup)
             return;
+        const unsigned long time = self->second.offeredAt;
+        if (self->second.unasked && desktop_.On() && !LastPressOurs().value_or(true) &&
+            time != desktop_.LastPress().time) {
+            DTrace("focus offered to %p declined: the user works in another program", (void*)h);
+            return;
+        }
+        DTrace("focus offered to %p at %lu taken%s", (void*)h, time, self->second.unasked ? " (shown unasked)" : "");
+        if (self->second.unasked) {
+            self->second.unasked = false;
+            sdlx11::SetUnasked(self->second.window, false);
+        }
         if (IsWindowEnabled(h)) {
             if (SDL_GetKeyboardFocus() != self->second.window && !self->second.minimized)
-                sdlx11::Focus(self->second.window);
+                sdlx11::Focus(self->second.window, time);
             return;
         }
         HWND to = GetActiveWindow();
@@ -1271,7 +1315,7 @@ private:
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized)
             return;
         DTrace("focus offered to %p handed on to %p", (void*)h, (void*)to);
-        sdlx11::Focus(it->second.window);
+        sdlx11::Focus(it->second.window, time);
     }
 
     // The window a modal one belongs to: the topmost other visible window
@@ -1349,8 +1393,10 @@ private:
             // time, so that a Wake is seen soon.
             SDL_WaitEventTimeout(nullptr, milliseconds < 0 ? 20 : std::min(milliseconds, 20));
         } else if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE && !sdlx11::Pending(any)) {
-            pollfd fds[2] = {{server, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-            (void)poll(fds, wakeFd_ >= 0 ? 2 : 1, milliseconds);
+            // The record of the desktop's input is read as it comes, so the
+            // server holds none of it for the program.
+            pollfd fds[3] = {{server, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {desktop_.Fd(), POLLIN, 0}};
+            (void)poll(fds, 3, milliseconds);
         }
         std::uint64_t count = 0;
         if (wakeFd_ >= 0)
@@ -1372,15 +1418,121 @@ private:
 
     // Whether the program may ask for the keyboard for a window it shows or
     // activates: not while the keys are in another program's window, unless
-    // the user's last input to the program came after they went there (a
-    // click on its tray icon) or the program has not had them yet (its
-    // first window, which the user started it for).
+    // the user's last press anywhere on the desktop went to the program (the
+    // Return that ends a login, a click on its tray icon: a window manager
+    // may have given the keys to another program since) or the program has
+    // not had them yet (its first window, which the user started it for).
+    // Where the server keeps no record of the desktop's input, input read
+    // while the keys were elsewhere stands for that press.
     bool MayTakeKeys()
     {
-        if (!hadKeys_ || cameBack_)
+        if (!hadKeys_)
             return true;
+        if (const std::optional<bool> ours = LastPressOurs()) {
+            if (*ours)
+                return true;
+        } else if (cameBack_) {
+            return true;
+        }
         SDL_Window* any = AnyWindow();
         return any == nullptr || !sdlx11::KeysInAnotherProgram(any);
+    }
+
+    // Whether the user's last press anywhere on the desktop (a key, a
+    // button) went to the program, as the record of the desktop's input
+    // says after a round trip; nullopt where the server keeps none. A press
+    // still on its way to the program counts.
+    std::optional<bool> LastPressOurs()
+    {
+        if (!desktop_.On())
+            return std::nullopt;
+        desktop_.CatchUp();
+        const sdlx11::TPress& last = desktop_.LastPress();
+        if (last.time == 0)
+            return false;
+        if (userPress_ == last)
+            return true;
+        SDL_Event queued[64];
+        const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+        for (int i = 0; i < n; ++i)
+            if (sdlx11::UserPressOf(queued[i].syswm.msg) == last)
+                return true;
+        return sdlx11::PressQueued(AnyWindow(), last);
+    }
+
+    // Asks the window manager to activate the window: for the user's last
+    // press where it went to the program (SDL's request carries the time of
+    // the last input to that window, which a window that was hidden never
+    // had: a window manager that prevents focus stealing kept the keys in
+    // the program the user had left before).
+    void AskActivation(SDL_Window* window)
+    {
+        if (LastPressOurs().value_or(false))
+            sdlx11::Activate(window, desktop_.LastPress().time);
+        else
+            SDL_RaiseWindow(window);
+    }
+
+    // Gives the window the keys for the user's input: at once where the
+    // user's last press anywhere went to the program (what the user types
+    // next is meant for it, wherever a window manager put the keys since),
+    // else from nobody and the program's own windows, and from another
+    // program at the time of the program's last press, which the server
+    // grants only when that came after the other program took the keys.
+    void KeysForUser(SDL_Window* window)
+    {
+        if (LastPressOurs().value_or(false) && sdlx11::Focus(window, sdlx11::kCurrentTime))
+            DTrace("keys taken for the user's last press");
+        else
+            sdlx11::HandFocus(window, userPress_.time);
+    }
+
+    // A window activated for the user's last press anywhere, which went to
+    // the program, takes the keys wherever they are; one the window manager
+    // has not shown yet (coming back from the tray) takes them once it is,
+    // unless the user pressed anything since (FollowKeysForUser). True when
+    // the keys are the window's to take.
+    bool KeysForUserNow(HWND hwnd)
+    {
+        keysFor_ = nullptr;
+        if (!LastPressOurs().value_or(false))
+            return false;
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr)
+            return false;
+        if (!sdlx11::Focus(it->second.window, sdlx11::kCurrentTime)) {
+            keysFor_ = hwnd;
+            keysForPress_ = desktop_.LastPress();
+            keysForSince_ = SDL_GetTicks64();
+            return true;
+        }
+        DTrace("keys taken by %p for the user's last press", (void*)hwnd);
+        return true;
+    }
+
+    void FollowKeysForUser()
+    {
+        if (keysFor_ == nullptr)
+            return;
+        auto it = windows_.find(keysFor_);
+        if (it == windows_.end() || it->second.window == nullptr || GetActiveWindow() != keysFor_ ||
+            SDL_GetTicks64() - keysForSince_ > kKeysForUserWait) {
+            keysFor_ = nullptr;
+            return;
+        }
+        if (keysTo_ == it->second.window) {
+            keysFor_ = nullptr;
+            return;
+        }
+        desktop_.CatchUp();
+        if (desktop_.LastPress() != keysForPress_) {
+            keysFor_ = nullptr;  // the user has gone on since
+            return;
+        }
+        if (sdlx11::Focus(it->second.window, sdlx11::kCurrentTime)) {
+            DTrace("keys taken by %p, shown, for the user's last press", (void*)keysFor_);
+            keysFor_ = nullptr;
+        }
     }
 
     // The keyboard went to nobody (PointerRoot or None): the window of ours
@@ -1408,7 +1560,7 @@ private:
         auto it = windows_.find(h);
         if (it != windows_.end() && it->second.popup && it->second.window != nullptr &&
             SDL_GetKeyboardFocus() == nullptr)
-            sdlx11::Focus(it->second.window);
+            KeysForUser(it->second.window);
     }
 
     // Where the keyboard focus went decides which window is active: one of
@@ -1984,6 +2136,31 @@ private:
         }
     }
 
+    // An Alt let go with another key or a button pressed since its press
+    // anywhere on the desktop (a window manager's Alt+drag, whose button the
+    // program never sees) is no Alt alone: the window system is told, in
+    // its place among the input, that the input went elsewhere. The key-up
+    // may be SDL's own (the pointer coming back into the window, SDL finds
+    // the key let go before it reads the release).
+    void AltOnDesktop(const SDL_KeyboardEvent& key, bool fromServer)
+    {
+        if (key.keysym.sym != SDLK_LALT && key.keysym.sym != SDLK_RALT)
+            return;
+        if (key.type == SDL_KEYDOWN) {
+            if (fromServer && serverKey_.pressed)
+                altPressed_ = serverKey_;
+            return;
+        }
+        const std::optional<sdlx11::TKeyEvent> pressed = std::exchange(altPressed_, std::nullopt);
+        if (!pressed || !desktop_.On())
+            return;
+        desktop_.CatchUp();
+        if (desktop_.OtherPressWhileHeld(pressed->keycode, pressed->time)) {
+            DTrace("input elsewhere on the desktop while Alt was held");
+            DisplayInputTaken();
+        }
+    }
+
     void Key(const SDL_KeyboardEvent& key)
     {
         bool extended = false;
@@ -2049,11 +2226,22 @@ private:
     // The window of ours the keys go to, as the server's last focus event
     // read says (nullptr: none of ours).
     SDL_Window* keysTo_ = nullptr;
-    unsigned long userTime_ = 0;  // the server's time of the last key or button read
+    sdlx11::TPress userPress_;  // the last key or button pressed the program read
     // The program's clock against the server's, and the time on it of the
     // server's input event read last (0: the event read last is no input).
     TServerTimes serverTimes_;
     DWORD inputTime_ = 0;
+    // Every key and button of the whole desktop, and the server's key event
+    // read last (an Alt's press while it is held).
+    sdlx11::TDesktopInput desktop_;
+    bool desktopTried_ = false;
+    sdlx11::TKeyEvent serverKey_;
+    std::optional<sdlx11::TKeyEvent> altPressed_;
+    // The window to take the keys for the user's last press once it is
+    // shown, that press, and since when.
+    HWND keysFor_ = nullptr;
+    sdlx11::TPress keysForPress_;
+    Uint64 keysForSince_ = 0;
     bool hadKeys_ = false;       // the server has given one of our windows the keys
     bool cameBack_ = false;      // input read while the keys were elsewhere, not followed by them yet
     HWND keysLastIn_ = nullptr;  // the window (not a pop-up) the server gave the keys to last

@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/shape.h>
 #endif
@@ -363,16 +364,28 @@ void Withdraw(SDL_Window* window)
 #endif
 }
 
-void Focus(SDL_Window* window)
+void Activate(SDL_Window* window, unsigned long time)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(window, x) || !Viewable(x))
+    if (!Of(window, x))
         return;
-    XSetInputFocus(x.display, x.window, RevertToParent, CurrentTime);
+    XRaiseWindow(x.display, x.window);
+    const Atom userTime = XInternAtom(x.display, "_NET_WM_USER_TIME", False);
+    XChangeProperty(x.display, x.window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x.window;
+    e.xclient.message_type = XInternAtom(x.display, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // asked by an application
+    e.xclient.data.l[1] = static_cast<long>(time);
+    XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
     XFlush(x.display);
 #else
     (void)window;
+    (void)time;
 #endif
 }
 
@@ -446,6 +459,12 @@ void SetUnasked(SDL_Window* window, bool unasked)
     if (!Of(window, x))
         return;
     const Atom userTime = XInternAtom(x.display, "_NET_WM_USER_TIME", False);
+    if (XWMHints* hints = XGetWMHints(x.display, x.window); hints != nullptr) {
+        hints->flags |= InputHint;
+        hints->input = unasked ? False : True;
+        XSetWMHints(x.display, x.window, hints);
+        XFree(hints);
+    }
     if (unasked) {
         const unsigned long none = 0;
         XChangeProperty(x.display, x.window, userTime, XA_CARDINAL, 32, PropModeReplace,
@@ -479,21 +498,30 @@ TKeyboard Keyboard(SDL_Window* any)
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-// Moves the focus to the window (shown) while `when` holds of the window
-// the focus is on now, with the server grabbed between the look and the
-// move; true when it was moved.
-bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
+// Moves the focus to the window (shown) at the time `at` gives for the
+// window the focus is on now (none: left there), with the server grabbed
+// between the look and the move, so no other client's request comes
+// between the two; true when it was moved.
+bool MoveFocusAt(const TX& to, int revert, const std::function<std::optional<Time>(::Window)>& at)
 {
     XGrabServer(to.display);
     ::Window focus = None;
     int now = 0;
     XGetInputFocus(to.display, &focus, &now);
-    const bool moved = when(focus) && Viewable(to);
+    const std::optional<Time> time = at(focus);
+    const bool moved = time.has_value() && Viewable(to);
     if (moved)
-        XSetInputFocus(to.display, to.window, revert, CurrentTime);
+        XSetInputFocus(to.display, to.window, revert, *time);
     XUngrabServer(to.display);
     XFlush(to.display);
     return moved;
+}
+
+// At once while `when` holds of the window the focus is on now.
+bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
+{
+    return MoveFocusAt(to, revert,
+                       [&](::Window focus) { return when(focus) ? std::optional<Time>(CurrentTime) : std::nullopt; });
 }
 
 }  // namespace
@@ -524,33 +552,39 @@ bool TakeKeysFromNobody(SDL_Window* window)
 #endif
 }
 
+bool Focus(SDL_Window* window, unsigned long time)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(window, x) && MoveFocusAt(x, RevertToParent, [&](::Window focus) -> std::optional<Time> {
+               return FocusOn(x.display, focus) == TFocusOn::AnotherProgram ? time : CurrentTime;
+           });
+#else
+    (void)window;
+    (void)time;
+    return false;
+#endif
+}
+
 bool HandFocus(SDL_Window* window, unsigned long userTime)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(window, x))
-        return false;
-    // With the server grabbed, no other client's request comes between the
-    // look and the move: a user who has just gone to another program keeps
-    // the keys, as CurrentTime would otherwise take them from it.
-    XGrabServer(x.display);
-    ::Window focus = None;
-    int revert = 0;
-    XGetInputFocus(x.display, &focus, &revert);
-    // The root window holds ours (a focus reverted to it, without a window
-    // manager, from a window of ours unmapped); a window manager's own
-    // window is not taken from.
-    const bool ours = focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
-                      FocusOn(x.display, focus) == TFocusOn::Ours;
-    const bool handed = (ours || userTime != CurrentTime) && Viewable(x);
+    // A user who has just gone to another program keeps the keys there, as
+    // CurrentTime would otherwise take them from it. The root window holds
+    // ours (a focus reverted to it, without a window manager, from a window
+    // of ours unmapped); a window manager's own window is not taken from.
     // At the user's time the server refuses the focus when the other client
     // took the keys after that input (the conventions' rule for every focus
     // change).
-    if (handed)
-        XSetInputFocus(x.display, x.window, RevertToParent, ours ? CurrentTime : userTime);
-    XUngrabServer(x.display);
-    XFlush(x.display);
-    return handed;
+    return Of(window, x) && MoveFocusAt(x, RevertToParent, [&](::Window focus) -> std::optional<Time> {
+               if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
+                   FocusOn(x.display, focus) == TFocusOn::Ours)
+                   return CurrentTime;
+               if (userTime != CurrentTime)
+                   return userTime;
+               return std::nullopt;
+           });
 #else
     (void)window;
     (void)userTime;
@@ -889,32 +923,101 @@ bool IsGrabChange(const SDL_SysWMmsg* message)
 #endif
 }
 
-bool IsKeyEvent(const SDL_SysWMmsg* message)
+std::optional<TKeyEvent> KeyEventOf(const SDL_SysWMmsg* message)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    return message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
-           (message->msg.x11.event.type == KeyPress || message->msg.x11.event.type == KeyRelease);
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    const XEvent& e = message->msg.x11.event;
+    if (e.type != KeyPress && e.type != KeyRelease)
+        return std::nullopt;
+    return TKeyEvent{e.xkey.keycode, e.xkey.time, e.type == KeyPress};
 #else
     (void)message;
+    return std::nullopt;
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// Buttons 4 to 7 are the wheel's.
+bool IsWheel(unsigned button)
+{
+    return button >= 4 && button <= 7;
+}
+
+// The key or button (not the wheel's) pressed as the server made the event.
+std::optional<TPress> PressOf(const XEvent& e)
+{
+    if (e.xany.send_event)
+        return std::nullopt;
+    if (e.type == KeyPress)
+        return TPress{e.xkey.time, true, e.xkey.keycode};
+    if (e.type == ButtonPress && !IsWheel(e.xbutton.button))
+        return TPress{e.xbutton.time, false, e.xbutton.button};
+    return std::nullopt;
+}
+
+}  // namespace
+#endif
+
+std::optional<TPress> UserPressOf(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    return PressOf(message->msg.x11.event);
+#else
+    (void)message;
+    return std::nullopt;
+#endif
+}
+
+bool PressQueued(SDL_Window* any, const TPress& press)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x) || press.time == 0)
+        return false;
+    XSync(x.display, False);
+    // A look that takes nothing: the predicate sees every queued event.
+    struct TLook {
+        TPress press;
+        bool found;
+    } look{press, false};
+    XEvent e;
+    (void)XCheckIfEvent(
+        x.display, &e,
+        [](::Display*, XEvent* event, XPointer arg) {
+            auto* l = reinterpret_cast<TLook*>(arg);
+            l->found = l->found || PressOf(*event) == l->press;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.found;
+#else
+    (void)any;
+    (void)press;
     return false;
 #endif
 }
 
-unsigned long UserInputTime(const SDL_SysWMmsg* message)
+unsigned long FocusOfferTime(const SDL_SysWMmsg* message, SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+    TX x;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || !Of(window, x))
         return 0;
     const XEvent& e = message->msg.x11.event;
-    switch (e.type) {
-    case KeyPress:
-    case KeyRelease: return e.xkey.time;
-    case ButtonPress:
-    case ButtonRelease: return e.xbutton.time;
-    default: return 0;
-    }
+    if (e.type != ClientMessage || e.xclient.window != x.window || e.xclient.format != 32 ||
+        e.xclient.message_type != XInternAtom(x.display, "WM_PROTOCOLS", False) ||
+        static_cast<Atom>(e.xclient.data.l[0]) != XInternAtom(x.display, "WM_TAKE_FOCUS", False))
+        return 0;
+    return static_cast<unsigned long>(e.xclient.data.l[1]);
 #else
     (void)message;
+    (void)window;
     return 0;
 #endif
 }
@@ -925,11 +1028,17 @@ unsigned long InputEventTime(const SDL_SysWMmsg* message)
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
         return 0;
     const XEvent& e = message->msg.x11.event;
+    if (e.xany.send_event)
+        return 0;  // dated when read: its time is another client's word
     switch (e.type) {
+    case KeyPress:
+    case KeyRelease: return e.xkey.time;
+    case ButtonPress:
+    case ButtonRelease: return e.xbutton.time;
     case MotionNotify: return e.xmotion.time;
     case EnterNotify:
     case LeaveNotify: return e.xcrossing.time;
-    default: return UserInputTime(message);
+    default: return 0;
     }
 #else
     (void)message;
@@ -1140,6 +1249,123 @@ std::vector<THead> XineramaHeads()
         heads.clear();
 #endif
     return heads;
+}
+
+}  // namespace sdlx11
+
+namespace sdlx11 {
+
+TDesktopInput::~TDesktopInput()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
+#endif
+}
+
+bool TDesktopInput::Start(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (display_ != nullptr || !Of(any, x))
+        return display_ != nullptr;
+    ::Display* own = XOpenDisplay(DisplayString(x.display));
+    if (own == nullptr)
+        return false;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(own, "XInputExtension", &opcode_, &event, &error) ||
+        XIQueryVersion(own, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) {
+        XCloseDisplay(own);
+        return false;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawButtonRelease);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(own, DefaultRootWindow(own), &mask, 1);
+    XSync(own, False);
+    display_ = own;
+    return true;
+#else
+    (void)any;
+    return false;
+#endif
+}
+
+int TDesktopInput::Fd() const
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return display_ != nullptr ? ConnectionNumber(display_) : -1;
+#else
+    return -1;
+#endif
+}
+
+void TDesktopInput::Read()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_ != nullptr && XEventsQueued(display_, QueuedAfterReading) > 0)
+        Take();
+#endif
+}
+
+void TDesktopInput::CatchUp()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_ == nullptr)
+        return;
+    XSync(display_, False);
+    Take();
+#endif
+}
+
+void TDesktopInput::Take()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    constexpr std::size_t kKept = 256;
+    while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        XGenericEventCookie& cookie = e.xcookie;
+        if (cookie.type != GenericEvent || cookie.extension != opcode_ || XGetEventData(display_, &cookie) == 0)
+            continue;
+        const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+        const bool key = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease;
+        const bool pressed = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawButtonPress;
+        const auto detail = static_cast<unsigned>(raw->detail);
+        const unsigned long time = raw->time;
+        XFreeEventData(display_, &cookie);
+        entries_.push_back(TEntry{time, detail, key, pressed});
+        if (entries_.size() > kKept)
+            entries_.pop_front();
+        if (pressed && (key || !IsWheel(detail)))
+            lastPress_ = TPress{time, key, detail};
+    }
+#endif
+}
+
+bool TDesktopInput::OtherPressWhileHeld(unsigned keycode, unsigned long pressedAt) const
+{
+    const auto press = std::find_if(entries_.rbegin(), entries_.rend(), [&](const TEntry& e) {
+        return e.key && e.pressed && e.detail == keycode && e.time == pressedAt;
+    });
+    if (press == entries_.rend())
+        return false;
+    for (auto e = press.base(); e != entries_.end(); ++e) {
+        if (e->key && e->detail == keycode) {
+            if (!e->pressed)
+                return false;
+            continue;  // the key's own repeats
+        }
+        if (e->pressed)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace sdlx11

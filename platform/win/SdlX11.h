@@ -11,10 +11,13 @@
 // The X headers stay inside SdlX11.cpp.
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <vector>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct _XDisplay;
 
 namespace sdlx11 {
 
@@ -56,18 +59,31 @@ void Bell(SDL_Window* any);
 // the window manager iconified, or is about to, off the task bar. Waits
 // until the server has done it, so that SDL then finds it unmapped.
 void Withdraw(SDL_Window* window);
+// The server's CurrentTime: a request dated when the server carries it out.
+inline constexpr unsigned long kCurrentTime = 0;
+
 // Gives the window the keyboard focus, falling back to its parent when it
-// goes away, wherever the focus is: for the user's own action on a window of
-// ours (a click on it, the tray icon's menu) and a window manager's offer
-// (WM_TAKE_FOCUS). Only for a window that is mapped.
-void Focus(SDL_Window* window);
+// goes away: from another program's window at `time` (a window manager's
+// offer, WM_TAKE_FOCUS, is answered at the offer's own time, which the
+// server refuses when the keys have moved on since), from nobody, the
+// window manager's own window or the program at once (the server grabbed
+// between the look and the move). kCurrentTime takes the keys wherever
+// they are: only for a user whose last press anywhere on the desktop went
+// to the program. Only for a window that is mapped: true when the focus
+// was asked for.
+bool Focus(SDL_Window* window, unsigned long time);
+// Asks the window manager to activate the window for the user's input made
+// at `time` (_NET_ACTIVE_WINDOW, and the window's _NET_WM_USER_TIME), so one
+// that prevents focus stealing weighs that input and not the last one SDL
+// saw on the window; raises it.
+void Activate(SDL_Window* window, unsigned long time);
 // Moves the keyboard focus to the window while no other client's window has
 // it: the server's focus is on a window of this connection, on a window
 // holding one (a window manager's frame), on PointerRoot or on none. The
 // server is asked and the focus moved in one step (the server grabbed
 // between the two), so a user who went to another program while the program
 // was busy keeps the keys there. With `userTime`, the time of the last key
-// or button the program read (UserInputTime), the focus is also asked of
+// or button the program read (UserPressOf), the focus is also asked of
 // another client, at that time: the server grants it only when that input
 // came after the other client took the keys (the user came back to the
 // program, a click on one of its windows). Only for a window that is mapped;
@@ -84,6 +100,9 @@ bool HandFocus(SDL_Window* window, unsigned long userTime = 0);
 // maps it without the keyboard. Otherwise a 0 written before is taken away,
 // and the window manager's own rule stands again; a time SDL wrote for the
 // user's input to the window stays.
+// An unasked window also declines the focus (ICCCM's input hint False, so a
+// window manager offers it by WM_TAKE_FOCUS only, which the program may
+// decline): fluxbox focuses every new window.
 void SetUnasked(SDL_Window* window, bool unasked);
 // The window the server's focus is on now and how it reverts. SDL gives a
 // window it shows the focus itself where no window manager ran when it
@@ -201,12 +220,83 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
 // made by a grab (NotifyGrab, NotifyUngrab), as a window manager's binding
 // of a key or a button makes it. SDL passes such events over.
 [[nodiscard]] bool IsGrabChange(const SDL_SysWMmsg* message);
-// Whether a server event is a key pressed or let go (SDL reports it right
-// after, as a key event of its own).
-[[nodiscard]] bool IsKeyEvent(const SDL_SysWMmsg* message);
-// The server's time of a key or a button pressed or let go (0 for any other
-// event): the user's last input to the program.
-[[nodiscard]] unsigned long UserInputTime(const SDL_SysWMmsg* message);
+// A key pressed or let go as a server event says (SDL reports it right
+// after, as a key event of its own): its key code and the server's time.
+struct TKeyEvent {
+    unsigned keycode = 0;
+    unsigned long time = 0;
+    bool pressed = false;
+};
+[[nodiscard]] std::optional<TKeyEvent> KeyEventOf(const SDL_SysWMmsg* message);
+// A key or a button pressed: the server's time, and the key code or the
+// button. Two presses made in one millisecond (input a test sends) differ
+// in what was pressed.
+struct TPress {
+    unsigned long time = 0;  // 0: none
+    bool key = false;
+    unsigned detail = 0;
+    friend bool operator==(const TPress&, const TPress&) = default;
+};
+// The key or button a server event presses (none for any other event, the
+// wheel's, which brings no keys, and one another client sent, whose time is
+// that client's word): the user's input to the program.
+[[nodiscard]] std::optional<TPress> UserPressOf(const SDL_SysWMmsg* message);
+// Whether the press is on its way to the program: in the connection's
+// queue, or still with the server (a round trip takes it into the queue).
+// SDL's own queue is the caller's to look at.
+[[nodiscard]] bool PressQueued(SDL_Window* any, const TPress& press);
+// The server's time of a window manager's offer of the keyboard to the
+// window (WM_TAKE_FOCUS), which SDL reports right after as a window event of
+// its own; 0 for any other event.
+[[nodiscard]] unsigned long FocusOfferTime(const SDL_SysWMmsg* message, SDL_Window* window);
+
+// --- The user's input on the whole desktop ----------------------------------
+// Every key and button pressed or let go anywhere on the desktop, with the
+// server's times, as the X server reports them to a client that asks
+// (XInput2's raw events, selected on the root window: they carry no window
+// and need no grab, so a window manager's bindings and other programs'
+// input are there too). Read on a connection of its own: SDL selects
+// XInput2 events of its own on its connection and takes them in its pump.
+// Without XInput2 the record stays off and the display keeps to what its
+// own windows read.
+class TDesktopInput {
+public:
+    TDesktopInput() = default;
+    ~TDesktopInput();
+    TDesktopInput(const TDesktopInput&) = delete;
+    TDesktopInput& operator=(const TDesktopInput&) = delete;
+    // Starts the record on the server the window is on; false where the
+    // window is not on X or the server has no XInput2 (2.2 or later).
+    bool Start(SDL_Window* any);
+    [[nodiscard]] bool On() const { return display_ != nullptr; }
+    // The record's connection, for the loop's wait (-1 when off).
+    [[nodiscard]] int Fd() const;
+    // Takes what has arrived, without waiting.
+    void Read();
+    // Takes everything the server made until now (a round trip): input made
+    // before the program's look is in the record.
+    void CatchUp();
+    // The last key or button pressed anywhere, the wheel left out (it
+    // brings no keys); a time of 0 for none since the start.
+    [[nodiscard]] const TPress& LastPress() const { return lastPress_; }
+    // Whether anything else (a key, a button, the wheel) was pressed while
+    // the key `keycode` pressed at `pressedAt` was held (until its release,
+    // or now); false where the record does not hold that press.
+    [[nodiscard]] bool OtherPressWhileHeld(unsigned keycode, unsigned long pressedAt) const;
+
+private:
+    struct TEntry {
+        unsigned long time;
+        unsigned detail;  // the key code, or the button
+        bool key;
+        bool pressed;
+    };
+    void Take();
+    _XDisplay* display_ = nullptr;
+    int opcode_ = 0;
+    std::deque<TEntry> entries_;  // the last ones, oldest first
+    TPress lastPress_;
+};
 // The server's time of an event of the pointer or the keyboard (a key or a
 // button pressed or let go, a move, the pointer entering or leaving a
 // window), which SDL reports right after as events of its own; 0 for any

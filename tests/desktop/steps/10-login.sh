@@ -10,19 +10,25 @@ x gone Disclaimer || fail "the disclaimer stays after Accept"
 
 # The login, typed; Enter submits it.
 x top Login || fail "the login window is not on top"
-# Under openbox, an xterm beside the login window takes the typing while
-# the login is on its way (answered slowly): every letter lands in the
-# xterm, the main window shown meanwhile takes none, and a click on it
-# gives it the keys. (fluxbox focuses every new window by its own rule, and
-# without a window manager a click gives the xterm no keys.)
+# With a window manager, an xterm beside the login window. On the default
+# screen the user goes to it while the login is on its way (answered
+# slowly) and types there: every letter lands in the xterm, the main window
+# shown meanwhile takes none (fluxbox, which focuses every new window,
+# offers it the keys and the window declines them), and a click on it gives
+# it the keys. On the other screens the user stays: the window manager gives
+# the xterm the keys as the login window goes, and the main window takes
+# them back, since the user's last press (Enter) was to the program.
+# (Without a window manager a click gives the xterm no keys.)
 beside=""
-if [ "$WM" = openbox ] && [ "$SCREEN" = 1600x1000 ]; then
+moves=""
+if [ "$WM" = openbox ] || [ "$WM" = fluxbox ]; then
   typed="$work/typed-beside"
   : >"$typed"
-  xterm -geometry 40x4+1240+880 -title "Typing beside" -e sh -c "cat >'$typed'" &
+  xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &
   beside=$!
   pids+=("$beside")
   x find "Typing beside" >/dev/null || fail "the xterm does not come up"
+  [ "$SCREEN" = 1600x1000 ] && moves=yes
 fi
 click_in Login 182 159
 if [ -n "$beside" ]; then x focused Login || fail "a click on the login window does not give it the keys"; fi
@@ -30,7 +36,7 @@ x type testadmin
 x key Tab
 x type adminpass1
 shot login
-if [ -n "$beside" ]; then
+if [ -n "$moves" ]; then
   # While the login is held the program is not idle: what follows until
   # its answer reads nothing of the program (xdesk, not x).
   geometry "Typing beside"
@@ -58,6 +64,12 @@ if [ -n "$beside" ]; then
   x gone "Typing beside" || fail "the xterm stays"
 else
   x key Return
+  if [ -n "$beside" ]; then
+    x gone Login || fail "the login window stays"
+    x focused "$main" || fail "after the login the main window does not have the keys"
+    kill "$beside"
+    x gone "Typing beside" || fail "the xterm stays"
+  fi
 fi
 geometry "$main"
 x gone Login || fail "the login window stays"

@@ -4,7 +4,8 @@
 # shows the program's picture; minimising hides the main window in the tray;
 # the window is withdrawn (WM_STATE), off any task bar, not iconified;
 # a double click on the icon brings it back where it was (maximised when it
-# went in maximised), and so does the icon's menu (right button,
+# went in maximised), with the keys though the user had gone to an xterm
+# meanwhile (read at once, or late), and so does the icon's menu (right button,
 # "Restore"); the tray going away while the window is hidden in it brings
 # the window back; a ticket updated while the window is in the tray makes
 # the icon blink until the window is restored. Without a tray (the other
@@ -49,6 +50,37 @@ x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the
 minimise_to_tray
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 back_in_place from-tray "a double click on the tray icon"
+
+# The user goes to another program while the window is in the tray (a click
+# into an xterm, which then has the keys); the double click on the icon is
+# the user's hand: the window comes back with the keys, whether the program
+# reads it at once or late (stopped between the two presses, as a busy
+# program is).
+if [ "$WM" != none ]; then
+  xterm -geometry 40x4+20+60 -title "Typing beside" -e sh -c "cat >/dev/null" &
+  beside=$!
+  pids+=("$beside")
+  x find "Typing beside" >/dev/null || fail "the xterm does not come up"
+  geometry "Typing beside"
+  read -r b_x b_y <<<"$g_x $g_y"
+  for late in no yes; do
+    minimise_to_tray
+    x click $((b_x + 60)) $((b_y + 30))
+    x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
+    if [ $late = yes ]; then
+      kill -STOP "$program_pid"
+      x click $((i_x + i_w / 2)) $((i_y + i_h / 2))
+      x click $((i_x + i_w / 2)) $((i_y + i_h / 2))
+      kill -CONT "$program_pid"
+    else
+      x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+    fi
+    back_in_place from-tray-over-xterm "a double click on the tray icon with the keys in an xterm"
+    x focused "$main" || fail "back from the tray by a double click (read late: $late), the window has no keys"
+  done
+  kill "$beside"
+  x gone "Typing beside" || fail "the xterm stays"
+fi
 
 # Maximised when it went into the tray, it comes back maximised, and its
 # own restore button puts it where it was.

@@ -1857,4 +1857,409 @@ TEST(SdlDisplay, FluxboxsResizeMaximiseAndWindowMenuLeaveTheKeysWithTheWindow)
     DestroyWindow(h);
 }
 
+namespace {
+
+// A window of another program (the test's connection), shown: the keys may
+// be put on it.
+::Window OtherProgramWindow(::Display* x, int left, int top)
+{
+    const ::Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), left, top, 100, 80, 0, 0, 0);
+    XSelectInput(x, w, PropertyChangeMask | KeyPressMask);
+    XMapWindow(x, w);
+    XSync(x, False);
+    return w;
+}
+
+// The server's time now: the time of a change of a property of the window
+// (one of the test's, selecting PropertyChangeMask), as a client learns it.
+unsigned long ServerTimeNow(::Display* x, ::Window own)
+{
+    const Atom stamp = XInternAtom(x, "MG_TEST_STAMP", False);
+    XChangeProperty(x, own, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XEvent e;
+    XWindowEvent(x, own, PropertyChangeMask, &e);
+    return e.xproperty.time;
+}
+
+// A time of the server later than `after`.
+unsigned long ServerTimeAfter(::Display* x, ::Window own, unsigned long after)
+{
+    unsigned long now = ServerTimeNow(x, own);
+    while (now == after)
+        now = ServerTimeNow(x, own);
+    return now;
+}
+
+// The user puts the keys in the other program's window and types a letter
+// there (the focus moved as a click on it moves it); the time of that key.
+// A hand is slower than the server's clock: all this comes in a later
+// millisecond than what came before (the server takes a focus asked for at
+// the time of an input in the millisecond it changed the focus). The time a
+// property change is dated with may lag the input the server has taken:
+// once it has moved on twice, it is past that input.
+unsigned long TypeInto(::Display* x, ::Window other)
+{
+    (void)ServerTimeAfter(x, other, ServerTimeAfter(x, other, ServerTimeNow(x, other)));
+    XSetInputFocus(x, other, RevertToParent, CurrentTime);
+    XSync(x, False);
+    FakeKeys(x, {XK_a});
+    XEvent e;
+    XWindowEvent(x, other, KeyPressMask, &e);
+    return e.xkey.time;
+}
+
+// A click of the first button at a point of the screen, through the server,
+// which has taken it once the pointer is there (input it takes in one go).
+void ClickAt(::Display* x, int sx, int sy)
+{
+    XTestFakeMotionEvent(x, -1, sx, sy, CurrentTime);
+    FakeButton(x, true);
+    FakeButton(x, false);
+    WaitOutside([&] {
+        ::Window root = 0;
+        ::Window child = 0;
+        int px = 0;
+        int py = 0;
+        int wx = 0;
+        int wy = 0;
+        unsigned mask = 0;
+        return XQueryPointer(x, DefaultRootWindow(x), &root, &child, &px, &py, &wx, &wy, &mask) != False && px == sx &&
+               py == sy;
+    });
+}
+
+bool Shown(::Display* x, ::Window w)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+// Whether the window's WM_HINTS say it takes the focus a window manager
+// gives it (the input hint; true without one).
+bool TakesInput(::Display* x, ::Window w)
+{
+    XWMHints* hints = XGetWMHints(x, w);
+    const bool takes = hints == nullptr || (hints->flags & InputHint) == 0 || hints->input != False;
+    if (hints != nullptr)
+        XFree(hints);
+    return takes;
+}
+
+// The window manager's offer of the keys (WM_TAKE_FOCUS) made at `time`.
+void OfferKeys(::Display* x, ::Window w, unsigned long time)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_TAKE_FOCUS", False));
+    e.xclient.data.l[1] = static_cast<long>(time);
+    XSendEvent(x, w, False, NoEventMask, &e);
+    XSync(x, False);
+}
+
+// The Alt taps a window was told of (SC_KEYMENU without a letter).
+int& AltTaps()
+{
+    static int taps = 0;
+    return taps;
+}
+
+LRESULT RecordAltTaps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) {
+        ++AltTaps();
+        return 0;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+// A desktop where the keys may go three ways: the program's window "First"
+// (shown), its "Second" (hidden) and another program's window, on a display
+// started for it (with the test's window manager, or none).
+struct TThreeWindows {
+    std::optional<TTestWindowManager> wm;
+    HWND first = nullptr;
+    HWND second = nullptr;
+    ::Display* x = nullptr;
+    ::Window firstWindow = 0;
+    ::Window other = 0;
+
+    // ASSERTs inside: call it through ASSERT_NO_FATAL_FAILURE.
+    void Start(bool managed, const char* className)
+    {
+        if (managed)
+            wm.emplace();
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintRed;
+        wc.lpszClassName = className;
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        first = CreateWindowExA(0, className, "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200, nullptr,
+                                nullptr, 0, nullptr);
+        second = CreateWindowExA(0, className, "Second", WS_OVERLAPPEDWINDOW, 380, 30, 300, 200, nullptr, nullptr, 0,
+                                 nullptr);
+        x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return (firstWindow = WindowTitled(x, "First")) != 0 && Shown(x, firstWindow); }));
+        other = OtherProgramWindow(x, 700, 300);
+        ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
+    }
+    // The second window, once the server shows it.
+    ::Window ShownSecond() const
+    {
+        ::Window w = 0;
+        EXPECT_TRUE(RunUntil([&] { return (w = WindowTitled(x, "Second")) != 0 && Shown(x, w); }));
+        return w;
+    }
+    ~TThreeWindows()
+    {
+        if (x != nullptr) {
+            if (other != 0)
+                XDestroyWindow(x, other);
+            XSync(x, False);
+        }
+        if (second != nullptr)
+            DestroyWindow(second);
+        if (first != nullptr)
+            DestroyWindow(first);
+        wm.reset();
+        WinShutdown();
+        if (x != nullptr)
+            XCloseDisplay(x);
+    }
+};
+
+}  // namespace
+
+// The keys go where the user last put them on the whole desktop: a window
+// the program shows takes them when the user's last press anywhere went to
+// the program, though another client took them since (a window manager
+// that gives another program the keys as the login window goes), and not
+// when the user pressed a key in another program after; a wheel turned
+// over the program and a press another client sent it bring nothing back.
+// Shown without the keys, a window asks a window manager for none (a user
+// time of 0, the input hint off).
+TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgram)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        TThreeWindows desk;
+        ASSERT_NO_FATAL_FAILURE(desk.Start(managed, "SdlLastPress"));
+        ::Display* x = desk.x;
+        HWND first = desk.first;
+        HWND second = desk.second;
+        const ::Window firstWindow = desk.firstWindow;
+        const ::Window other = desk.other;
+
+        struct TCase {
+            const char* name;
+            std::function<void()> user;
+            bool takes;
+        };
+        const TCase cases[] = {
+            {"a click on the program, then another client took the keys",
+             [&] {
+                 ClickAt(x, 100, 100);
+                 EXPECT_TRUE(RunUntilIdle(x));
+                 XSetInputFocus(x, other, RevertToParent, CurrentTime);
+                 XSync(x, False);
+             },
+             true},
+            {"a key pressed in another program", [&] { TypeInto(x, other); }, false},
+            {"a key pressed in another program, then the wheel over the program",
+             [&] {
+                 TypeInto(x, other);
+                 XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+                 XTestFakeButtonEvent(x, 4, True, CurrentTime);
+                 XTestFakeButtonEvent(x, 4, False, CurrentTime);
+                 XSync(x, False);
+             },
+             false},
+            {"a key pressed in another program, then a press another client sent the program",
+             [&] {
+                 TypeInto(x, other);
+                 XEvent e{};
+                 e.xbutton.type = ButtonPress;
+                 e.xbutton.window = firstWindow;
+                 e.xbutton.root = DefaultRootWindow(x);
+                 e.xbutton.x = e.xbutton.y = 50;
+                 e.xbutton.button = 1;
+                 e.xbutton.time = ServerTimeNow(x, other);
+                 e.xbutton.same_screen = True;
+                 XSendEvent(x, firstWindow, False, ButtonPressMask, &e);
+                 XSync(x, False);
+             },
+             false},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ShowWindow(second, SW_HIDE);
+            SetActiveWindow(first);
+            XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
+            XSync(x, False);
+            ASSERT_TRUE(RunUntil([&] {
+                const ::Window s = WindowTitled(x, "Second");
+                return GetActiveWindow() == first && FocusOf(x) == firstWindow && (s == 0 || !Shown(x, s));
+            }));
+            EXPECT_TRUE(RunUntilIdle(x));
+            c.user();
+            ShowWindow(second, SW_SHOW);
+            const ::Window secondWindow = desk.ShownSecond();
+            if (c.takes) {
+                EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == secondWindow; }))
+                    << "the keys stay in 0x" << std::hex << FocusOf(x);
+                continue;
+            }
+            EXPECT_TRUE(RunUntilIdle(x));
+            EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
+            if (managed) {
+                EXPECT_EQ(XProperty32(x, secondWindow, XInternAtom(x, "_NET_WM_USER_TIME", False), XA_CARDINAL, 1),
+                          std::vector<unsigned long>{0});
+                EXPECT_FALSE(TakesInput(x, secondWindow));
+            }
+        }
+    }
+}
+
+// Every focus the program asks for carries the time of what caused it. A
+// window manager's offer of the keys (WM_TAKE_FOCUS) is answered at the
+// offer's time: read after the user put the keys in another program, the
+// server refuses it. A window shown while the user worked in another
+// program declines an offer that answers no press of the user's (fluxbox
+// offers every new window the keys) and takes one for the user's last
+// press. A click on a window a modal one shuts out brings the keys to the
+// modal one, unless the user went on to another program before the
+// program read it; so does a window manager that stops.
+TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(true, "SdlCausedFocus"));
+    ::Display* x = desk.x;
+    HWND first = desk.first;
+    HWND second = desk.second;
+    const ::Window firstWindow = desk.firstWindow;
+    const ::Window other = desk.other;
+    const auto keysInFirst = [&] {
+        SetActiveWindow(first);
+        XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
+        XSync(x, False);
+        ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == first && FocusOf(x) == firstWindow; }));
+        EXPECT_TRUE(RunUntilIdle(x));
+    };
+
+    {
+        SCOPED_TRACE("an offer to a window shown with the keys");
+        keysInFirst();
+        const unsigned long before = ServerTimeNow(x, other);
+        const unsigned long typed = TypeInto(x, other);
+        OfferKeys(x, firstWindow, before);
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(FocusOf(x), other) << "an offer from before the user went elsewhere took the keys";
+        OfferKeys(x, firstWindow, ServerTimeAfter(x, other, typed));
+        EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == firstWindow; })) << "an offer made now is declined";
+    }
+    {
+        SCOPED_TRACE("an offer to a window shown while the user worked in another program");
+        keysInFirst();
+        const unsigned long typed = TypeInto(x, other);
+        ShowWindow(second, SW_SHOW);
+        const ::Window secondWindow = desk.ShownSecond();
+        EXPECT_TRUE(RunUntilIdle(x));
+        OfferKeys(x, secondWindow, ServerTimeAfter(x, other, typed));
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(FocusOf(x), other) << "an offer that answers no press of the user's took the keys";
+        OfferKeys(x, secondWindow, typed);
+        EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == secondWindow; }))
+            << "an offer for the user's last press is declined";
+        EXPECT_TRUE(RunUntil([&] { return TakesInput(x, secondWindow); })) << "the window with the keys declines them";
+        ShowWindow(second, SW_HIDE);
+    }
+    {
+        SCOPED_TRACE("a click on a window a modal one shuts out");
+        ShowWindow(second, SW_SHOW);
+        const ::Window secondWindow = desk.ShownSecond();
+        EnableWindow(first, FALSE);
+        for (const bool readLate : {false, true}) {
+            SCOPED_TRACE(readLate ? "read after the user typed in another program" : "read at once");
+            TypeInto(x, other);
+            EXPECT_TRUE(RunUntilIdle(x));
+            ClickAt(x, 100, 100);
+            if (readLate)
+                TypeInto(x, other);
+            if (readLate) {
+                EXPECT_TRUE(RunUntilIdle(x));
+                EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
+            } else {
+                EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == secondWindow; }))
+                    << "the keys stay in 0x" << std::hex << FocusOf(x);
+            }
+        }
+        EnableWindow(first, TRUE);
+        ShowWindow(second, SW_HIDE);
+    }
+    {
+        SCOPED_TRACE("the window manager stops while the user works in another program");
+        keysInFirst();
+        TypeInto(x, other);
+        EXPECT_TRUE(RunUntilIdle(x));
+        desk.wm.reset();
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
+    }
+}
+
+// An Alt is alone only when nothing else was pressed anywhere on the desktop
+// between its press and its release: a click on another program's window
+// while Alt is held (a window manager's Alt+drag that starts on the desktop,
+// whose button the program never sees) opens no menu.
+TEST(SdlDisplay, AnAltWithAClickElsewhereOnTheDesktopBetweenIsNoAltTap)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordAltTaps;
+    wc.lpszClassName = "SdlAltOnDesktop";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlAltOnDesktop", "AltOnDesktop", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
+                             nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetActiveWindow(h);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "AltOnDesktop")) != 0 && FocusOf(x) == client; }));
+    const ::Window other = OtherProgramWindow(x, 700, 300);
+    ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
+    struct TCase {
+        const char* name;
+        bool clickElsewhere;
+        int taps;
+    };
+    for (const TCase& c : {TCase{"Alt alone", false, 1}, TCase{"Alt with a click on another program", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        AltTaps() = 0;
+        XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+        FakeKey(x, XK_Alt_L, true);
+        if (c.clickElsewhere) {
+            ClickAt(x, 750, 340);
+            XTestFakeMotionEvent(x, -1, 100, 100, CurrentTime);
+        }
+        FakeKey(x, XK_Alt_L, false);
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(AltTaps(), c.taps);
+        EXPECT_EQ(FocusOf(x), client);
+    }
+    XDestroyWindow(x, other);
+    XSync(x, False);
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #endif
