@@ -2,7 +2,9 @@
 // are given while their cells' fixed widths give way, the laid-out text is
 // selected, painted and copied as a reader expects, a page laid out in
 // pieces shows what it shows laid out whole, and the rules that cut it
-// (read alone, they are pure) and its pieces' bookkeeping.
+// (read alone, they are pure) and its pieces' bookkeeping; a table of
+// results with a row changed anywhere shows what the new page read afresh
+// shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -923,4 +925,84 @@ TEST(HtmlPieces, StyleSheetsThatPickElementsByTheirAncestorsAlone)
     }
     EXPECT_TRUE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><STYLE type=x>p {}</STYLE></head>"));
     EXPECT_FALSE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><style>p:hover {}</style></head>"));
+}
+
+// --- A table of results changed in place ---------------------------------------------------------
+
+namespace {
+
+// A page of results as the program writes its order pages: a heading, then
+// one table of a row per ticket, the newest first, in cells that do not
+// wrap, written a tag a line and never closed.
+const std::string ResultsHead =
+    std::string("<html>\r\n<head>\r\n<style>\r\nbody { margin: 0; font-family: '") + TestFontFaceName +
+    "'; font-size: 13px; }\r\nh1 { font-size: 13px; margin: 6px 8px; }\r\n"
+    "table.results { border-collapse: collapse; width: 100%; }\r\n"
+    "table.results th { color: #F0F4FA; background: #1C2A44; padding: 3px 4px; text-align: left; }\r\n"
+    "td.data { padding: 2px 4px; border-bottom: 1px solid #D6DCE8; white-space: nowrap; }\r\n</style>\r\n"
+    "</head>\r\n<body>\r\n<h1>Pending Orders</h1>\r\n"
+    "<table class='results' border=0 cellpadding=0 cellspacing=0>\r\n"
+    "<TR><TH>Ticket</TH><TH>Pair</TH><TH>Entry</TH><TH>Target</TH><TH>Pips</TH></TR>\r\n";
+
+// The row of ticket `ticket`; `pair` in its second cell.
+std::string ResultsRow(int ticket, const std::string& pair = "EURUSD")
+{
+    return "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n<TD class='data'>" + pair +
+           "</TD>\r\n<TD class='data'>1." + std::to_string(2000 + ticket % 700) + "</TD>\r\n<TD class='data'>1." +
+           std::to_string(2030 + ticket % 700) + "</TD>\r\n<TD class='data'>" + std::to_string(30 + ticket % 9) +
+           "</TD>\r\n</TR>\r\n";
+}
+
+std::string ResultsPage(const std::vector<std::string>& rows)
+{
+    std::string page = ResultsHead;
+    for (const std::string& row : rows)
+        page += row;
+    return page;
+}
+
+}  // namespace
+
+// A notice rewrites the order page shown with one ticket's row added,
+// changed or gone, anywhere in its one table: the view shows the new page
+// as the same page read afresh shows it, the columns as wide as the
+// widest cell of the new page makes them.
+TEST(HtmlViewResults, ARowChangedAnywhereInTheTableShowsWhatTheNewPageReadAfreshShows)
+{
+    std::vector<std::string> rows;
+    for (int ticket = 140; ticket > 100; --ticket)
+        rows.push_back(ResultsRow(ticket, ticket == 110 ? "EURUSD (was GBPUSD)" : "EURUSD"));
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::string>&)> change;
+    };
+    const Case cases[] = {
+        {"a row added at the top", [](std::vector<std::string>& r) { r.insert(r.begin(), ResultsRow(141)); }},
+        {"a row changed in the middle", [](std::vector<std::string>& r) { r[20] = ResultsRow(120, "USDJPY"); }},
+        {"a row removed from the middle", [](std::vector<std::string>& r) { r.erase(r.begin() + 20); }},
+        {"the top row removed", [](std::vector<std::string>& r) { r.erase(r.begin()); }},
+        {"a wider cell widening its column",
+         [](std::vector<std::string>& r) { r[25] = ResultsRow(115, "EURUSD, GBPUSD and USDCHF"); }},
+        {"the widest cell gone, narrowing its column", [](std::vector<std::string>& r) { r.erase(r.begin() + 30); }},
+        {"a row added at the end (the page only grew)",
+         [](std::vector<std::string>& r) { r.push_back(ResultsRow(100)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = PageView(false, 400);
+        view->Load(ResultsPage(rows), "/pages/pending.html");
+        // Shown at its top and scrolled to its middle before the notice.
+        (void)Picture(*view, 0, 400);
+        (void)Picture(*view, view->ContentHeight() / 2, 400);
+        std::vector<std::string> changed = rows;
+        c.change(changed);
+        const std::string page = ResultsPage(changed);
+        // As the control reloads the page it shows, keeping its place.
+        view->Load(page, "/pages/pending.html", true);
+        ExpectThePageLaidOutWhole(*view, page, 400);
+        // And the page read afresh in pieces shows the same.
+        auto fresh = PageView(false, 400);
+        fresh->Load(page, "/pages/pending.html");
+        ExpectThePageLaidOutWhole(*fresh, page, 400);
+    }
 }
