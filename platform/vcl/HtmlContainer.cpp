@@ -59,6 +59,7 @@ void THtmlContainer::Reset(bool keepSource)
     bodyColor_.clear();
     cursor_ = "auto";
     raw_.clear();
+    toCome_ = 0;
     if (!keepSource)
         source_.clear();
     loaded_ = false;
@@ -237,10 +238,10 @@ int THtmlContainer::EstimatedHeight() const
 {
     const int height = Height();
     const std::size_t laid = LaidTo();
-    if (LaidOutWhole() || laid <= headEnd_)
+    if ((LaidOutWhole() && toCome_ == 0) || laid <= headEnd_)
         return height;
-    const double rest =
-        static_cast<double>(height) * static_cast<double>(source_.size() - laid) / static_cast<double>(laid - headEnd_);
+    const double rest = static_cast<double>(height) * static_cast<double>(source_.size() + toCome_ - laid) /
+                        static_cast<double>(laid - headEnd_);
     return static_cast<int>(std::min<double>(height + rest, INT_MAX / 2));
 }
 

@@ -70,6 +70,7 @@ public:
     THtmlPieceList pieces_;
     bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
     std::size_t spent_ = 0;        // the source its pieces' layouts took, joins laid out again included
+    std::size_t toCome_ = 0;       // the bytes of the page's file not read yet (see THtmlView::SetToCome)
 
     struct TPictureEntry {
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load

@@ -183,6 +183,11 @@ int THtmlView::EstimatedHeight() const
     return container_->loaded_ ? container_->EstimatedHeight() : 0;
 }
 
+void THtmlView::SetToCome(std::size_t bytes)
+{
+    container_->toCome_ = bytes;
+}
+
 int THtmlView::EstimatedWidth() const
 {
     return container_->loaded_ ? container_->Width() : 0;

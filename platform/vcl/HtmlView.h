@@ -140,6 +140,10 @@ public:
     // is laid out to its end. The width is the width laid out.
     [[nodiscard]] int EstimatedHeight() const;
     [[nodiscard]] int EstimatedWidth() const;
+    // The page loaded is the start of its file, which has `bytes` more
+    // (until the next Load or LoadMore): EstimatedHeight counts them with
+    // the rest of the body.
+    void SetToCome(std::size_t bytes);
 
     // Paints the part of the page inside `clip` (device coordinates of `dc`)
     // with the page's top-left corner at (x, y), the selected text in the

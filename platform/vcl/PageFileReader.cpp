@@ -42,20 +42,23 @@ TFileId FileIdOf(THandleStream& file)
 
 }  // namespace
 
-bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error)
+bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error,
+                           std::size_t first)
 {
+    read.rest = 0;
     read.grown = again && path == path_ && ReadAfter(path, shown, read.bytes, read.file);
     if (read.grown)
         return true;
     if (read.bytes.capacity() < spare_.capacity())
         read.bytes.swap(spare_);
-    return ReadWhole(path, read.bytes, error, &read.file);
+    return ReadWhole(path, read.bytes, error, &read.file, first, &read.rest);
 }
 
 void TPageFileReader::Shown(const AnsiString& path, TRead&& read)
 {
     path_ = path;
     file_ = read.file;
+    unread_ = read.rest;
     if (read.bytes.capacity() > spare_.capacity())
         spare_ = std::move(read.bytes);
 }
@@ -101,7 +104,8 @@ bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, 
     }
 }
 
-bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id)
+bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id,
+                                std::size_t first, std::size_t* rest)
 {
     try {
         TFileStream file(path, fmOpenRead | fmShareDenyNone);
@@ -110,9 +114,20 @@ bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, Ansi
         const std::int64_t size = file.Size();
         // Into the bytes as they are: a string at least as long already is
         // not cleared with zeros first.
-        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        const auto whole = static_cast<std::size_t>(std::max<std::int64_t>(size, 0));
+        bytes.resize(rest != nullptr ? std::min(whole, first) : whole);
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (bytes.size() < whole) {
+            // Cut after a tag's end, so that no tag and no character is cut
+            // in two; a start without one is read on to the file's end.
+            const std::size_t end = bytes.rfind('>');
+            const std::size_t read = bytes.size();
+            bytes.resize(end == std::string::npos ? whole : end + 1);
+            if (end == std::string::npos)
+                file.ReadBuffer(bytes.data() + read, static_cast<std::int64_t>(whole - read));
+            *rest = whole - bytes.size();
+        }
         return true;
     } catch (const Exception& e) {
         error = e.Message();

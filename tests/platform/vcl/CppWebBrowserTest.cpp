@@ -987,8 +987,9 @@ protected:
 
 TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhereverTheUserGoes)
 {
-    // A busy room's page: lines of 13 pixels, many screens of them.
-    constexpr int Lines = 600;
+    // A busy room's page: lines of 13 pixels, many screens of them, in a
+    // file longer than what a switch reads of it first.
+    constexpr int Lines = 1500;
     const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
     std::string page = head;
     for (int i = 0; i < Lines; ++i)
@@ -1003,7 +1004,8 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
     };
     const std::string added = "<div>a line added</div>\r\n";
     const int screen = browser->ClientHeight();
-    const AnsiString last = "line 599 of a busy day in the room";
+    const AnsiString last = "line 1499 of a busy day in the room";
+    AnsiString asked;  // the page's text asked for right after the switch
     const Case cases[] = {
         {"the loop idles", [] {}, Lines, 0},
         {"a line added first",
@@ -1014,6 +1016,21 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
              EXPECT_EQ(browser->LastLayoutBytes(), 0u);
          },
          Lines + 1, 0},
+        {"a line added and scrolled to as the chat view does",
+         [&] {
+             Write("busy.html", added, true);
+             browser->Refresh2(REFRESH_COMPLETELY);
+             Pump();
+             THtmlElement* body = browser->Document()->Body();
+             body->SetScrollTop(body->ScrollHeight() + 1000000000);
+         },
+         Lines + 1, -1},
+        {"its text asked for",
+         [&] {
+             asked = WideToAnsi(browser->Document()->Body()->InnerText());
+             EXPECT_NE(asked.find(last), std::string::npos);
+         },
+         Lines, 0},
         {"scrolled to its end as the chat view does",
          [&] {
              THtmlElement* body = browser->Document()->Body();
@@ -1062,6 +1079,10 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
         EXPECT_EQ(browser->ContentHeight(), height);
         EXPECT_EQ(browser->ScrollTop(), c.top < 0 ? height - browser->ClientHeight() : c.top);
         EXPECT_EQ(Shot(true), Shot(false));
+        // The text asked for was the whole page's.
+        if (!asked.empty())
+            EXPECT_EQ(asked, WideToAnsi(browser->Document()->Body()->InnerText()));
+        asked.clear();
     }
 }
 
