@@ -48,6 +48,8 @@ constexpr UINT_PTR LayoutTimer = 1;
 // layout timer, or when a scroll or a question about the whole page reaches
 // it, as a page that grew.
 constexpr std::size_t FirstRead = 32 * 1024;
+// And what one turn of the layout timer reads of the rest.
+constexpr std::size_t IdleRead = 64 * 1024;
 
 // What the control shows when a page cannot be read.
 std::string Escaped(const AnsiString& text)
@@ -466,7 +468,7 @@ void TCppWebBrowser::WMTimer(TMessage& message)
     // The rest of a file read from its start comes first: then the page's
     // size is known, and a line appended is read after it.
     if (pageFile_.Unread() > 0) {
-        ReadRest();
+        ReadRest(IdleRead);
         return;
     }
     if (!view_->LayOutMore())
@@ -475,7 +477,7 @@ void TCppWebBrowser::WMTimer(TMessage& message)
     InvalidateFrom(view_->ChangedFrom());
 }
 
-void TCppWebBrowser::ReadRest()
+void TCppWebBrowser::ReadRest(std::size_t first)
 {
     LayOutRead();
     if (pageFile_.Unread() == 0)
@@ -485,7 +487,7 @@ void TCppWebBrowser::ReadRest()
     page->keepScroll = true;
     AnsiString error;
     // A file gone meanwhile leaves the page as it shows.
-    if (!pageFile_.Read(page->address, true, view_->Bytes(), page->read, error)) {
+    if (!pageFile_.Read(page->address, true, view_->Bytes(), page->read, error, first)) {
         pageFile_.Shown(page->address, TPageFileReader::TRead{});
         return;
     }

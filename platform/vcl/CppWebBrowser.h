@@ -279,8 +279,9 @@ private:
     // The page, read to the end of its file first when only its start was
     // (what answers about the whole page: its text, its size, Select All).
     [[nodiscard]] THtmlView& WholePage() const;
-    // Reads and loads the rest of a page read from its start only.
-    void ReadRest();
+    // Reads and loads the rest of a page read from its start only (its
+    // start only, to the last tag's end in `first` bytes).
+    void ReadRest(std::size_t first = SIZE_MAX);
     // Paints again the part of the page from page y `changed` down (all of
     // it for 0 or less, nothing for INT_MAX).
     void InvalidateFrom(int changed);

@@ -174,7 +174,7 @@ bool THtmlView::LayOutMore()
         return false;
     c.changedFrom_ = INT_MAX;
     // One piece past the last (more when it joins them).
-    c.LayOutTo(c.Height() + 1);
+    c.LayOutTo(c.Height() + 1, html::IdlePieceBytes);
     return !c.LaidOutWhole();
 }
 

@@ -131,9 +131,10 @@ public:
     [[nodiscard]] bool LaidOutWhole() const;
     // Lays the page out at least down to page y `bottom` (INT_MAX: to its end).
     void LayOutTo(int bottom);
-    // Lays out the next piece of a page not laid out to its end; false when
-    // it is (then ChangedFrom tells what the piece changed of the picture
-    // shown: a piece that had to be laid out again with it).
+    // Lays out the next piece (a small one: IdlePieceBytes) of a page not
+    // laid out to its end; false when it is (then ChangedFrom tells what
+    // the piece changed of the picture shown: a piece that had to be laid
+    // out again with it).
     bool LayOutMore();
     // The page's height laid out, and for the rest of its body the height
     // the bytes laid out had for as many bytes: ContentHeight once the page

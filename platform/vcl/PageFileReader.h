@@ -44,9 +44,10 @@ public:
     // `path` is the file it was read from and that file begins with `shown`
     // (the page's bytes), only what follows them; else the whole file.
     // False with the system's reason in `error` when it cannot be read.
-    // Of a file longer than `first` bytes only its start is read, to the
-    // last tag's end in its first `first` bytes (as much as a page's first
-    // screen needs): the rest is read later as what the page gained.
+    // Of a file longer than `first` bytes (or of what follows the page shown)
+    // only the start is read, to the last tag's end in its first `first`
+    // bytes (as much as a page's first screen needs): the rest is read
+    // later as what the page gained.
     bool Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error,
               std::size_t first = SIZE_MAX);
 
@@ -72,9 +73,11 @@ public:
 
 private:
     // When the file at `path` begins with `shown`, read from the file
-    // `file_` (see WholeComparison), the bytes after them in `more` and the
+    // `file_` (see WholeComparison), the bytes after them in `more` (their
+    // start only, as Read reads, what is left counted in `rest`) and the
     // file in `file`; false when it does not or cannot be read.
-    bool ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file) const;
+    bool ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file, std::size_t first,
+                   std::size_t& rest) const;
 
     AnsiString path_;         // what the shown page was read from
     TFileId file_{};          // and the file it was, as the system knows it

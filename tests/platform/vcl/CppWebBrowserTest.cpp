@@ -22,6 +22,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/vcl/PageFileReader.h"
 #include "platform/vcl/Panel.h"
 #include "platform/win/Clipboard.h"
 
@@ -425,6 +426,50 @@ TEST_F(CppWebBrowserTest, ALongPageIsReadAgainOnlyPastWhatItShowedWhenItOnlyGrew
         page = changed.substr(0, page.size());
     }
     EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("x"), std::string::npos);
+}
+
+TEST_F(CppWebBrowserTest, APageFileIsReadFromItsStartAndThenOnInParts)
+{
+    // A navigation reads a long file's start, and the rest is read as what
+    // the page gained: each part ends after a tag's end, so that no tag and
+    // no character is cut in two, and the parts make the file.
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t first;
+        std::string start;  // what the first read gives
+    };
+    const std::string wide = "\xC3\xA9";  // a character of two bytes
+    const Case cases[] = {
+        {"a file shorter than the start", "<p>short</p>", 64, "<p>short</p>"},
+        {"cut after the last tag's end", "<p>a</p><p>b</p><p>c</p>", 12, "<p>a</p><p>"},
+        {"a character of two bytes at the cut", "<p>" + wide + wide + wide + "</p><p>x</p>", 6, "<p>"},
+        {"no tag's end in the start", "abcdefghij<p>", 5, "abcdefghij<p>"},
+        {"a file of many parts", "<p>one</p><p>two</p><p>three</p><p>four</p>", 11, "<p>one</p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnsiString path = Write("parts.html", c.file);
+        TPageFileReader reader;
+        TPageFileReader::TRead read;
+        AnsiString error;
+        ASSERT_TRUE(reader.Read(path, false, {}, read, error, c.first));
+        EXPECT_FALSE(read.grown);
+        EXPECT_EQ(read.bytes, c.start);
+        EXPECT_EQ(read.rest, c.file.size() - c.start.size());
+        std::string shown = read.bytes;
+        reader.Shown(path, std::move(read));
+        for (int part = 0; reader.Unread() > 0 && part < 100; ++part) {
+            read = {};
+            ASSERT_TRUE(reader.Read(path, true, shown, read, error, c.first));
+            EXPECT_TRUE(read.grown);
+            EXPECT_TRUE(read.bytes.empty() || read.bytes.back() == '>' || read.rest == 0);
+            shown += read.bytes;
+            EXPECT_EQ(read.rest, c.file.size() - shown.size());
+            reader.Shown(path, std::move(read));
+        }
+        EXPECT_EQ(shown, c.file);
+    }
 }
 
 TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
