@@ -16,7 +16,8 @@
 //   SwitchRoom/lines:N the user switches to a room whose page holds N
 //                      blocks (from a room of a few): CPU from the
 //                      navigation to the first screen painted; the rest of
-//                      the page, laid out while the loop idles, is not in it
+//                      the page, read and laid out while the loop idles, is
+//                      not in it
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept; a switch to a room of

@@ -43,6 +43,14 @@ constexpr int LineStep = 20;
 // from its end, so a caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
 
+// Of a page's file, what a navigation reads first: its start, as much as a
+// screen of a room's page needs several times over. The rest is read on the
+// layout timer, or when a scroll or a question about the whole page reaches
+// it, as a page that grew.
+constexpr std::size_t FirstRead = 32 * 1024;
+// And what one turn of the layout timer reads of the rest.
+constexpr std::size_t IdleRead = 64 * 1024;
+
 // What the control shows when a page cannot be read.
 std::string Escaped(const AnsiString& text)
 {
@@ -154,12 +162,12 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
 
 WideString THtmlElement::InnerHTML() const
 {
-    return Utf8ToWide(HtmlBodySource(browser_->Page().Source()));
+    return Utf8ToWide(HtmlBodySource(browser_->WholePage().Source()));
 }
 
 WideString THtmlElement::InnerText() const
 {
-    return browser_->Page().BodyText();
+    return browser_->WholePage().BodyText();
 }
 
 int THtmlElement::ScrollHeight() const
@@ -353,7 +361,7 @@ void TCppWebBrowser::LoadPending()
     if (SameText(target, "about:blank"))
         address.clear();
     else if (IsHttpUrl(address) ? !LoadResource(address, page->read.bytes)
-                                : !pageFile_.Read(address, again, view_->Bytes(), page->read, loadError_)) {
+                                : !pageFile_.Read(address, again, view_->Bytes(), page->read, loadError_, FirstRead)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
         page->read = TPageFileReader::TRead{ErrorPage(target, loadError_, unavailableText_)};
@@ -413,7 +421,13 @@ void TCppWebBrowser::LayOutRead()
         view_->LoadMore(page->read.bytes, page->keepScroll);
     else
         view_->Load(std::move(page->read.bytes), page->address, page->keepScroll);
+    view_->SetToCome(page->read.rest);
     pageFile_.Shown(page->address, std::move(page->read));
+    // A first screen that needs more than the start of the file read.
+    if (pageFile_.Unread() > 0 && view_->LaidOutWhole()) {
+        ReadRest();
+        return;
+    }
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = page->keepScroll ? oldX : 0;
@@ -447,12 +461,44 @@ void TCppWebBrowser::WMTimer(TMessage& message)
     }
     message.Result = 0;
     // A page read and not laid out yet replaces the one being laid out.
-    if (deferred_ || !view_->LayOutMore())
+    if (deferred_) {
         KillTimer(Handle(), LayoutTimer);
-    if (deferred_)
         return;
+    }
+    // The rest of a file read from its start comes first: then the page's
+    // size is known, and a line appended is read after it.
+    if (pageFile_.Unread() > 0) {
+        ReadRest(IdleRead);
+        return;
+    }
+    if (!view_->LayOutMore())
+        KillTimer(Handle(), LayoutTimer);
     UpdateLayout();
     InvalidateFrom(view_->ChangedFrom());
+}
+
+void TCppWebBrowser::ReadRest(std::size_t first)
+{
+    LayOutRead();
+    if (pageFile_.Unread() == 0)
+        return;
+    auto page = std::make_unique<TReadPage>();
+    page->address = pageFile_.ShownPath();
+    page->keepScroll = true;
+    AnsiString error;
+    // A file gone meanwhile leaves the page as it shows.
+    if (!pageFile_.Read(page->address, true, view_->Bytes(), page->read, error, first)) {
+        pageFile_.Shown(page->address, TPageFileReader::TRead{});
+        return;
+    }
+    deferred_ = std::move(page);
+    LayOutRead();
+}
+
+THtmlView& TCppWebBrowser::WholePage() const
+{
+    const_cast<TCppWebBrowser*>(this)->ReadRest();
+    return *view_;
 }
 
 bool TCppWebBrowser::LoadResource(const AnsiString& url, std::string& bytes)
@@ -505,12 +551,12 @@ SIZE TCppWebBrowser::ViewSize()
 
 int TCppWebBrowser::ContentHeight() const
 {
-    return Page().ContentHeight();
+    return WholePage().ContentHeight();
 }
 
 int TCppWebBrowser::ContentWidth() const
 {
-    return Page().ContentWidth();
+    return WholePage().ContentWidth();
 }
 
 void TCppWebBrowser::UpdateLayout()
@@ -557,7 +603,7 @@ void TCppWebBrowser::UpdateScrollBars()
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
     // The bars are sized by the page's estimated height until the rest of
     // it is laid out, while the loop idles.
-    if (!view_->LaidOutWhole())
+    if (!view_->LaidOutWhole() || pageFile_.Unread() > 0)
         SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
@@ -567,7 +613,13 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
     // What the window shows there is laid out first: then the page's end is
     // known if it lies above the window's bottom.
     THtmlView& page = Page();
-    page.LayOutTo(y > INT_MAX - view.cy ? INT_MAX : y + static_cast<int>(view.cy));
+    const int bottom = y > INT_MAX - view.cy ? INT_MAX : y + static_cast<int>(view.cy);
+    page.LayOutTo(bottom);
+    // Past the start of the file read, the rest of it.
+    if (page.LaidOutWhole() && pageFile_.Unread() > 0) {
+        ReadRest();
+        page.LayOutTo(bottom);
+    }
     return POINT{std::clamp(x, 0, std::max(0, page.EstimatedWidth() - static_cast<int>(view.cx))),
                  std::clamp(y, 0, std::max(0, page.EstimatedHeight() - static_cast<int>(view.cy)))};
 }
@@ -817,7 +869,7 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCppWebBrowser::SelectAll()
 {
-    if (Page().SelectAll())
+    if (WholePage().SelectAll())
         Invalidate();
 }
 

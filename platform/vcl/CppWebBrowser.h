@@ -16,7 +16,9 @@
 // switched to opens at its top, one screen laid out, however long the
 // room); the rest is laid out a piece at a time while the loop idles, the
 // vertical scroll bar sized by the page's estimated height until then,
-// and at once when a scroll, a selection or a question needs it.
+// and at once when a scroll, a selection or a question needs it. Of a long
+// page's file only the start is read first; the rest is read as a page
+// that grew, while the loop idles or when a scroll or a question reaches it.
 //
 // Text on the page is selected as in a browser: a drag selects from the
 // press to the mouse, a double click a word, a triple click a paragraph,
@@ -274,6 +276,12 @@ private:
     [[nodiscard]] THtmlView& Page() const;
     // Lays out the page read while the control did not show, if there is one.
     void LayOutRead();
+    // The page, read to the end of its file first when only its start was
+    // (what answers about the whole page: its text, its size, Select All).
+    [[nodiscard]] THtmlView& WholePage() const;
+    // Reads and loads the rest of a page read from its start only (its
+    // start only, to the last tag's end in `first` bytes).
+    void ReadRest(std::size_t first = SIZE_MAX);
     // Paints again the part of the page from page y `changed` down (all of
     // it for 0 or less, nothing for INT_MAX).
     void InvalidateFrom(int changed);

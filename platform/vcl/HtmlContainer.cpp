@@ -59,6 +59,7 @@ void THtmlContainer::Reset(bool keepSource)
     bodyColor_.clear();
     cursor_ = "auto";
     raw_.clear();
+    toCome_ = 0;
     if (!keepSource)
         source_.clear();
     loaded_ = false;
@@ -181,16 +182,16 @@ bool THtmlContainer::LayOutInPieces()
     // What the reader sees first, the page's top: the rest waits until it
     // is shown or asked about, so a room of a thousand cards opens at about
     // the cost of one of ten.
-    return AddPiecesTo(std::max(viewHeight_, 1));
+    return AddPiecesTo(std::max(viewHeight_, 1), PieceBytes);
 }
 
-void THtmlContainer::LayOutTo(int bottom)
+void THtmlContainer::LayOutTo(int bottom, std::size_t pieceBytes)
 {
     if (LaidOutWhole())
         return;
     // What the last load laid out stays what it laid out.
     const std::size_t laidOut = laidOut_;
-    if (!AddPiecesTo(bottom)) {
+    if (!AddPiecesTo(bottom, pieceBytes)) {
         // A piece further down changes the page as a whole after all.
         DropPieces();
         LayOutWhole();
@@ -206,25 +207,25 @@ void THtmlContainer::LayOutAround(int y)
         LayOutTo(Height() + 1);
 }
 
-bool THtmlContainer::AddPiecesTo(int bottom)
+bool THtmlContainer::AddPiecesTo(int bottom, std::size_t pieceBytes)
 {
     const auto standsAlone = [this] { return pieces_.Last().readClean && pieces_.Last().endsClean; };
     while (pieces_.Empty() || (LaidTo() < source_.size() && (pieces_.Height() < bottom || !standsAlone())))
-        if (!AddPiece())
+        if (!AddPiece(pieceBytes))
             return false;
     return true;
 }
 
-bool THtmlContainer::AddPiece()
+bool THtmlContainer::AddPiece(std::size_t pieceBytes)
 {
     // Pieces laid out again (together with the next stretch) must not
     // cost more than laying the page out whole a few times.
     const std::size_t budget = 3 * source_.size() + 65536;
     const std::string_view head = std::string_view(source_).substr(0, headEnd_);
-    // A piece of PieceBytes or more, up to where the reader stands clean
+    // A piece of `pieceBytes` or more, up to where the reader stands clean
     // (a stretch that does not may still end at the source's end).
     const std::size_t at = LaidTo();
-    std::size_t end = NextCut(source_, at + PieceBytes);
+    std::size_t end = NextCut(source_, at + pieceBytes);
     TPieceEnd read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
     while (read == TPieceEnd::Open && end < source_.size()) {
         end = NextCut(source_, end + 1);
@@ -237,10 +238,10 @@ int THtmlContainer::EstimatedHeight() const
 {
     const int height = Height();
     const std::size_t laid = LaidTo();
-    if (LaidOutWhole() || laid <= headEnd_)
+    if ((LaidOutWhole() && toCome_ == 0) || laid <= headEnd_)
         return height;
-    const double rest =
-        static_cast<double>(height) * static_cast<double>(source_.size() - laid) / static_cast<double>(laid - headEnd_);
+    const double rest = static_cast<double>(height) * static_cast<double>(source_.size() + toCome_ - laid) /
+                        static_cast<double>(laid - headEnd_);
     return static_cast<int>(std::min<double>(height + rest, INT_MAX / 2));
 }
 

@@ -70,6 +70,7 @@ public:
     THtmlPieceList pieces_;
     bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
     std::size_t spent_ = 0;        // the source its pieces' layouts took, joins laid out again included
+    std::size_t toCome_ = 0;       // the bytes of the page's file not read yet (see THtmlView::SetToCome)
 
     struct TPictureEntry {
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
@@ -144,18 +145,19 @@ public:
     // Lays the page out at least down to page y `bottom` (all of it for
     // INT_MAX): a page that turns out not to be one to cut is laid out
     // whole then.
-    void LayOutTo(int bottom);
+    void LayOutTo(int bottom, std::size_t pieceBytes = PieceBytes);
 
     // Lays the page out far enough for the place in its text nearest page
     // y `y`: down to it, and on until text is shown below it.
     void LayOutAround(int y);
 
-    // Lays out the next piece; false when the page cannot be laid out in pieces.
-    bool AddPiece();
+    // Lays out the next piece, of `pieceBytes` or more; false when the page
+    // cannot be laid out in pieces.
+    bool AddPiece(std::size_t pieceBytes);
 
     // Pieces until they reach page y `bottom` and the last stands so that
     // the next is laid out on its own; false as AddPiece.
-    bool AddPiecesTo(int bottom);
+    bool AddPiecesTo(int bottom, std::size_t pieceBytes);
 
     // The page's height: laid out, and for the rest of its body as tall
     // for its bytes as what is laid out.

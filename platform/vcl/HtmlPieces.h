@@ -45,6 +45,9 @@ namespace html {
 // Pieces a page is cut into when it is read whole (a piece may grow past
 // it to the next place where a cut can be).
 constexpr std::size_t PieceBytes = 8192;
+// And the pieces laid out while the loop idles: small, so that a key or a
+// click waits only a few milliseconds for the one being laid out.
+constexpr std::size_t IdlePieceBytes = 2048;
 
 enum class TPieceEnd {
     Clean,  // what follows reads as right after the body's start tag

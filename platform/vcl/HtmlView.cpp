@@ -174,13 +174,18 @@ bool THtmlView::LayOutMore()
         return false;
     c.changedFrom_ = INT_MAX;
     // One piece past the last (more when it joins them).
-    c.LayOutTo(c.Height() + 1);
+    c.LayOutTo(c.Height() + 1, html::IdlePieceBytes);
     return !c.LaidOutWhole();
 }
 
 int THtmlView::EstimatedHeight() const
 {
     return container_->loaded_ ? container_->EstimatedHeight() : 0;
+}
+
+void THtmlView::SetToCome(std::size_t bytes)
+{
+    container_->toCome_ = bytes;
 }
 
 int THtmlView::EstimatedWidth() const

@@ -131,15 +131,20 @@ public:
     [[nodiscard]] bool LaidOutWhole() const;
     // Lays the page out at least down to page y `bottom` (INT_MAX: to its end).
     void LayOutTo(int bottom);
-    // Lays out the next piece of a page not laid out to its end; false when
-    // it is (then ChangedFrom tells what the piece changed of the picture
-    // shown: a piece that had to be laid out again with it).
+    // Lays out the next piece (a small one: IdlePieceBytes) of a page not
+    // laid out to its end; false when it is (then ChangedFrom tells what
+    // the piece changed of the picture shown: a piece that had to be laid
+    // out again with it).
     bool LayOutMore();
     // The page's height laid out, and for the rest of its body the height
     // the bytes laid out had for as many bytes: ContentHeight once the page
     // is laid out to its end. The width is the width laid out.
     [[nodiscard]] int EstimatedHeight() const;
     [[nodiscard]] int EstimatedWidth() const;
+    // The page loaded is the start of its file, which has `bytes` more
+    // (until the next Load or LoadMore): EstimatedHeight counts them with
+    // the rest of the body.
+    void SetToCome(std::size_t bytes);
 
     // Paints the part of the page inside `clip` (device coordinates of `dc`)
     // with the page's top-left corner at (x, y), the selected text in the

@@ -40,27 +40,50 @@ TFileId FileIdOf(THandleStream& file)
             static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ULL + status.stx_btime.tv_nsec};
 }
 
+// Reads the next `count` bytes of `file` into `bytes`; with `rest`, no more
+// than `first` of them, cut after the last tag's end (so that no tag and no
+// character is cut in two; a part without one is read whole), and the
+// number left into `rest`.
+void ReadPart(THandleStream& file, std::size_t count, std::string& bytes, std::size_t first, std::size_t* rest)
+{
+    bytes.resize(rest != nullptr ? std::min(count, first) : count);
+    if (!bytes.empty())
+        file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (bytes.size() == count)
+        return;
+    const std::size_t end = bytes.rfind('>');
+    const std::size_t read = bytes.size();
+    bytes.resize(end == std::string::npos ? count : end + 1);
+    if (end == std::string::npos)
+        file.ReadBuffer(bytes.data() + read, static_cast<std::int64_t>(count - read));
+    *rest = count - bytes.size();
+}
+
 }  // namespace
 
-bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error)
+bool TPageFileReader::Read(const AnsiString& path, bool again, std::string_view shown, TRead& read, AnsiString& error,
+                           std::size_t first)
 {
-    read.grown = again && path == path_ && ReadAfter(path, shown, read.bytes, read.file);
+    read.rest = 0;
+    read.grown = again && path == path_ && ReadAfter(path, shown, read.bytes, read.file, first, read.rest);
     if (read.grown)
         return true;
     if (read.bytes.capacity() < spare_.capacity())
         read.bytes.swap(spare_);
-    return ReadWhole(path, read.bytes, error, &read.file);
+    return ReadWhole(path, read.bytes, error, &read.file, first, &read.rest);
 }
 
 void TPageFileReader::Shown(const AnsiString& path, TRead&& read)
 {
     path_ = path;
     file_ = read.file;
+    unread_ = read.rest;
     if (read.bytes.capacity() > spare_.capacity())
         spare_ = std::move(read.bytes);
 }
 
-bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file) const
+bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, std::string& more, TFileId& file,
+                                std::size_t first, std::size_t& rest) const
 {
     try {
         TFileStream stream(path, fmOpenRead | fmShareDenyNone);
@@ -92,16 +115,15 @@ bool TPageFileReader::ReadAfter(const AnsiString& path, std::string_view shown, 
                     return false;
         }
         stream.SetPosition(static_cast<std::int64_t>(shown.size()));
-        more.resize(static_cast<std::size_t>(size) - shown.size());
-        if (!more.empty())
-            stream.ReadBuffer(more.data(), static_cast<std::int64_t>(more.size()));
+        ReadPart(stream, static_cast<std::size_t>(size) - shown.size(), more, first, &rest);
         return true;
     } catch (const Exception&) {
         return false;
     }
 }
 
-bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id)
+bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id,
+                                std::size_t first, std::size_t* rest)
 {
     try {
         TFileStream file(path, fmOpenRead | fmShareDenyNone);
@@ -110,9 +132,7 @@ bool TPageFileReader::ReadWhole(const AnsiString& path, std::string& bytes, Ansi
         const std::int64_t size = file.Size();
         // Into the bytes as they are: a string at least as long already is
         // not cleared with zeros first.
-        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-        if (!bytes.empty())
-            file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        ReadPart(file, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), bytes, first, rest);
         return true;
     } catch (const Exception& e) {
         error = e.Message();

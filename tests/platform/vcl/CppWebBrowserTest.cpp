@@ -22,6 +22,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/vcl/PageFileReader.h"
 #include "platform/vcl/Panel.h"
 #include "platform/win/Clipboard.h"
 
@@ -425,6 +426,50 @@ TEST_F(CppWebBrowserTest, ALongPageIsReadAgainOnlyPastWhatItShowedWhenItOnlyGrew
         page = changed.substr(0, page.size());
     }
     EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("x"), std::string::npos);
+}
+
+TEST_F(CppWebBrowserTest, APageFileIsReadFromItsStartAndThenOnInParts)
+{
+    // A navigation reads a long file's start, and the rest is read as what
+    // the page gained: each part ends after a tag's end, so that no tag and
+    // no character is cut in two, and the parts make the file.
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t first;
+        std::string start;  // what the first read gives
+    };
+    const std::string wide = "\xC3\xA9";  // a character of two bytes
+    const Case cases[] = {
+        {"a file shorter than the start", "<p>short</p>", 64, "<p>short</p>"},
+        {"cut after the last tag's end", "<p>a</p><p>b</p><p>c</p>", 12, "<p>a</p><p>"},
+        {"a character of two bytes at the cut", "<p>" + wide + wide + wide + "</p><p>x</p>", 6, "<p>"},
+        {"no tag's end in the start", "abcdefghij<p>", 5, "abcdefghij<p>"},
+        {"a file of many parts", "<p>one</p><p>two</p><p>three</p><p>four</p>", 11, "<p>one</p>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnsiString path = Write("parts.html", c.file);
+        TPageFileReader reader;
+        TPageFileReader::TRead read;
+        AnsiString error;
+        ASSERT_TRUE(reader.Read(path, false, {}, read, error, c.first));
+        EXPECT_FALSE(read.grown);
+        EXPECT_EQ(read.bytes, c.start);
+        EXPECT_EQ(read.rest, c.file.size() - c.start.size());
+        std::string shown = read.bytes;
+        reader.Shown(path, std::move(read));
+        for (int part = 0; reader.Unread() > 0 && part < 100; ++part) {
+            read = {};
+            ASSERT_TRUE(reader.Read(path, true, shown, read, error, c.first));
+            EXPECT_TRUE(read.grown);
+            EXPECT_TRUE(read.bytes.empty() || read.bytes.back() == '>' || read.rest == 0);
+            shown += read.bytes;
+            EXPECT_EQ(read.rest, c.file.size() - shown.size());
+            reader.Shown(path, std::move(read));
+        }
+        EXPECT_EQ(shown, c.file);
+    }
 }
 
 TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
@@ -987,8 +1032,9 @@ protected:
 
 TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhereverTheUserGoes)
 {
-    // A busy room's page: lines of 13 pixels, many screens of them.
-    constexpr int Lines = 600;
+    // A busy room's page: lines of 13 pixels, many screens of them, in a
+    // file longer than what a switch reads of it first.
+    constexpr int Lines = 1500;
     const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
     std::string page = head;
     for (int i = 0; i < Lines; ++i)
@@ -1003,7 +1049,8 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
     };
     const std::string added = "<div>a line added</div>\r\n";
     const int screen = browser->ClientHeight();
-    const AnsiString last = "line 599 of a busy day in the room";
+    const AnsiString last = "line 1499 of a busy day in the room";
+    AnsiString asked;  // the page's text asked for right after the switch
     const Case cases[] = {
         {"the loop idles", [] {}, Lines, 0},
         {"a line added first",
@@ -1014,6 +1061,21 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
              EXPECT_EQ(browser->LastLayoutBytes(), 0u);
          },
          Lines + 1, 0},
+        {"a line added and scrolled to as the chat view does",
+         [&] {
+             Write("busy.html", added, true);
+             browser->Refresh2(REFRESH_COMPLETELY);
+             Pump();
+             THtmlElement* body = browser->Document()->Body();
+             body->SetScrollTop(body->ScrollHeight() + 1000000000);
+         },
+         Lines + 1, -1},
+        {"its text asked for",
+         [&] {
+             asked = WideToAnsi(browser->Document()->Body()->InnerText());
+             EXPECT_NE(asked.find(last), std::string::npos);
+         },
+         Lines, 0},
         {"scrolled to its end as the chat view does",
          [&] {
              THtmlElement* body = browser->Document()->Body();
@@ -1062,6 +1124,10 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
         EXPECT_EQ(browser->ContentHeight(), height);
         EXPECT_EQ(browser->ScrollTop(), c.top < 0 ? height - browser->ClientHeight() : c.top);
         EXPECT_EQ(Shot(true), Shot(false));
+        // The text asked for was the whole page's.
+        if (!asked.empty())
+            EXPECT_EQ(asked, WideToAnsi(browser->Document()->Body()->InnerText()));
+        asked.clear();
     }
 }
 
