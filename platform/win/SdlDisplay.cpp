@@ -301,6 +301,11 @@ public:
             // it started, whatever runs now.
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
             sdlx11::GiveKeysBack(w.window, keys);
+            // A modal window still comes above the windows it shuts out,
+            // which a window manager that leaves an unfocused window where
+            // it maps it (i3) does not see to.
+            if (WindowManager() && ModalOwnerOf(hwnd) != nullptr)
+                sdlx11::StackAbove(w.window, ShownWindows());
         }
         if (w.popup || !TakesActivation(hwnd))
             ReturnFocus();
@@ -1202,6 +1207,17 @@ private:
         wm_ = wmWindow_ != 0;
         wmCheckedAt_ = now;
         return wm_;
+    }
+
+    // The program's shown windows that a window manager stacks (the
+    // pop-ups left out).
+    std::vector<SDL_Window*> ShownWindows()
+    {
+        std::vector<SDL_Window*> shown;
+        for (auto& [h, w] : windows_)
+            if (w.window != nullptr && w.visible && !w.popup && !w.minimized)
+                shown.push_back(w.window);
+        return shown;
     }
 
     // The server's stacking of every shown window made the window system's

@@ -53,6 +53,7 @@ using sdltest::RunUntilAnswered;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ShownSize;
+using sdltest::StackedAbove;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
@@ -2212,6 +2213,81 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
     }
+}
+
+namespace {
+
+// The window of that title in a frame of the window manager's (none: 0).
+::Window FramedTitled(::Display* x, const char* title)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* frames = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &frames, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        ::Window* inside = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(x, frames[i], &root, &parent, &inside, &n) == 0)
+            continue;
+        for (unsigned j = 0; j < n && found == 0; ++j) {
+            char* name = nullptr;
+            if (XFetchName(x, inside[j], &name) != 0 && name != nullptr) {
+                if (std::string(name) == title)
+                    found = inside[j];
+                XFree(name);
+            }
+        }
+        if (inside != nullptr)
+            XFree(inside);
+    }
+    if (frames != nullptr)
+        XFree(frames);
+    return found;
+}
+
+}  // namespace
+
+// A modal window shown while the user works in another program takes no
+// keys, but still comes above the window it shuts out, wherever that was
+// (i3 leaves an unfocused window where it maps it): the refusal of a login
+// must not hide behind the progress window it answers.
+TEST(SdlDisplay, AModalWindowShownWithoutTheKeysComesAboveItsOwner)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(true, "SdlModalAbove"));
+    ::Display* x = desk.x;
+    HWND first = desk.first;
+    HWND second = desk.second;
+    const ::Window firstWindow = desk.firstWindow;
+    const ::Window other = desk.other;
+    // The test's window manager puts the second window into a frame below
+    // the first and ignores the window's own requests to be restacked.
+    desk.wm->Frames(true);
+    SetActiveWindow(first);
+    XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == first && FocusOf(x) == firstWindow; }));
+    EXPECT_TRUE(RunUntilIdle(x));
+    TypeInto(x, other);
+    EXPECT_TRUE(RunUntilIdle(x));
+    EnableWindow(first, FALSE);
+    ShowWindow(second, SW_SHOW);
+    ::Window frame = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        const ::Window s = FramedTitled(x, "Second");
+        return s != 0 && Shown(x, s) && (frame = desk.wm->FrameOf(s)) != 0;
+    }));
+    EXPECT_TRUE(RunUntil([&] { return StackedAbove(x, frame, firstWindow); }))
+        << "the modal window stays below the window it shuts out";
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
+    ShowWindow(second, SW_HIDE);
+    EnableWindow(first, TRUE);
 }
 
 // An Alt is alone only when nothing else was pressed anywhere on the desktop
