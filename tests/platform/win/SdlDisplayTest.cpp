@@ -2096,8 +2096,15 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
              },
              false},
         };
+        // A pop-up shown while none of the program's windows has the keys
+        // (the tray icon's menu), also where SDL focuses a window it shows
+        // itself, takes them as the second window does.
+        HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, "SdlLastPress", "Lone", WS_POPUP, 500, 500, 80, 60, nullptr,
+                                     nullptr, 0, nullptr);
+        ASSERT_NE(popup, nullptr);
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.name);
+            ShowWindow(popup, SW_HIDE);
             ShowWindow(second, SW_HIDE);
             SetActiveWindow(first);
             XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
@@ -2108,6 +2115,22 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
             }));
             EXPECT_TRUE(RunUntilIdle(x));
             c.user();
+            EXPECT_TRUE(RunUntilIdle(x));
+            ShowWindow(popup, SW_SHOWNOACTIVATE);
+            ::Window popupWindow = 0;
+            ASSERT_TRUE(
+                RunUntil([&] { return (popupWindow = WindowTitled(x, "Lone")) != 0 && Shown(x, popupWindow); }));
+            if (c.takes) {
+                EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == popupWindow; }))
+                    << "the pop-up does not take the keys from 0x" << std::hex << FocusOf(x);
+                ShowWindow(popup, SW_HIDE);
+                XSetInputFocus(x, other, RevertToParent, CurrentTime);
+                XSync(x, False);
+            } else {
+                EXPECT_TRUE(RunUntilIdle(x));
+                EXPECT_EQ(FocusOf(x), other) << "the pop-up took the keys: 0x" << std::hex << FocusOf(x);
+                ShowWindow(popup, SW_HIDE);
+            }
             ShowWindow(second, SW_SHOW);
             const ::Window secondWindow = desk.ShownSecond();
             if (c.takes) {
@@ -2123,6 +2146,7 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
                 EXPECT_FALSE(TakesInput(x, secondWindow));
             }
         }
+        DestroyWindow(popup);
     }
 }
 
@@ -2215,41 +2239,6 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
     }
 }
 
-namespace {
-
-// The window of that title in a frame of the window manager's (none: 0).
-::Window FramedTitled(::Display* x, const char* title)
-{
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* frames = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &frames, &count) == 0)
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        ::Window* inside = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(x, frames[i], &root, &parent, &inside, &n) == 0)
-            continue;
-        for (unsigned j = 0; j < n && found == 0; ++j) {
-            char* name = nullptr;
-            if (XFetchName(x, inside[j], &name) != 0 && name != nullptr) {
-                if (std::string(name) == title)
-                    found = inside[j];
-                XFree(name);
-            }
-        }
-        if (inside != nullptr)
-            XFree(inside);
-    }
-    if (frames != nullptr)
-        XFree(frames);
-    return found;
-}
-
-}  // namespace
-
 // A modal window shown while the user works in another program takes no
 // keys, but still comes above the window it shuts out, wherever that was
 // (i3 leaves an unfocused window where it maps it): the refusal of a login
@@ -2279,7 +2268,7 @@ TEST(SdlDisplay, AModalWindowShownWithoutTheKeysComesAboveItsOwner)
     ShowWindow(second, SW_SHOW);
     ::Window frame = 0;
     ASSERT_TRUE(RunUntil([&] {
-        const ::Window s = FramedTitled(x, "Second");
+        const ::Window s = WindowTitled(x, "Second");
         return s != 0 && Shown(x, s) && (frame = desk.wm->FrameOf(s)) != 0;
     }));
     EXPECT_TRUE(RunUntil([&] { return StackedAbove(x, frame, firstWindow); }))

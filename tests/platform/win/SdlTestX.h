@@ -575,23 +575,40 @@ inline bool StackedAbove(::Display* x, ::Window upper, ::Window lower)
     return above;
 }
 
-// The server's top-level window of that title (none: 0).
+// The first of the windows with that title (none: 0).
+inline ::Window TitledAmong(::Display* x, const ::Window* windows, unsigned count, const char* title)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(x, windows[i], &name) != 0 && name != nullptr) {
+            const bool same = std::string(name) == title;
+            XFree(name);
+            if (same)
+                return windows[i];
+        }
+    }
+    return 0;
+}
+
+// The server's top-level window of that title, or one of that title in a
+// window manager's frame (none: 0).
 inline ::Window WindowTitled(::Display* x, const char* title)
 {
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
-    ::Window found = 0;
     if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
         return 0;
+    ::Window found = TitledAmong(x, children, count, title);
     for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
+        ::Window* inside = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(x, children[i], &root, &parent, &inside, &n) == 0)
+            continue;
+        found = TitledAmong(x, inside, n, title);
+        if (inside != nullptr)
+            XFree(inside);
     }
     if (children != nullptr)
         XFree(children);
