@@ -290,17 +290,26 @@ public:
         // another program, asks for no focus: not from a window manager
         // that prevents focus stealing, and not by SDL's own focus where no
         // window manager ran when it started (given back to that program).
-        const bool unasked = !w.popup && !MayTakeKeys();
+        // A pop-up takes them only as a lone one does (KeysToLonePopup);
+        // one shown from a window of ours that has the keys asks nothing.
+        const bool elsewhere = (!w.popup || SDL_GetKeyboardFocus() == nullptr) && !MayTakeKeys();
+        const bool unasked = !w.popup && elsewhere;
         if (!w.popup)
             sdlx11::SetUnasked(w.window, unasked);
         w.unasked = unasked;
-        const sdlx11::TKeyboard keys = unasked ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
+        const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
         SDL_ShowWindow(w.window);
-        if (unasked) {
-            // SDL focuses a window it shows where no window manager ran as
-            // it started, whatever runs now.
-            DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
+        // SDL focuses a window it shows (a pop-up too) where no window
+        // manager ran as it started, whatever runs now.
+        if (elsewhere)
             sdlx11::GiveKeysBack(w.window, keys);
+        if (unasked) {
+            DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
+            // A modal window still comes above the windows it shuts out,
+            // which a window manager that leaves an unfocused window where
+            // it maps it (i3) does not see to.
+            if (WindowManager() && ModalOwnerOf(hwnd) != nullptr)
+                sdlx11::StackAbove(w.window, ShownWindows());
         }
         if (w.popup || !TakesActivation(hwnd))
             ReturnFocus();
@@ -1202,6 +1211,17 @@ private:
         wm_ = wmWindow_ != 0;
         wmCheckedAt_ = now;
         return wm_;
+    }
+
+    // The program's shown windows that a window manager stacks (the
+    // pop-ups left out).
+    std::vector<SDL_Window*> ShownWindows()
+    {
+        std::vector<SDL_Window*> shown;
+        for (auto& [h, w] : windows_)
+            if (w.window != nullptr && w.visible && !w.popup && !w.minimized)
+                shown.push_back(w.window);
+        return shown;
     }
 
     // The server's stacking of every shown window made the window system's

@@ -324,6 +324,74 @@ void Restack(const std::vector<SDL_Window*>& topFirst)
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The child of the root that holds the window: a window manager's frame
+// around it, or the window itself (0: gone).
+::Window TopOnServer(::Display* display, ::Window w)
+{
+    for (;;) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return w;
+        w = parent;
+    }
+}
+
+}  // namespace
+#endif
+
+void StackAbove(SDL_Window* window, const std::vector<SDL_Window*>& others)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    const ::Window top = TopOnServer(x.display, x.window);
+    std::vector<::Window> tops;
+    for (SDL_Window* w : others) {
+        TX o;
+        if (w != window && Of(w, o) && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0)
+            tops.push_back(TopOnServer(x.display, o.window));
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (top == 0 || XQueryTree(x.display, DefaultRootWindow(x.display), &root, &parent, &children, &count) == 0)
+        return;
+    // The root's children, bottom first: the highest of the others, and
+    // whether the window is above it already.
+    ::Window highest = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == top)
+            highest = 0;
+        else if (std::find(tops.begin(), tops.end(), children[i]) != tops.end())
+            highest = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    if (highest == 0)
+        return;
+    XWindowChanges c{};
+    c.sibling = highest;
+    c.stack_mode = Above;
+    XConfigureWindow(x.display, top, CWSibling | CWStackMode, &c);
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)others;
+#endif
+}
+
 void Raise(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

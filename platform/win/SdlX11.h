@@ -49,6 +49,13 @@ void WatchWindowManager(SDL_Window* any);
 // windows not mapped are left out. Without a window manager this is the
 // stacking the user sees.
 void Restack(const std::vector<SDL_Window*>& topFirst);
+// Stacks the window right above the highest of the others on the server,
+// where it is below one, taking no keys: the frame a window manager put
+// around it is restacked itself (i3 leaves an unfocused window where it is
+// and ignores a client's restacking; its frames, as fluxbox's, are
+// override-redirect), the window asks its window manager where it has no
+// frame.
+void StackAbove(SDL_Window* window, const std::vector<SDL_Window*>& others);
 // Raises the window without activating it.
 void Raise(SDL_Window* window);
 // Rings the bell of the server the window is on (XBell, at the desktop's

@@ -285,16 +285,20 @@ std::vector<Window> Children(Window w)
     return out;
 }
 
-// The titled viewable windows under `w` (itself included), depth first.
+// The titled viewable windows under `w` (itself included), depth first. An
+// override-redirect window that holds windows is a window manager's frame,
+// whose title is no window's (i3 names its frames "[i3 con] container
+// around ...").
 void Titled(Window w, std::vector<std::pair<Window, std::string>>& out)
 {
     XWindowAttributes a;
     if (!Viewable(w, a) || (a.width <= 1 && a.height <= 1))  // a window manager's own marker windows
         return;
+    const std::vector<Window> children = Children(w);
     std::string title = TitleOf(w);
-    if (!title.empty())
+    if (!title.empty() && (a.override_redirect == False || children.empty()))
         out.emplace_back(w, std::move(title));
-    for (Window c : Children(w))
+    for (Window c : children)
         Titled(c, out);
 }
 

@@ -6,8 +6,16 @@
 # Alt+V typed in the chat box and then "thanks": the letters are in the
 # chat box and no menu opens. Under openbox, an Alt+right-click too, which
 # the window manager takes (its binding raises the window): the letters
-# typed after it are in the chat box as well.
+# typed after it are in the chat box as well; under i3 (given Alt+V in its
+# configuration) an Alt+right-drag on the window, which sizes it.
 rc="$work/openbox-alt-v.xml"
+# The chat box, below the window's top: i3 gives the main window the whole
+# screen (the box is then 110 pixels above the window's bottom).
+chat_y=730
+if [ "$WM" = i3 ]; then
+  geometry "$main"
+  chat_y=$((g_h - 110))
+fi
 replace_wm() { # openbox options
   local check
   check=$(x wmcheck)
@@ -22,7 +30,7 @@ replace_wm() { # openbox options
 # The chat box's text, read through the clipboard, then emptied.
 chat_box_text() {
   x unclip
-  click_in "$main" 400 730
+  click_in "$main" 400 "$chat_y"
   x key ctrl+a ctrl+c
   x clipboard 5 || true
   x key ctrl+a BackSpace
@@ -43,16 +51,28 @@ letters_in_chat_box() { # what the window manager took, picture's name
 
 if [ "$WM" = none ]; then
   x bind v
-else
+elif [ "$WM" = openbox ]; then
   sed 's|<keyboard>|<keyboard><keybind key="A-v"><action name="Execute"><command>true</command></action></keybind>|' \
     /etc/xdg/openbox/rc.xml >"$rc"
   replace_wm --config-file "$rc"
 fi
-click_in "$main" 400 730 # the chat box
+click_in "$main" 400 "$chat_y" # the chat box
 x key alt+v
 letters_in_chat_box "an Alt+V the window manager took" wm-alt-v
 if [ "$WM" = none ]; then
   x unbind v
+elif [ "$WM" = i3 ]; then
+  # i3's Alt+right-drag on the window sizes it: the button is the window
+  # manager's, and the Alt let go after it is no Alt alone. The drag ends
+  # where it began, the window at its size.
+  geometry "$main"
+  x press alt
+  x down $((g_x + 400)) $((g_y + 300)) 3
+  x move $((g_x + 340)) $((g_y + 320))
+  x move $((g_x + 400)) $((g_y + 300))
+  x up $((g_x + 400)) $((g_y + 300)) 3
+  x release alt
+  letters_in_chat_box "an Alt+right-drag the window manager took" wm-alt-right-drag
 else
   geometry "$main"
   x press alt

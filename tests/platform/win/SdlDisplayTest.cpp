@@ -53,6 +53,7 @@ using sdltest::RunUntilAnswered;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ShownSize;
+using sdltest::StackedAbove;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
@@ -2095,8 +2096,15 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
              },
              false},
         };
+        // A pop-up shown while none of the program's windows has the keys
+        // (the tray icon's menu), also where SDL focuses a window it shows
+        // itself, takes them as the second window does.
+        HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, "SdlLastPress", "Lone", WS_POPUP, 500, 500, 80, 60, nullptr,
+                                     nullptr, 0, nullptr);
+        ASSERT_NE(popup, nullptr);
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.name);
+            ShowWindow(popup, SW_HIDE);
             ShowWindow(second, SW_HIDE);
             SetActiveWindow(first);
             XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
@@ -2107,6 +2115,22 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
             }));
             EXPECT_TRUE(RunUntilIdle(x));
             c.user();
+            EXPECT_TRUE(RunUntilIdle(x));
+            ShowWindow(popup, SW_SHOWNOACTIVATE);
+            ::Window popupWindow = 0;
+            ASSERT_TRUE(
+                RunUntil([&] { return (popupWindow = WindowTitled(x, "Lone")) != 0 && Shown(x, popupWindow); }));
+            if (c.takes) {
+                EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == popupWindow; }))
+                    << "the pop-up does not take the keys from 0x" << std::hex << FocusOf(x);
+                ShowWindow(popup, SW_HIDE);
+                XSetInputFocus(x, other, RevertToParent, CurrentTime);
+                XSync(x, False);
+            } else {
+                EXPECT_TRUE(RunUntilIdle(x));
+                EXPECT_EQ(FocusOf(x), other) << "the pop-up took the keys: 0x" << std::hex << FocusOf(x);
+                ShowWindow(popup, SW_HIDE);
+            }
             ShowWindow(second, SW_SHOW);
             const ::Window secondWindow = desk.ShownSecond();
             if (c.takes) {
@@ -2122,6 +2146,7 @@ TEST(SdlDisplay, AWindowShownTakesTheKeysOnlyWhenTheUsersLastPressWentToTheProgr
                 EXPECT_FALSE(TakesInput(x, secondWindow));
             }
         }
+        DestroyWindow(popup);
     }
 }
 
@@ -2212,6 +2237,46 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
     }
+}
+
+// A modal window shown while the user works in another program takes no
+// keys, but still comes above the window it shuts out, wherever that was
+// (i3 leaves an unfocused window where it maps it): the refusal of a login
+// must not hide behind the progress window it answers.
+TEST(SdlDisplay, AModalWindowShownWithoutTheKeysComesAboveItsOwner)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(true, "SdlModalAbove"));
+    ::Display* x = desk.x;
+    HWND first = desk.first;
+    HWND second = desk.second;
+    const ::Window firstWindow = desk.firstWindow;
+    const ::Window other = desk.other;
+    // The test's window manager puts the second window into a frame below
+    // the first and ignores the window's own requests to be restacked.
+    desk.wm->Frames(true);
+    SetActiveWindow(first);
+    XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == first && FocusOf(x) == firstWindow; }));
+    EXPECT_TRUE(RunUntilIdle(x));
+    TypeInto(x, other);
+    EXPECT_TRUE(RunUntilIdle(x));
+    EnableWindow(first, FALSE);
+    ShowWindow(second, SW_SHOW);
+    ::Window frame = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        const ::Window s = WindowTitled(x, "Second");
+        return s != 0 && Shown(x, s) && (frame = desk.wm->FrameOf(s)) != 0;
+    }));
+    EXPECT_TRUE(RunUntil([&] { return StackedAbove(x, frame, firstWindow); }))
+        << "the modal window stays below the window it shuts out";
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
+    ShowWindow(second, SW_HIDE);
+    EnableWindow(first, TRUE);
 }
 
 // An Alt is alone only when nothing else was pressed anywhere on the desktop

@@ -77,7 +77,8 @@ inline ::Display* OpenX()
 // place and size as they stay (a synthetic ConfigureNotify, as the
 // conventions say), and it may
 // be slow, as one on a loaded machine is: a while before each event it
-// takes. It may tile instead, as a tiling window manager does (Tile).
+// takes. It may tile instead, as a tiling window manager does (Tile), and
+// put each window it maps into a frame of its own (Frames).
 class TTestWindowManager {
 public:
     explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
@@ -132,6 +133,18 @@ public:
         tile_ = tile;
         saysMaximised_ = saysMaximised;
         retile_ = true;
+    }
+    // From now on each window it maps goes into a frame of its own, an
+    // override-redirect window (as i3's and fluxbox's are) put below every
+    // other, and a window's own requests to be restacked are ignored: as i3
+    // leaves a window it maps without the keys under the others.
+    void Frames(bool on) { frames_ = on; }
+    // The frame around the window (0: none).
+    [[nodiscard]] ::Window FrameOf(::Window w)
+    {
+        std::lock_guard<std::mutex> hold(frameLock_);
+        const auto it = frameOf_.find(w);
+        return it != frameOf_.end() ? it->second : 0;
     }
     // How many requests to maximise or restore it has had while tiling.
     [[nodiscard]] int StateRequests() const { return stateRequests_; }
@@ -197,6 +210,10 @@ private:
             XNextEvent(x_, &e);
             switch (e.type) {
             case MapRequest:
+                if (frames_ || FrameOf(e.xmaprequest.window) != 0) {
+                    MapFramed(e.xmaprequest.window);
+                    break;
+                }
                 if (tile) {
                     PutInto(e.xmaprequest.window, *tile);
                     tiled_.insert(e.xmaprequest.window);
@@ -205,6 +222,10 @@ private:
                 SetState(e.xmaprequest.window, NormalState);
                 break;
             case ConfigureRequest: {
+                if (const ::Window frame = FrameOf(e.xconfigurerequest.window)) {
+                    ConfigureFramed(e.xconfigurerequest, frame);
+                    break;
+                }
                 if (tile) {
                     AnswerWithPlace(e.xconfigurerequest.window);
                     break;
@@ -249,11 +270,61 @@ private:
             case UnmapNotify:
                 if (e.xunmap.send_event != False)
                     SetState(e.xunmap.window, WithdrawnState);
+                else if (const ::Window frame = FrameOf(e.xunmap.window); frame != 0 && e.xunmap.event == frame)
+                    XUnmapWindow(x_, frame);
+                break;
+            case DestroyNotify:
+                if (const ::Window frame = FrameOf(e.xdestroywindow.window);
+                    frame != 0 && e.xdestroywindow.event == frame) {
+                    XDestroyWindow(x_, frame);
+                    std::lock_guard<std::mutex> hold(frameLock_);
+                    frameOf_.erase(e.xdestroywindow.window);
+                }
                 break;
             default: break;
             }
             XFlush(x_);
         }
+    }
+
+    // Maps the window in its frame (made the first time, below every other
+    // window); the frame is mapped again, where it is, after that.
+    void MapFramed(::Window w)
+    {
+        ::Window frame = FrameOf(w);
+        if (frame == 0) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(x_, w, &a) == 0)
+                return;
+            XSetWindowAttributes set{};
+            set.override_redirect = True;
+            frame = XCreateWindow(x_, DefaultRootWindow(x_), a.x, a.y, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect, &set);
+            XSelectInput(x_, frame, SubstructureRedirectMask | SubstructureNotifyMask);
+            XAddToSaveSet(x_, w);
+            XReparentWindow(x_, w, frame, 0, 0);
+            XLowerWindow(x_, frame);
+            std::lock_guard<std::mutex> hold(frameLock_);
+            frameOf_[w] = frame;
+        }
+        XMapWindow(x_, w);
+        XMapWindow(x_, frame);
+        SetState(w, NormalState);
+    }
+
+    // A framed window's request: its place goes to the frame, its size to
+    // both; its stacking is ignored.
+    void ConfigureFramed(const XConfigureRequestEvent& r, ::Window frame)
+    {
+        XWindowChanges c{};
+        c.x = r.x;
+        c.y = r.y;
+        c.width = r.width;
+        c.height = r.height;
+        XConfigureWindow(x_, frame, static_cast<unsigned>(r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &c);
+        XConfigureWindow(x_, r.window, static_cast<unsigned>(r.value_mask & (CWWidth | CWHeight)), &c);
+        AnswerWithPlace(r.window);
     }
 
     // A synthetic ConfigureNotify with the window's place on the screen and
@@ -354,6 +425,9 @@ private:
     bool retile_ = false;
     std::set<::Window> tiled_;  // the windows it tiles (its own thread only)
     std::atomic<int> stateRequests_{0};
+    std::atomic<bool> frames_{false};
+    std::mutex frameLock_;                  // guards the one below
+    std::map<::Window, ::Window> frameOf_;  // each framed window's frame
 };
 
 // How long a test waits for the server, a window manager or another thread
@@ -478,23 +552,63 @@ inline bool HangCeilingPassed(std::chrono::steady_clock::time_point start)
     return std::chrono::steady_clock::now() - start >= kHangCeiling;
 }
 
-// The server's top-level window of that title (none: 0).
+// Whether the top-level window `upper` is stacked above `lower` on the
+// server (both children of the root).
+inline bool StackedAbove(::Display* x, ::Window upper, ::Window lower)
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+        return false;
+    bool lowerSeen = false;
+    bool above = false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (children[i] == lower)
+            lowerSeen = true;
+        else if (children[i] == upper)
+            above = lowerSeen;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return above;
+}
+
+// The first of the windows with that title (none: 0).
+inline ::Window TitledAmong(::Display* x, const ::Window* windows, unsigned count, const char* title)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(x, windows[i], &name) != 0 && name != nullptr) {
+            const bool same = std::string(name) == title;
+            XFree(name);
+            if (same)
+                return windows[i];
+        }
+    }
+    return 0;
+}
+
+// The server's top-level window of that title, or one of that title in a
+// window manager's frame (none: 0).
 inline ::Window WindowTitled(::Display* x, const char* title)
 {
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
-    ::Window found = 0;
     if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
         return 0;
+    ::Window found = TitledAmong(x, children, count, title);
     for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
-            if (std::string(name) == title)
-                found = children[i];
-            XFree(name);
-        }
+        ::Window* inside = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(x, children[i], &root, &parent, &inside, &n) == 0)
+            continue;
+        found = TitledAmong(x, inside, n, title);
+        if (inside != nullptr)
+            XFree(inside);
     }
     if (children != nullptr)
         XFree(children);
