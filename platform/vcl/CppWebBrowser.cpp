@@ -413,6 +413,17 @@ void TCppWebBrowser::LayOutRead()
     if (!deferred_)
         return;
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
+    // A page whose start holds no place to cut it (an order page: one
+    // table, with no cut between its rows) is read whole before it is laid
+    // out: laid out from its start, it would be laid out again whole when
+    // the rest came. (A page that waits unshown is not: a later one may
+    // replace it.)
+    if (!page->read.grown && page->read.rest > 0 && !view_->FirstPieceEndsIn(page->read.bytes)) {
+        TPageFileReader::TRead whole;
+        AnsiString error;
+        if (pageFile_.Read(page->address, false, {}, whole, error))
+            page->read = std::move(whole);
+    }
     const int oldX = scrollX_;
     const int oldY = scrollY_;
     const SIZE view = ViewSize();

@@ -222,6 +222,8 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     // How much of the page's source the last load laid out, in bytes: what
     // a page that only grew gained (with its head), 0 when it did not change.
     [[nodiscard]] std::size_t LastLayoutBytes() const { return Page().LastLayoutBytes(); }
+    // How much source all its layouts took, in bytes.
+    [[nodiscard]] std::size_t LaidOutBytes() const { return Page().LaidOutBytes(); }
 
     // --- Events --------------------------------------------------------------------------------
     TWebBrowserDocumentComplete OnDocumentComplete;

@@ -153,6 +153,7 @@ void THtmlContainer::Relayout()
     live_->media_changed();
     live_->render(std::max(viewWidth_, 1));
     laidOut_ = source_.size();
+    laidOutAll_ += source_.size();
     changedFrom_ = 0;
     text_.Truncate(TPageText::TMark{});
     text_.Add(live_->root(), 0);
@@ -163,6 +164,7 @@ void THtmlContainer::LayOutWhole()
     live_ = litehtml::document::createFromUTF8(source_.c_str(), this, &SharedContext());
     live_->render(std::max(viewWidth_, 1));
     laidOut_ = source_.size();
+    laidOutAll_ += source_.size();
     text_.Add(live_->root(), 0);
     NoteBodyColor(*live_);
 }
@@ -170,15 +172,10 @@ void THtmlContainer::LayOutWhole()
 bool THtmlContainer::LayOutInPieces()
 {
     headEnd_ = HeadEnd(source_);
-    if (headEnd_ == 0 || !HeadSelectorsKeepToAncestors(std::string_view(source_).substr(0, headEnd_)))
+    // A page that changes as a whole somewhere is laid out whole at once.
+    if (!MayBeCut(source_, headEnd_))
         return false;
     spent_ = 0;
-    // A page that changes as a whole somewhere is laid out whole at once.
-    // Reading the body to see costs what its length costs, so it is read
-    // only where its text may hold such a tag.
-    const std::string_view body = std::string_view(source_).substr(headEnd_);
-    if (MayChangeThePage(body) && ReadStretch(std::string_view(source_).substr(0, headEnd_), body) == TPieceEnd::Whole)
-        return false;
     // What the reader sees first, the page's top: the rest waits until it
     // is shown or asked about, so a room of a thousand cards opens at about
     // the cost of one of ten.
@@ -221,16 +218,11 @@ bool THtmlContainer::AddPiece(std::size_t pieceBytes)
     // Pieces laid out again (together with the next stretch) must not
     // cost more than laying the page out whole a few times.
     const std::size_t budget = 3 * source_.size() + 65536;
-    const std::string_view head = std::string_view(source_).substr(0, headEnd_);
     // A piece of `pieceBytes` or more, up to where the reader stands clean
     // (a stretch that does not may still end at the source's end).
     const std::size_t at = LaidTo();
-    std::size_t end = NextCut(source_, at + pieceBytes);
-    TPieceEnd read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
-    while (read == TPieceEnd::Open && end < source_.size()) {
-        end = NextCut(source_, end + 1);
-        read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
-    }
+    TPieceEnd read{};
+    const std::size_t end = PieceEnd(source_, headEnd_, at, pieceBytes, read);
     return read != TPieceEnd::Whole && AddStretch(at, end, read) != TPieceEnd::Whole && spent_ <= budget;
 }
 
@@ -287,6 +279,7 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
     text.reserve(head.size() + stretch.size());
     text.append(head).append(stretch);
     laidOut_ += text.size();
+    laidOutAll_ += text.size();
     spent_ += text.size();
     litehtml::document::ptr document = litehtml::document::createFromUTF8(text.c_str(), this, &SharedContext());
     document->render(std::max(viewWidth_, 1));

@@ -54,11 +54,12 @@ public:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     bool oneDocument_ = false;
-    TPageText text_;           // the laid-out text and its selection
-    bool followLinks_ = true;  // false while a press that ended a selection is let go
-    std::size_t laidOut_ = 0;  // the source the last load or new layout laid out, in bytes
-    int changedFrom_ = 0;      // where on the page its picture changed with it (INT_MAX: nowhere)
-    std::string bodyColor_;    // the body's bgcolor attribute
+    TPageText text_;              // the laid-out text and its selection
+    bool followLinks_ = true;     // false while a press that ended a selection is let go
+    std::size_t laidOut_ = 0;     // the source the last load or new layout laid out, in bytes
+    std::size_t laidOutAll_ = 0;  // the source laid out since the view was made, in bytes
+    int changedFrom_ = 0;         // where on the page its picture changed with it (INT_MAX: nowhere)
+    std::string bodyColor_;       // the body's bgcolor attribute
 
     // A page laid out whole: one document, kept.
     litehtml::document::ptr live_;

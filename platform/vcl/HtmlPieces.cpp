@@ -150,6 +150,29 @@ std::size_t HeadEnd(std::string_view source)
     return own ? close + 1 : 0;
 }
 
+bool MayBeCut(std::string_view source, std::size_t headEnd)
+{
+    if (headEnd == 0 || !HeadSelectorsKeepToAncestors(source.substr(0, headEnd)))
+        return false;
+    // Reading the body costs what its length costs, so it is read only
+    // where its text may hold a tag that changes the page as a whole.
+    const std::string_view body = source.substr(headEnd);
+    return !MayChangeThePage(body) || ReadStretch(source.substr(0, headEnd), body) != TPieceEnd::Whole;
+}
+
+std::size_t PieceEnd(std::string_view source, std::size_t headEnd, std::size_t at, std::size_t pieceBytes,
+                     TPieceEnd& read)
+{
+    const std::string_view head = source.substr(0, headEnd);
+    std::size_t end = NextCut(source, at + pieceBytes);
+    read = ReadStretch(head, source.substr(at, end - at));
+    while (read == TPieceEnd::Open && end < source.size()) {
+        end = NextCut(source, end + 1);
+        read = ReadStretch(head, source.substr(at, end - at));
+    }
+    return end;
+}
+
 std::size_t NextCut(std::string_view source, std::size_t from)
 {
     static constexpr std::string_view inner[] = {"<tr",  "<td",       "<th", "<tbody", "<thead", "<tfoot", "<caption",

@@ -71,6 +71,17 @@ bool MayChangeThePage(std::string_view stretch);
 // the body before it; 0 otherwise.
 std::size_t HeadEnd(std::string_view source);
 
+// Whether the page `source`, its head ending at `headEnd` (HeadEnd), may
+// be laid out in pieces: it has such a head, whose style sheets keep to
+// ancestors, and no tag in its body changes it as a whole.
+bool MayBeCut(std::string_view source, std::size_t headEnd);
+
+// Where the piece of `source` that starts at `at` ends: at the first cut at
+// or after `at` + `pieceBytes` where the reader stands clean, else the
+// source's end; and how the reader stands there, into `read`.
+std::size_t PieceEnd(std::string_view source, std::size_t headEnd, std::size_t at, std::size_t pieceBytes,
+                     TPieceEnd& read);
+
 // Where a cut may go at or after `from`: before a tag that starts a line
 // and may stand in the body (not one of a table's inner parts or a list's
 // item); the end of the source when none comes.

@@ -12,6 +12,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/HtmlContainer.h"
+#include "platform/vcl/HtmlPieces.h"
 #include "platform/vcl/HtmlStyle.h"
 
 #include <litehtml/litehtml.h>
@@ -120,6 +121,22 @@ const AnsiString& THtmlView::Url() const
 std::size_t THtmlView::LastLayoutBytes() const
 {
     return container_->laidOut_;
+}
+
+std::size_t THtmlView::LaidOutBytes() const
+{
+    return container_->laidOutAll_;
+}
+
+bool THtmlView::FirstPieceEndsIn(std::string_view start) const
+{
+    // The tags the cuts go by are ASCII in every character set a page may
+    // be in.
+    const std::size_t head = html::HeadEnd(start);
+    if (container_->oneDocument_ || !html::MayBeCut(start, head))
+        return false;
+    html::TPieceEnd read{};
+    return html::PieceEnd(start, head, head, html::PieceBytes, read) < start.size() && read == html::TPieceEnd::Clean;
 }
 
 int THtmlView::ChangedFrom() const

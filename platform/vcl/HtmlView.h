@@ -104,6 +104,15 @@ public:
     // in bytes (a piece is laid out with the page's head): 0 when nothing
     // changed. What is laid out later, as the page is reached, is not in it.
     [[nodiscard]] std::size_t LastLayoutBytes() const;
+    // How much source all the layouts since the view was made took, in
+    // bytes (pieces laid out again with the next included).
+    [[nodiscard]] std::size_t LaidOutBytes() const;
+    // Whether a page that begins with `start` (its bytes as read, more to
+    // come) would be laid out from them with its first piece ending before
+    // their end: false for a page laid out whole, or whose first piece runs
+    // past them (one big table), which laid out from its start would be
+    // laid out again whole when the rest came.
+    [[nodiscard]] bool FirstPieceEndsIn(std::string_view start) const;
     // Where the last Load, LoadMore or new layout changed the picture: the
     // page's y from which it is to be painted again (0 for a new page or
     // layout, or a selection that changed; INT_MAX when nothing changed; the

@@ -472,6 +472,35 @@ TEST_F(CppWebBrowserTest, APageFileIsReadFromItsStartAndThenOnInParts)
     }
 }
 
+TEST_F(CppWebBrowserTest, APageOfOneLongTableIsLaidOutOnce)
+{
+    // An order page: one table longer than what a navigation reads first,
+    // with no cut between its rows. Laid out from the file's start, it would
+    // be laid out again whole when the rest came; it is read whole and laid
+    // out once, when navigated to and when written anew and read again.
+    const auto pageOf = [](const char* word) {
+        std::string page = "<html><head>" + PageStyle + "</head><body>\r\n<table>\r\n";
+        for (int i = 0; i < 2000; ++i)
+            page += "<tr><td>" + std::string(word) + " " + std::to_string(i) + "</td><td>1.2345</td></tr>\r\n";
+        return page + "</table></body></html>";
+    };
+    std::string page = pageOf("order");
+    ASSERT_GT(page.size(), 65536u);
+    const AnsiString path = Write("orders.html", page);
+    std::size_t before = browser->LaidOutBytes();
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    EXPECT_EQ(browser->LaidOutBytes() - before, page.size());
+    ExpectReadWhole(page);
+    page = pageOf("ticket");
+    Write("orders.html", page);
+    before = browser->LaidOutBytes();
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_EQ(browser->LaidOutBytes() - before, page.size());
+    ExpectReadWhole(page);
+}
+
 TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
 {
     // Past the length up to which pages are compared whole: of this one,
