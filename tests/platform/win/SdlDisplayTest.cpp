@@ -2237,6 +2237,34 @@ TEST(SdlDisplay, AFocusAskedForCarriesTheTimeOfTheInputThatCausedIt)
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
     }
+    // A window manager that comes up is asked to activate the program's
+    // window only for the user's last press: one that grants every request
+    // would otherwise take the keys from the program the user works in.
+    {
+        SCOPED_TRACE("a window manager starts while the user works in another program");
+        TypeInto(x, other);
+        EXPECT_TRUE(RunUntilIdle(x));
+        desk.wm.emplace(false, 0, true);
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(FocusOf(x), other) << "the keys went to 0x" << std::hex << FocusOf(x);
+    }
+    {
+        SCOPED_TRACE("a window manager starts after the user's last press went to the program");
+        desk.wm.reset();
+        EXPECT_TRUE(RunUntilIdle(x));
+        ClickAt(x, 100, 100);
+        EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == firstWindow; }));
+        EXPECT_TRUE(RunUntilIdle(x));
+        // Another client moves the keys with no input of the user's (as a
+        // window manager going may leave them anywhere).
+        XSetInputFocus(x, other, RevertToParent, CurrentTime);
+        XSync(x, False);
+        EXPECT_TRUE(RunUntilIdle(x));
+        ASSERT_EQ(FocusOf(x), other);
+        desk.wm.emplace(false, 0, true);
+        EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == firstWindow; }))
+            << "the window the user last pressed in is not activated; the keys are in 0x" << std::hex << FocusOf(x);
+    }
 }
 
 // A modal window shown while the user works in another program takes no

@@ -81,8 +81,11 @@ inline ::Display* OpenX()
 // put each window it maps into a frame of its own (Frames).
 class TTestWindowManager {
 public:
-    explicit TTestWindowManager(bool stateFirst = false, int panel = 0)
-        : x_(OpenX()), stateFirst_(stateFirst), panel_(panel)
+    // `activates`: it grants every request to activate a window (the
+    // _NET_ACTIVE_WINDOW message), at once, as a permissive one does; from
+    // the start, so that a request made as it comes up is not missed.
+    explicit TTestWindowManager(bool stateFirst = false, int panel = 0, bool activates = false)
+        : x_(OpenX()), stateFirst_(stateFirst), panel_(panel), activates_(activates)
     {
         managerDisplay_ = x_;
         previousHandler_ = XSetErrorHandler(&QuietAboutGoneWindows);
@@ -253,6 +256,10 @@ private:
                 break;
             }
             case ClientMessage:
+                if (activates_ && e.xclient.message_type == XInternAtom(x_, "_NET_ACTIVE_WINDOW", False)) {
+                    XRaiseWindow(x_, e.xclient.window);
+                    XSetInputFocus(x_, e.xclient.window, RevertToParent, CurrentTime);
+                }
                 if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) {
                     XUnmapWindow(x_, e.xclient.window);
                     SetState(e.xclient.window, IconicState);
@@ -411,6 +418,7 @@ private:
     ::Display* x_;
     bool stateFirst_ = false;
     int panel_ = 0;
+    bool activates_ = false;
     ::Window check_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
