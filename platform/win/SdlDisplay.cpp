@@ -112,6 +112,27 @@ BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
         return static_cast<BYTE>('0' + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12)
         return static_cast<BYTE>(VK_F1 + (k - SDLK_F1));
+    // With Num Lock off the keypad's digits and point are its arrows,
+    // Home, End, Page Up and Down, Insert and Delete (and 5 is Clear). SDL
+    // names the key by its digit either way: an arrow pressed there was a
+    // digit the controls ignore (Down in an open drop-down list moved
+    // nothing, and the keypad's Enter chose the item the list opened on).
+    if ((key.mod & KMOD_NUM) == 0) {
+        switch (key.scancode) {
+        case SDL_SCANCODE_KP_0: return VK_INSERT;
+        case SDL_SCANCODE_KP_1: return VK_END;
+        case SDL_SCANCODE_KP_2: return VK_DOWN;
+        case SDL_SCANCODE_KP_3: return VK_NEXT;
+        case SDL_SCANCODE_KP_4: return VK_LEFT;
+        case SDL_SCANCODE_KP_5: return VK_CLEAR;
+        case SDL_SCANCODE_KP_6: return VK_RIGHT;
+        case SDL_SCANCODE_KP_7: return VK_HOME;
+        case SDL_SCANCODE_KP_8: return VK_UP;
+        case SDL_SCANCODE_KP_9: return VK_PRIOR;
+        case SDL_SCANCODE_KP_PERIOD: return VK_DELETE;
+        default: break;
+        }
+    }
     switch (key.scancode) {
     case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
     case SDL_SCANCODE_KP_1: return VK_NUMPAD1;

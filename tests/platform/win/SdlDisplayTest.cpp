@@ -2355,4 +2355,96 @@ TEST(SdlDisplay, AnAltWithAClickElsewhereOnTheDesktopBetweenIsNoAltTap)
     XCloseDisplay(x);
 }
 
+namespace {
+
+// The keys a window was pressed (WM_KEYDOWN's virtual keys) and the
+// characters it was sent, in order; `released` the last key let go.
+struct TKeypadLog {
+    std::vector<BYTE> pressed;
+    std::string typed;
+    BYTE released = 0;
+};
+
+TKeypadLog& KeypadLog()
+{
+    static TKeypadLog log;
+    return log;
+}
+
+LRESULT RecordKeypad(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN)
+        KeypadLog().pressed.push_back(static_cast<BYTE>(wParam));
+    else if (message == WM_CHAR)
+        KeypadLog().typed += static_cast<char>(wParam);
+    else if (message == WM_KEYUP)
+        KeypadLog().released = static_cast<BYTE>(wParam);
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The keypad as the server sends it: with Num Lock off its keys are the
+// arrows, Home, End, Page Up and Down, Insert, Delete and Clear (an open
+// drop-down list is worked with them as with the keys of their own block);
+// with it on they are digits that type. Enter is Enter either way.
+TEST(SdlDisplay, TheKeypadIsArrowsWithNumLockOffAndDigitsWithItOn)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordKeypad;
+    wc.lpszClassName = "SdlKeypad";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlKeypad", "Keypad", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200, nullptr,
+                             nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetActiveWindow(h);
+    SetFocus(h);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Keypad")) != 0 && FocusOf(x) == client; }));
+    // The server's Num Lock (its modifier Mod2), pressed until it is as asked.
+    const auto numLock = [&](bool on) {
+        for (int i = 0; i < 2; ++i) {
+            ::Window window = 0;
+            int at = 0;
+            unsigned mask = 0;
+            XQueryPointer(x, DefaultRootWindow(x), &window, &window, &at, &at, &at, &at, &mask);
+            if (((mask & Mod2Mask) != 0) == on)
+                return;
+            KeypadLog().released = 0;
+            FakeKeys(x, {XK_Num_Lock});
+            ASSERT_TRUE(RunUntil([] { return KeypadLog().released == VK_NUMLOCK; }, true));
+        }
+    };
+    struct TCase {
+        KeySym key;
+        bool numLock;
+        BYTE vk;
+        const char* typed;
+    };
+    const TCase cases[] = {
+        {XK_KP_Down, false, VK_DOWN, ""},     {XK_KP_Up, false, VK_UP, ""},       {XK_KP_Left, false, VK_LEFT, ""},
+        {XK_KP_Right, false, VK_RIGHT, ""},   {XK_KP_Home, false, VK_HOME, ""},   {XK_KP_End, false, VK_END, ""},
+        {XK_KP_Prior, false, VK_PRIOR, ""},   {XK_KP_Next, false, VK_NEXT, ""},   {XK_KP_Insert, false, VK_INSERT, ""},
+        {XK_KP_Delete, false, VK_DELETE, ""}, {XK_KP_Begin, false, VK_CLEAR, ""}, {XK_KP_Enter, false, VK_RETURN, "\r"},
+        {XK_KP_2, true, VK_NUMPAD2, "2"},     {XK_KP_7, true, VK_NUMPAD7, "7"},   {XK_KP_Enter, true, VK_RETURN, "\r"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(XKeysymToString(c.key)) + (c.numLock ? " with Num Lock on" : " with Num Lock off"));
+        numLock(c.numLock);
+        KeypadLog() = {};
+        FakeKeys(x, {c.key});
+        EXPECT_TRUE(RunUntil([] { return KeypadLog().released != 0; }, true));
+        EXPECT_EQ(KeypadLog().pressed, std::vector<BYTE>{c.vk});
+        EXPECT_EQ(KeypadLog().typed, c.typed);
+    }
+    numLock(false);
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #endif
