@@ -102,7 +102,8 @@ void DTrace(const char* fmt, ...)
     va_end(ap);
 }
 
-BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
+// `numLock`: whether Num Lock was on as the key was pressed.
+BYTE VirtualKey(const SDL_Keysym& key, bool numLock, bool& extended)
 {
     extended = false;
     const SDL_Keycode k = key.sym;
@@ -117,7 +118,7 @@ BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
     // names the key by its digit either way: an arrow pressed there was a
     // digit the controls ignore (Down in an open drop-down list moved
     // nothing, and the keypad's Enter chose the item the list opened on).
-    if ((key.mod & KMOD_NUM) == 0) {
+    if (!numLock) {
         switch (key.scancode) {
         case SDL_SCANCODE_KP_0: return VK_INSERT;
         case SDL_SCANCODE_KP_1: return VK_END;
@@ -911,7 +912,7 @@ public:
                 // the key state follows them.
                 if (last == TLast::FocusChange || last == TLast::SdlKey) {
                     bool extended = false;
-                    const BYTE vk = VirtualKey(e.key.keysym, extended);
+                    const BYTE vk = VirtualKey(e.key.keysym, NumLockOf(e.key, false), extended);
                     DTrace("key %d down=%d win %u: the key state only", e.key.keysym.sym, e.key.type == SDL_KEYDOWN,
                            e.key.windowID);
                     DisplayKeyState(vk, e.key.type == SDL_KEYDOWN);
@@ -920,7 +921,7 @@ public:
                 }
                 DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
                 AltOnDesktop(e.key, last == TLast::ServerKey);
-                Key(e.key);
+                Key(e.key, NumLockOf(e.key, last == TLast::ServerKey));
                 break;
             case SDL_TEXTINPUT: Type(TypedText(e.text.text), inputTime_); break;
             case SDL_WINDOWEVENT: {
@@ -2202,10 +2203,18 @@ private:
         }
     }
 
-    void Key(const SDL_KeyboardEvent& key)
+    // Whether Num Lock was on as the key was pressed: as the server's event
+    // of the key (`fromServer`) says, else as SDL has it. SDL's own idea can
+    // be wrong: a Num Lock turned on before the program started was off to it.
+    bool NumLockOf(const SDL_KeyboardEvent& key, bool fromServer) const
+    {
+        return fromServer ? serverKey_.numLock : (key.keysym.mod & KMOD_NUM) != 0;
+    }
+
+    void Key(const SDL_KeyboardEvent& key, bool numLock)
     {
         bool extended = false;
-        const BYTE vk = VirtualKey(key.keysym, extended);
+        const BYTE vk = VirtualKey(key.keysym, numLock, extended);
         if (vk == 0)
             return;
         const bool up = key.type == SDL_KEYUP;

@@ -999,7 +999,19 @@ std::optional<TKeyEvent> KeyEventOf(const SDL_SysWMmsg* message)
     const XEvent& e = message->msg.x11.event;
     if (e.type != KeyPress && e.type != KeyRelease)
         return std::nullopt;
-    return TKeyEvent{e.xkey.keycode, e.xkey.time, e.type == KeyPress};
+    // The modifier Num Lock sets, read once: a keyboard's map seldom moves it.
+    static const unsigned numLockMask = [display = e.xkey.display] {
+        unsigned mask = 0;
+        const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+        XModifierKeymap* map = XGetModifierMapping(display);
+        for (int i = 0; map != nullptr && numLock != 0 && i < 8 * map->max_keypermod; ++i)
+            if (map->modifiermap[i] == numLock)
+                mask = 1U << (i / map->max_keypermod);
+        if (map != nullptr)
+            XFreeModifiermap(map);
+        return mask;
+    }();
+    return TKeyEvent{e.xkey.keycode, e.xkey.time, e.type == KeyPress, (e.xkey.state & numLockMask) != 0};
 #else
     (void)message;
     return std::nullopt;

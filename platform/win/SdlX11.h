@@ -233,6 +233,7 @@ struct TKeyEvent {
     unsigned keycode = 0;
     unsigned long time = 0;
     bool pressed = false;
+    bool numLock = false;  // the server's Num Lock was on (the keypad gives digits)
 };
 [[nodiscard]] std::optional<TKeyEvent> KeyEventOf(const SDL_SysWMmsg* message);
 // A key or a button pressed: the server's time, and the key code or the

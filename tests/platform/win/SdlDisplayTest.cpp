@@ -9,6 +9,7 @@
 #if defined(MG_TEST_XTEST)
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sys/wait.h>
@@ -2405,19 +2406,12 @@ TEST(SdlDisplay, TheKeypadIsArrowsWithNumLockOffAndDigitsWithItOn)
     ASSERT_NE(x, nullptr);
     ::Window client = 0;
     ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Keypad")) != 0 && FocusOf(x) == client; }));
-    // The server's Num Lock (its modifier Mod2), pressed until it is as asked.
+    // The server's Num Lock (Mod2 in its map) set as a program beside this
+    // one sets it, or as it was before the program started: no key pressed
+    // that SDL would see.
     const auto numLock = [&](bool on) {
-        for (int i = 0; i < 2; ++i) {
-            ::Window window = 0;
-            int at = 0;
-            unsigned mask = 0;
-            XQueryPointer(x, DefaultRootWindow(x), &window, &window, &at, &at, &at, &at, &mask);
-            if (((mask & Mod2Mask) != 0) == on)
-                return;
-            KeypadLog().released = 0;
-            FakeKeys(x, {XK_Num_Lock});
-            ASSERT_TRUE(RunUntil([] { return KeypadLog().released == VK_NUMLOCK; }, true));
-        }
+        XkbLockModifiers(x, XkbUseCoreKbd, Mod2Mask, on ? Mod2Mask : 0);
+        XSync(x, False);
     };
     struct TCase {
         KeySym key;
