@@ -380,40 +380,44 @@ void KeepLines(benchmark::State& state)
 }
 BENCHMARK(KeepLines)->ArgName("lines")->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A room switch from a room of a few lines to one of N blocks.
-void SwitchRoom(benchmark::State& state)
+// A room switch from a room of a few lines to one of N blocks, and End
+// pressed at once after it when `end`.
+void SwitchRooms(benchmark::State& state, bool end)
 {
     TRoom room;
     const std::string quiet = room.RoomPath("Trading_Signals.html");
     const std::string busy = room.RoomPath("General_.html");
     room.WriteRoom(quiet, 5);
     room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    // The first End of the process grows the heap for the whole page's
+    // bytes (read, checked and kept: a few megabytes' first faults, about
+    // 100 ms on a virtual machine); the switches after it are the day's
+    // steady cost, as the lines after the first are ShowLine's.
+    if (end) {
+        room.Switch(busy);
+        room.End();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         room.Switch(quiet);
         TRoom::Idle();
         state.ResumeTiming();
         room.Switch(busy);
+        if (end)
+            room.End();
     }
+}
+
+void SwitchRoom(benchmark::State& state)
+{
+    SwitchRooms(state, false);
 }
 BENCHMARK(SwitchRoom)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The same switch, then End pressed at once: the room's last lines painted.
 void SwitchRoomThenEnd(benchmark::State& state)
 {
-    TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        room.Switch(quiet);
-        TRoom::Idle();
-        state.ResumeTiming();
-        room.Switch(busy);
-        room.End();
-    }
+    SwitchRooms(state, true);
 }
 BENCHMARK(SwitchRoomThenEnd)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -20,9 +20,9 @@ void THtmlContainer::LayOutEnd(int height)
     // reaches each time it is not tall enough: what is laid out again
     // stays as long as what is shown.
     const double perPixel = static_cast<double>(LaidTo() - headEnd_) / std::max(Height(), 1);
-    std::size_t back = apart ? 2 * (source_.size() - endFrom_)
-                             : std::clamp(static_cast<std::size_t>(1.25 * perPixel * height), IdlePieceBytes,
-                                          PieceBytes);
+    std::size_t back = apart
+                           ? 2 * (source_.size() - endFrom_)
+                           : std::clamp(static_cast<std::size_t>(1.25 * perPixel * height), IdlePieceBytes, PieceBytes);
     const std::size_t laidOut = laidOut_;
     for (;;) {
         const std::size_t from = back < source_.size() ? NextCut(source_, source_.size() - back) : source_.size();

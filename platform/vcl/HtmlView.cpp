@@ -5,7 +5,8 @@
 // character set) | HtmlStyle (the default style sheet, tables that keep
 // their width) | HtmlSelection (the page's text and the selection) |
 // HtmlDrawingList (drawings kept for later) | HtmlPieces (where a page may
-// be cut) | HtmlContainer (loading and laying out, drawing, fonts,
+// be cut) | HtmlPageEnd (a page's end laid out before its middle) |
+// HtmlContainer (loading and laying out, drawing, fonts,
 // pictures, backgrounds, borders, clips, the rest of the engine's
 // questions) | HtmlView
 #include "platform/vcl/HtmlView.h"
