@@ -6,9 +6,9 @@
 // their width) | HtmlSelection (the page's text and the selection) |
 // HtmlDrawingList (drawings kept for later) | HtmlPieces (where a page may
 // be cut) | HtmlPageEnd (a page's end laid out before its middle) |
-// HtmlContainer (loading and laying out, drawing, fonts,
-// pictures, backgrounds, borders, clips, the rest of the engine's
-// questions) | HtmlView
+// HtmlContainer (loading and laying out, drawing, fonts, pictures,
+// backgrounds, borders, clips, the rest of the engine's questions) |
+// HtmlView
 #include "platform/vcl/HtmlView.h"
 
 #include "platform/gdi/Gdi.h"
