@@ -389,11 +389,14 @@ void SwitchRooms(benchmark::State& state, bool end)
     const std::string busy = room.RoomPath("General_.html");
     room.WriteRoom(quiet, 5);
     room.WriteRoom(busy, static_cast<int>(state.range(0)));
-    // The first End of the process grows the heap for the whole page's
-    // bytes (read, checked and kept: a few megabytes' first faults, about
-    // 100 ms on a virtual machine); the switches after it are the day's
-    // steady cost, as the lines after the first are ShowLine's.
-    if (end) {
+    // The first two Ends of the process grow the heap for the whole page's
+    // bytes (read, checked and kept: megabytes' first faults, 20 to 100 ms
+    // on a virtual machine, the allocator taking such blocks from the
+    // system first and from its heap after); the switches after them are
+    // the day's steady cost, as the lines after the first are ShowLine's.
+    for (int first = 0; end && first < 2; ++first) {
+        room.Switch(quiet);
+        TRoom::Idle();
         room.Switch(busy);
         room.End();
     }
