@@ -161,7 +161,7 @@ public:
 
     // Lays the page out at least down to page y `bottom` (all of it for
     // INT_MAX): a page that turns out not to be one to cut is laid out
-    // whole then.
+    // whole then. An end laid out apart is met on the way (MeetTheEnd).
     void LayOutTo(int bottom, std::size_t pieceBytes = PieceBytes);
 
     // Lays the page out far enough for the place in its text nearest page
