@@ -1276,8 +1276,9 @@ void TMainForm::chatTimerTimer(TObject*)
     if (!loggedIn)
         return;
     try {
-        THtmlElement* body = CppWebBrowser1->Document()->Body();
-        body->SetScrollTop(body->ScrollHeight() + 1000000000);
+        // Past any page's end, without asking its height: that would lay
+        // out a long room's whole page, where its end is all it shows.
+        CppWebBrowser1->Document()->Body()->SetScrollTop(INT_MAX);
     } catch (...) {
         // No page yet: nothing to scroll.
     }

@@ -18,10 +18,15 @@
 //                      navigation to the first screen painted; the rest of
 //                      the page, read and laid out while the loop idles, is
 //                      not in it
+//   SwitchRoomThenEnd/lines:N the same switch, then End pressed: CPU from
+//                      the navigation to the page's end painted (the
+//                      middle of the page, laid out while the loop idles,
+//                      is not in it)
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept; a switch to a room of
-// 5,000 blocks at most 1.5 times one to a room of 50, and at most 50 ms.
+// 5,000 blocks at most 1.5 times one to a room of 50, and at most 50 ms;
+// and the same for the switch followed by End.
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
@@ -252,6 +257,18 @@ public:
         }
     }
 
+    // End pressed in the browser, and what it shows then painted (the
+    // timer that lays out the rest left waiting, as in Switch).
+    void End()
+    {
+        browser_->Perform(WM_KEYDOWN, VK_END, 0);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
     // The loop turned until nothing is left to do, timers too.
     static void Idle() { Pump(); }
 
@@ -363,22 +380,48 @@ void KeepLines(benchmark::State& state)
 }
 BENCHMARK(KeepLines)->ArgName("lines")->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A room switch from a room of a few lines to one of N blocks.
-void SwitchRoom(benchmark::State& state)
+// A room switch from a room of a few lines to one of N blocks, and End
+// pressed at once after it when `end`.
+void SwitchRooms(benchmark::State& state, bool end)
 {
     TRoom room;
     const std::string quiet = room.RoomPath("Trading_Signals.html");
     const std::string busy = room.RoomPath("General_.html");
     room.WriteRoom(quiet, 5);
     room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    // The first two Ends of the process grow the heap for the whole page's
+    // bytes (read, checked and kept: megabytes' first faults, 20 to 100 ms
+    // on a virtual machine, the allocator taking such blocks from the
+    // system first and from its heap after); the switches after them are
+    // the day's steady cost, as the lines after the first are ShowLine's.
+    for (int first = 0; end && first < 2; ++first) {
+        room.Switch(quiet);
+        TRoom::Idle();
+        room.Switch(busy);
+        room.End();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         room.Switch(quiet);
         TRoom::Idle();
         state.ResumeTiming();
         room.Switch(busy);
+        if (end)
+            room.End();
     }
 }
+
+void SwitchRoom(benchmark::State& state)
+{
+    SwitchRooms(state, false);
+}
 BENCHMARK(SwitchRoom)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same switch, then End pressed at once: the room's last lines painted.
+void SwitchRoomThenEnd(benchmark::State& state)
+{
+    SwitchRooms(state, true);
+}
+BENCHMARK(SwitchRoomThenEnd)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

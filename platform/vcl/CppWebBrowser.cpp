@@ -167,7 +167,9 @@ WideString THtmlElement::InnerHTML() const
 
 WideString THtmlElement::InnerText() const
 {
-    return browser_->WholePage().BodyText();
+    const WideString text = browser_->WholePage().BodyText();
+    browser_->FollowTheEnd();
+    return text;
 }
 
 int THtmlElement::ScrollHeight() const
@@ -562,12 +564,31 @@ SIZE TCppWebBrowser::ViewSize()
 
 int TCppWebBrowser::ContentHeight() const
 {
-    return WholePage().ContentHeight();
+    const int height = WholePage().ContentHeight();
+    const_cast<TCppWebBrowser*>(this)->FollowTheEnd();
+    return height;
 }
 
 int TCppWebBrowser::ContentWidth() const
 {
-    return WholePage().ContentWidth();
+    const int width = WholePage().ContentWidth();
+    const_cast<TCppWebBrowser*>(this)->FollowTheEnd();
+    return width;
+}
+
+void TCppWebBrowser::FollowTheEnd(int* y)
+{
+    int from = 0;
+    const int by = view_->TakeEndMove(from);
+    if (by == 0)
+        return;
+    const int height = ViewSize().cy;
+    if (scrollY_ > from - height) {
+        scrollY_ += by;
+        Invalidate();
+    }
+    if (y != nullptr && *y > from - height)
+        *y = static_cast<int>(std::clamp<long long>(static_cast<long long>(*y) + by, INT_MIN, INT_MAX));
 }
 
 void TCppWebBrowser::UpdateLayout()
@@ -625,12 +646,21 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
     // known if it lies above the window's bottom.
     THtmlView& page = Page();
     const int bottom = y > INT_MAX - view.cy ? INT_MAX : y + static_cast<int>(view.cy);
-    page.LayOutTo(bottom);
-    // Past the start of the file read, the rest of it.
-    if (page.LaidOutWhole() && pageFile_.Unread() > 0) {
+    if (bottom >= page.EstimatedHeight() && (!page.LaidOutWhole() || pageFile_.Unread() > 0)) {
+        // The page's end (End, the chat scrolled to its last line): the
+        // rest of the file read and the end laid out, not the middle.
         ReadRest();
-        page.LayOutTo(bottom);
+        page.LayOutEnd(static_cast<int>(view.cy));
+    } else {
+        page.LayOutShown(y, bottom);
+        // Past the start of the file read, the rest of it.
+        if (page.LaidOutWhole() && pageFile_.Unread() > 0) {
+            ReadRest();
+            page.LayOutShown(y, bottom);
+        }
     }
+    // The end shown moved to where it truly stands: the scroll goes with it.
+    FollowTheEnd(&y);
     return POINT{std::clamp(x, 0, std::max(0, page.EstimatedWidth() - static_cast<int>(view.cx))),
                  std::clamp(y, 0, std::max(0, page.EstimatedHeight() - static_cast<int>(view.cy)))};
 }
@@ -777,6 +807,7 @@ void TCppWebBrowser::Paint()
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
+    FollowTheEnd();
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.
@@ -833,6 +864,7 @@ void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, in
         changed = true;
     if (changed)
         Invalidate();
+    FollowTheEnd();
 }
 
 void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
@@ -852,6 +884,7 @@ void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
                 ScrollTo(scrollX_, scrollY_ + std::min(y - static_cast<int>(view.cy) + 1, LineStep));
             if (Page().SelectTo(x + scrollX_, y + scrollY_))
                 Invalidate();
+            FollowTheEnd();
         }
     }
     const AnsiString before = Page().CursorName();
@@ -882,6 +915,7 @@ void TCppWebBrowser::SelectAll()
 {
     if (WholePage().SelectAll())
         Invalidate();
+    FollowTheEnd();
 }
 
 void TCppWebBrowser::CopyToClipboard()

@@ -16,7 +16,10 @@
 // switched to opens at its top, one screen laid out, however long the
 // room); the rest is laid out a piece at a time while the loop idles, the
 // vertical scroll bar sized by the page's estimated height until then,
-// and at once when a scroll, a selection or a question needs it. Of a long
+// and at once when a scroll, a selection or a question needs it; its end,
+// when that is shown first (End, the chat scrolled to its last line), is
+// laid out apart and the middle as the loop idles, the window kept on what
+// it shows when the two meet (see THtmlView::LayOutEnd). Of a long
 // page's file only the start is read first; the rest is read as a page
 // that grew, while the loop idles or when a scroll or a question reaches it.
 //
@@ -284,6 +287,11 @@ private:
     // Reads and loads the rest of a page read from its start only (its
     // start only, to the last tag's end in `first` bytes).
     void ReadRest(std::size_t first = SIZE_MAX);
+    // The end of the page laid out apart moved to where it truly stands
+    // (see THtmlView::TakeEndMove): the scroll position, when the window
+    // shows the end, and the page y `y` (when given), when it lies there,
+    // move as far, so the window shows the same.
+    void FollowTheEnd(int* y = nullptr);
     // Paints again the part of the page from page y `changed` down (all of
     // it for 0 or less, nothing for INT_MAX).
     void InvalidateFrom(int changed);

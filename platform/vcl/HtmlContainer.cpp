@@ -72,6 +72,10 @@ void THtmlContainer::DropPieces()
     text_.Truncate(TPageText::TMark{});
     pieces_.Clear();
     piecesRuledOut_ = false;
+    DropTheEnd();
+    movedFrom_ = INT_MAX;
+    movedBy_ = 0;
+    pressed_ = false;
 }
 
 void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::string* owned)
@@ -136,8 +140,12 @@ bool THtmlContainer::GrowBy(std::string_view added)
     // A page not laid out to its end yet lays the bytes out when it reaches
     // them, unless they may change it as a whole (the bytes before them
     // too: a tag may have been cut in two).
-    if (!laidToTheEnd && !MayChangeThePage(std::string_view(source_).substr(from - std::min<std::size_t>(from, 16))))
+    if (!laidToTheEnd && !MayChangeThePage(std::string_view(source_).substr(from - std::min<std::size_t>(from, 16)))) {
+        // An end laid out apart shows them at once.
+        if (EndApart())
+            GrowTheEnd(from);
         return true;
+    }
     if (laidToTheEnd && AddStretch(from, source_.size()) != TPieceEnd::Whole)
         return true;
     Layout();
@@ -188,7 +196,7 @@ void THtmlContainer::LayOutTo(int bottom, std::size_t pieceBytes)
         return;
     // What the last load laid out stays what it laid out.
     const std::size_t laidOut = laidOut_;
-    if (!AddPiecesTo(bottom, pieceBytes)) {
+    if (!AddPiecesTo(bottom, pieceBytes) || !MeetTheEnd()) {
         // A piece further down changes the page as a whole after all.
         DropPieces();
         LayOutWhole();
@@ -232,6 +240,11 @@ int THtmlContainer::EstimatedHeight() const
     const std::size_t laid = LaidTo();
     if ((LaidOutWhole() && toCome_ == 0) || laid <= headEnd_)
         return height;
+    if (EndApart()) {
+        const double bytes = static_cast<double>(laid - headEnd_ + source_.size() - endFrom_);
+        const double rest = static_cast<double>(height + endPieces_.Height()) * static_cast<double>(toCome_) / bytes;
+        return static_cast<int>(std::min<double>(endBottom_ + rest, INT_MAX / 2));
+    }
     const double rest = static_cast<double>(height) * static_cast<double>(source_.size() + toCome_ - laid) /
                         static_cast<double>(laid - headEnd_);
     return static_cast<int>(std::min<double>(height + rest, INT_MAX / 2));
@@ -396,10 +409,15 @@ int THtmlContainer::Height() const
 
 void THtmlContainer::DrawPieces(HDC dc, int x, int y, const litehtml::position& area)
 {
-    const std::vector<std::size_t> shown = pieces_.Reaching(area, x, y);
+    DrawPieces(dc, pieces_, x, y, area);
+}
+
+void THtmlContainer::DrawPieces(HDC dc, const THtmlPieceList& pieces, int x, int y, const litehtml::position& area)
+{
+    const std::vector<std::size_t> shown = pieces.Reaching(area, x, y);
     for (int pass = RootPass; pass < PassCount; ++pass) {
         for (const std::size_t i : shown) {
-            const TPiece& piece = pieces_.Pieces()[i];
+            const TPiece& piece = pieces.Pieces()[i];
             clips_.clear();
             Replay(dc, piece, static_cast<TPass>(pass), x, y + piece.top, area);
         }

@@ -17,6 +17,7 @@
 
 #include <litehtml/litehtml.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TBitmap;
@@ -72,6 +74,20 @@ public:
     bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
     std::size_t spent_ = 0;        // the source its pieces' layouts took, joins laid out again included
     std::size_t toCome_ = 0;       // the bytes of the page's file not read yet (see THtmlView::SetToCome)
+
+    // The page's end laid out before its middle (see "The end before the
+    // middle" below): its pieces and text in their own coordinates, the
+    // first piece's top at 0.
+    THtmlPieceList endPieces_;
+    TPageText endText_{measureDc_};
+    std::size_t endFrom_ = 0;  // where in the source it begins (0: no end laid out apart)
+    int endBottom_ = 0;        // the page y of its bottom: the page's estimated end
+    int movedFrom_ = INT_MAX;  // the end moved since the caller last asked: from where
+    int movedBy_ = 0;          // and how far down
+    // A press on the end (an empty selection begun there): where, for a
+    // drag from it, which lays the page out to its end first.
+    bool pressed_ = false;
+    POINT pressAt_{};
 
     struct TPictureEntry {
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
@@ -145,7 +161,7 @@ public:
 
     // Lays the page out at least down to page y `bottom` (all of it for
     // INT_MAX): a page that turns out not to be one to cut is laid out
-    // whole then.
+    // whole then. An end laid out apart is met on the way (MeetTheEnd).
     void LayOutTo(int bottom, std::size_t pieceBytes = PieceBytes);
 
     // Lays the page out far enough for the place in its text nearest page
@@ -163,6 +179,66 @@ public:
     // The page's height: laid out, and for the rest of its body as tall
     // for its bytes as what is laid out.
     [[nodiscard]] int EstimatedHeight() const;
+
+    // --- The end before the middle ---------------------------------------------------
+    // A page in pieces shown at its end (End pressed, the chat scrolled to
+    // its last line) before the layout from its top has reached it: the
+    // pieces of its last bytes are laid out apart, by the same rules, from
+    // a cut near the end (the blocks of a page the program grows stand
+    // alone), and placed with their bottom at the page's estimated end. The
+    // middle, between what is laid out from the top and the end, is a gap
+    // of estimated height; the layout from the top goes on while the loop
+    // idles, and when it reaches the end's bytes it lays them out as its
+    // own (a screen or so) and the end moves to where it truly stands: the
+    // move is kept for the caller, who scrolls as far to show the same.
+    // A page that grows while the gap is open adds to the end.
+
+    // Lays out the end of the page, `height` pixels of it at least, apart
+    // (or the rest from the top when little is left between them).
+    void LayOutEnd(int height);
+
+    // Lays out what the page shows between page y `top` and `bottom`: from
+    // the top down, or the end up when that is nearer.
+    void LayOutShown(int top, int bottom);
+
+    // The page y of the end's top, and whether there is an end apart.
+    [[nodiscard]] int EndTop() const { return endBottom_ - endPieces_.Height(); }
+    [[nodiscard]] bool EndApart() const { return endFrom_ != 0; }
+
+    // Lays out the end apart anew, from the cut at or after `from`; false
+    // when a piece of it changes the page as a whole.
+    bool LayOutEndFrom(std::size_t from);
+
+    // After a layout from the top: the end laid out as the top's own once
+    // the top reached its bytes, or moved down when the top reached below
+    // its top. False as AddPiece.
+    bool MeetTheEnd();
+
+    // Adds the page's bytes from `from` on, new at its end, to the end apart.
+    void GrowTheEnd(std::size_t from);
+
+    // The end moved down by `by` from page y `from`.
+    void MoveTheEnd(int from, int by);
+
+    void DropTheEnd();
+
+    // Runs `layOut` with the end's pieces and text in place of the top's
+    // (the functions that lay pieces out work on the top's).
+    template <class F>
+    auto AtTheEnd(F layOut)
+    {
+        std::swap(pieces_, endPieces_);
+        std::swap(text_, endText_);
+        struct TBack {
+            THtmlContainer& c;
+            ~TBack()
+            {
+                std::swap(c.pieces_, c.endPieces_);
+                std::swap(c.text_, c.endText_);
+            }
+        } back{*this};
+        return layOut();
+    }
 
     // Lays out the stretch [from, end) of the body as the next piece, or
     // together with the last piece where it cannot be cut from it. Whole
@@ -190,6 +266,7 @@ public:
     // Draws the pieces that reach into `area` (device coordinates), the
     // page's top-left corner at (x, y): pass by pass across them.
     void DrawPieces(HDC dc, int x, int y, const litehtml::position& area);
+    void DrawPieces(HDC dc, const THtmlPieceList& pieces, int x, int y, const litehtml::position& area);
 
     void Replay(HDC dc, const TPiece& piece, TPass pass, int dx, int dy, const litehtml::position& area);
 

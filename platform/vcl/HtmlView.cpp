@@ -5,9 +5,10 @@
 // character set) | HtmlStyle (the default style sheet, tables that keep
 // their width) | HtmlSelection (the page's text and the selection) |
 // HtmlDrawingList (drawings kept for later) | HtmlPieces (where a page may
-// be cut) | HtmlContainer (loading and laying out, drawing, fonts,
-// pictures, backgrounds, borders, clips, the rest of the engine's
-// questions) | HtmlView
+// be cut) | HtmlPageEnd (a page's end laid out before its middle) |
+// HtmlContainer (loading and laying out, drawing, fonts, pictures,
+// backgrounds, borders, clips, the rest of the engine's questions) |
+// HtmlView
 #include "platform/vcl/HtmlView.h"
 
 #include "platform/gdi/Gdi.h"
@@ -205,6 +206,26 @@ void THtmlView::SetToCome(std::size_t bytes)
     container_->toCome_ = bytes;
 }
 
+void THtmlView::LayOutEnd(int height)
+{
+    container_->LayOutEnd(std::max(height, 1));
+}
+
+void THtmlView::LayOutShown(int top, int bottom)
+{
+    container_->LayOutShown(top, bottom);
+}
+
+int THtmlView::TakeEndMove(int& from)
+{
+    THtmlContainer& c = *container_;
+    from = c.movedFrom_;
+    const int by = c.movedBy_;
+    c.movedFrom_ = INT_MAX;
+    c.movedBy_ = 0;
+    return by;
+}
+
 int THtmlView::EstimatedWidth() const
 {
     return container_->loaded_ ? container_->Width() : 0;
@@ -218,7 +239,7 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
     // The engine draws in page coordinates shifted by (x, y); its clip is
     // in the same coordinates as the drawing.
     const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    c.LayOutTo(clip.bottom - y);
+    c.LayOutShown(clip.top - y, clip.bottom - y);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     c.clips_.clear();
@@ -226,27 +247,44 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
         c.live_->draw(reinterpret_cast<litehtml::uint_ptr>(dc), x, y, &area);
     else
         c.DrawPieces(dc, x, y, area);
+    if (c.EndApart())
+        c.DrawPieces(dc, c.endPieces_, x, y + c.EndTop(), area);
     c.clips_.clear();
     c.text_.DrawSelection(dc, x, y, clip);
     RestoreDC(dc, saved);
 }
 
+namespace {
+
+// The pieces at page y `y`: the end's, laid out apart, below its top (`y`
+// then in their coordinates), else the top's.
+const html::THtmlPieceList& PiecesAt(THtmlContainer& c, int& y)
+{
+    if (!c.EndApart() || y < c.EndTop())
+        return c.pieces_;
+    y -= c.EndTop();
+    return c.endPieces_;
+}
+
+}  // namespace
+
 bool THtmlView::MouseMove(int x, int y, int clientX, int clientY)
 {
     THtmlContainer& c = *container_;
-    c.LayOutTo(y + 1);
+    c.LayOutShown(y, y + 1);
     litehtml::position::vector boxes;
     if (c.live_)
         return c.live_->on_mouse_over(x, y, clientX, clientY, boxes);
     // A page in pieces has no styles that change under the mouse.
-    const THtmlContainer::TRegion* region = c.pieces_.RegionAt(x, y);
-    c.cursor_ = c.pieces_.Cursor(region != nullptr ? region->cursor : 0);
+    const html::THtmlPieceList& pieces = PiecesAt(c, y);
+    const THtmlContainer::TRegion* region = pieces.RegionAt(x, y);
+    c.cursor_ = pieces.Cursor(region != nullptr ? region->cursor : 0);
     return false;
 }
 
 bool THtmlView::MouseDown(int x, int y, int clientX, int clientY)
 {
-    container_->LayOutTo(y + 1);
+    container_->LayOutShown(y, y + 1);
     litehtml::position::vector boxes;
     return container_->live_ && container_->live_->on_lbutton_down(x, y, clientX, clientY, boxes);
 }
@@ -256,16 +294,18 @@ bool THtmlView::MouseUp(int x, int y, int clientX, int clientY, bool followLinks
     THtmlContainer& c = *container_;
     // The click may navigate; the host only queues that, so the document
     // stays whole while it handles the click.
-    c.LayOutTo(y + 1);
+    c.LayOutShown(y, y + 1);
     const litehtml::document::ptr keep = c.live_;
     c.followLinks_ = followLinks;
     bool changed = false;
+    int pieceY = y;
+    const html::THtmlPieceList& pieces = PiecesAt(c, pieceY);
     if (keep) {
         litehtml::position::vector boxes;
         changed = keep->on_lbutton_up(x, y, clientX, clientY, boxes);
-    } else if (const THtmlContainer::TRegion* region = c.pieces_.RegionAt(x, y);
+    } else if (const THtmlContainer::TRegion* region = pieces.RegionAt(x, pieceY);
                region != nullptr && region->link >= 0) {
-        const AnsiString href = c.pieces_.Link(region->link);
+        const AnsiString href = pieces.Link(region->link);
         c.FollowLink(href);
     }
     c.followLinks_ = true;
@@ -284,32 +324,69 @@ const AnsiString& THtmlView::CursorName() const
     return container_->cursor_;
 }
 
+namespace {
+
+// The page laid out for a selection at page y `y` (see LayOutAround). The
+// selection is made in the text laid out from the top: a page whose end is
+// laid out apart is laid out to its end first (`y` moving with the end).
+void LayOutToSelect(THtmlContainer& c, int& y)
+{
+    if (c.EndApart()) {
+        const int top = c.EndTop();
+        const int moved = c.movedBy_;
+        c.LayOutTo(INT_MAX);
+        if (y >= top)
+            y += c.movedBy_ - moved;
+    }
+    c.LayOutAround(y);
+}
+
+}  // namespace
+
 bool THtmlView::SelectFrom(int x, int y)
 {
-    container_->LayOutAround(y);
-    return container_->text_.SelectFrom(x, y);
+    THtmlContainer& c = *container_;
+    // A press on the end laid out apart only clears the selection: a drag
+    // from it selects from there (a click costs what the screen costs).
+    c.pressed_ = false;
+    if (c.EndApart() && y >= c.EndTop()) {
+        c.pressed_ = true;
+        c.pressAt_ = POINT{x, y};
+        return c.text_.ClearSelection();
+    }
+    LayOutToSelect(c, y);
+    return c.text_.SelectFrom(x, y);
 }
 
 bool THtmlView::SelectTo(int x, int y)
 {
-    container_->LayOutAround(y);
-    return container_->text_.SelectTo(x, y);
+    THtmlContainer& c = *container_;
+    LayOutToSelect(c, y);
+    if (c.pressed_) {
+        c.pressed_ = false;
+        c.LayOutAround(c.pressAt_.y);
+        c.text_.SelectFrom(c.pressAt_.x, c.pressAt_.y);
+    }
+    return c.text_.SelectTo(x, y);
 }
 
 bool THtmlView::SelectWord(int x, int y)
 {
-    container_->LayOutAround(y);
+    container_->pressed_ = false;
+    LayOutToSelect(*container_, y);
     return container_->text_.SelectWord(x, y);
 }
 
 bool THtmlView::SelectParagraph(int x, int y)
 {
-    container_->LayOutAround(y);
+    container_->pressed_ = false;
+    LayOutToSelect(*container_, y);
     return container_->text_.SelectParagraph(x, y);
 }
 
 bool THtmlView::SelectAll()
 {
+    container_->pressed_ = false;
     container_->LayOutTo(INT_MAX);
     return container_->text_.SelectAll();
 }

@@ -28,7 +28,9 @@
 // and what answers about the whole page (its size, its text, Select All)
 // the rest; a caller lays out more while it idles (LayOutMore) and sizes
 // its scroll bar by EstimatedHeight until then. A room of a thousand cards
-// opens at about the cost of one of ten.
+// opens at about the cost of one of ten. Shown at its end before that (End
+// pressed), the page's end is laid out apart and the middle waits
+// (LayOutEnd), so the end costs a screen too.
 //
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
@@ -154,6 +156,26 @@ public:
     // (until the next Load or LoadMore): EstimatedHeight counts them with
     // the rest of the body.
     void SetToCome(std::size_t bytes);
+
+    // --- The end before the middle --------------------------------------------------
+    // A long page shown at its end (End pressed, the chat scrolled to its
+    // last line) before it is laid out that far has its end laid out apart:
+    // `height` pixels of it at least (a screen), from a cut near the end
+    // (the rest from the top when little is left between), placed at the
+    // bottom of the page's estimated height. The middle is laid out from
+    // the top as before (LayOutMore); when it reaches the end, the end
+    // moves to where the page truly ends (TakeEndMove). Meanwhile the page
+    // draws, points and grows at its end; a selection, its text and its
+    // size lay it out to its end first.
+    void LayOutEnd(int height);
+    // Lays out what the page shows between page y `top` and `bottom`: from
+    // the top down, or from the end laid out apart up when that is nearer
+    // (Draw lays out so what it paints).
+    void LayOutShown(int top, int bottom);
+    // How far down the end laid out apart moved since the last call (0:
+    // not at all), and from which page y, into `from`: everything at or
+    // below it moved, so a caller showing it scrolls as far to show the same.
+    [[nodiscard]] int TakeEndMove(int& from);
 
     // Paints the part of the page inside `clip` (device coordinates of `dc`)
     // with the page's top-left corner at (x, y), the selected text in the

@@ -1073,13 +1073,21 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
     struct Case {
         const char* name;
         std::function<void()> go;
-        int lines;  // the page's lines after it
-        int top;    // the scroll position after it (-1: the page's end)
+        int lines;            // the page's lines after it
+        int top;              // the scroll position after it (-1: the page's end)
+        int aboveTheEnd = 0;  // with -1: so far above the end
     };
     const std::string added = "<div>a line added</div>\r\n";
     const int screen = browser->ClientHeight();
     const AnsiString last = "line 1499 of a busy day in the room";
     AnsiString asked;  // the page's text asked for right after the switch
+    // The page's end shown right after the switch lays out about a screen
+    // of it (the middle waits for the loop to idle), and the screen shows
+    // what a whole paint does.
+    const auto expectAScreensWorth = [&](std::size_t before) {
+        EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 8);
+        EXPECT_EQ(Shot(true), Shot(false));
+    };
     const Case cases[] = {
         {"the loop idles", [] {}, Lines, 0},
         {"a line added first",
@@ -1113,10 +1121,48 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
          Lines, -1},
         {"End pressed",
          [&] {
+             const std::size_t before = browser->LaidOutBytes();
              browser->SetFocus();
              Press(VK_END);
+             expectAScreensWorth(before);
          },
          Lines, -1},
+        {"scrolled to its end as the chat view does now",
+         [&] {
+             const std::size_t before = browser->LaidOutBytes();
+             browser->Document()->Body()->SetScrollTop(INT_MAX);
+             Pump();
+             expectAScreensWorth(before);
+         },
+         Lines, -1},
+        {"End pressed, then a line added and scrolled to",
+         [&] {
+             const std::size_t before = browser->LaidOutBytes();
+             browser->SetFocus();
+             Press(VK_END);
+             Write("busy.html", added, true);
+             browser->Refresh2(REFRESH_COMPLETELY);
+             Pump();
+             browser->Document()->Body()->SetScrollTop(INT_MAX);
+             Pump();
+             expectAScreensWorth(before);
+             EXPECT_GT(Count(RGB(0, 0, 0), 0, browser->ClientHeight() - 13, 300, browser->ClientHeight()), 0);
+         },
+         Lines + 1, -1},
+        {"End pressed, then scrolled up line by line and page by page",
+         [&] {
+             const std::size_t before = browser->LaidOutBytes();
+             browser->SetFocus();
+             Press(VK_END);
+             for (int i = 0; i < 10; ++i) {
+                 Press(VK_UP);
+                 EXPECT_EQ(Shot(true), Shot(false));
+             }
+             Press(VK_PRIOR);
+             Press(VK_PRIOR);
+             expectAScreensWorth(before);
+         },
+         Lines, -1, 10 * 20 + 2 * screen},
         {"a page down", [&] { SendMessage(browser->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0); }, Lines, screen},
         {"all selected and copied",
          [&] {
@@ -1145,14 +1191,18 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
         EXPECT_GT(ScrollMax(), browser->ClientHeight());
         EXPECT_EQ(Shot(true), Shot(false));
         c.go();
+        Pump();
+        const std::string shown = Shot(true);
         Idle();
         // The rest laid out: the scroll range is the page's, and the screen
-        // shows what a whole paint does where the user went.
+        // shows what a whole paint does where the user went, as it did
+        // before (an end laid out first stays in view as the middle comes).
         const int height = c.lines * 13;
         EXPECT_EQ(ScrollMax(), height - 1);
         EXPECT_EQ(browser->ContentHeight(), height);
-        EXPECT_EQ(browser->ScrollTop(), c.top < 0 ? height - browser->ClientHeight() : c.top);
+        EXPECT_EQ(browser->ScrollTop(), c.top < 0 ? height - browser->ClientHeight() - c.aboveTheEnd : c.top);
         EXPECT_EQ(Shot(true), Shot(false));
+        EXPECT_EQ(Shot(true), shown);
         // The text asked for was the whole page's.
         if (!asked.empty())
             EXPECT_EQ(asked, WideToAnsi(browser->Document()->Body()->InnerText()));

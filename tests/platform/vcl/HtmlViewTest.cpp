@@ -770,6 +770,104 @@ TEST(HtmlViewPieces, ALongPageIsLaidOutAsFarAsItIsShownAndTheRestWhenItIsReached
     }
 }
 
+TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLaterWithoutMovingWhatIsShown)
+{
+    std::string page = RoomHead;
+    for (int n = 0; n < 300; ++n)
+        page += RoomBlock(n);
+    const std::string line = RoomBlock(300);
+    auto whole = PageView(true);
+    whole->Load(page, "/pages/room.html");
+    auto grown = PageView(true);
+    grown->Load(page + line, "/pages/room.html");
+    // The whole page's picture `above` pixels over the view at its end.
+    const auto end = [](THtmlView& view, int above) { return Picture(view, view.ContentHeight() - 120 - above); };
+    whole->SelectAll();
+    const std::string all = Text(*whole);
+    const int wholeEnd = whole->ContentHeight() - 120;
+    whole->SelectFrom(10, wholeEnd + 5);
+    whole->SelectTo(200, wholeEnd + 100);
+    const std::string dragged = Text(*whole);
+    whole->ClearSelection();
+    struct Case {
+        const char* name;
+        std::string added;  // appended (the page reloaded) while the middle waits
+        // What the user does at the end; `scroll` is where the view stands.
+        std::function<void(THtmlView&, int& scroll)> go;
+    };
+    const Case cases[] = {
+        {"left alone", "", [](THtmlView&, int&) {}},
+        {"scrolled up a few screens", "",
+         [&](THtmlView& view, int& scroll) {
+             const std::size_t before = view.LaidOutBytes();
+             for (int above = 50; above <= 400; above += 50) {
+                 SCOPED_TRACE(above);
+                 EXPECT_EQ(Picture(view, scroll - above), end(*whole, above));
+             }
+             EXPECT_LT(view.LaidOutBytes() - before, page.size() / 8);
+             scroll -= 400;
+         }},
+        {"a line appended", line,
+         [&](THtmlView& view, int& scroll) {
+             EXPECT_LT(view.LastLayoutBytes(), RoomHeadSize + 2 * line.size() + 8192);
+             scroll = view.EstimatedHeight() - 120;
+             EXPECT_EQ(Picture(view, scroll), end(*grown, 0));
+         }},
+        {"dragged across its last lines", "",
+         [&](THtmlView& view, int& scroll) {
+             // A press costs what the screen costs; the drag lays the page out.
+             const std::size_t before = view.LaidOutBytes();
+             view.SelectFrom(10, scroll + 5);
+             EXPECT_EQ(view.LaidOutBytes(), before);
+             view.SelectTo(200, scroll + 100);
+             EXPECT_EQ(Text(view), dragged);
+             int from = 0;
+             const int by = view.TakeEndMove(from);
+             EXPECT_LE(from, scroll);
+             scroll += by;
+             view.ClearSelection();
+         }},
+        {"all selected", "",
+         [&](THtmlView& view, int& scroll) {
+             view.SelectAll();
+             EXPECT_EQ(Text(view), all);
+             int from = 0;
+             const int by = view.TakeEndMove(from);
+             EXPECT_LE(from, scroll);
+             scroll += by;
+             view.ClearSelection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = PageView(false);
+        view->Load(page, "/pages/room.html");
+        // Its end: about a screen of it laid out, what the whole page shows there.
+        const std::size_t before = view->LaidOutBytes();
+        view->LayOutEnd(120);
+        EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
+        EXPECT_FALSE(view->LaidOutWhole());
+        int scroll = view->EstimatedHeight() - 120;
+        EXPECT_EQ(Picture(*view, scroll), end(*whole, 0));
+        EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
+        if (!c.added.empty())
+            view->Load(page + c.added, "/pages/room.html", true);
+        c.go(*view, scroll);
+        const std::vector<COLORREF> shown = Picture(*view, scroll);
+        // The middle laid out while the loop idles: the end moves to where
+        // the page truly ends, and shows the same there.
+        while (view->LayOutMore()) {
+        }
+        int from = 0;
+        const int by = view->TakeEndMove(from);
+        if (scroll + 120 > from)
+            scroll += by;
+        EXPECT_EQ(view->EstimatedHeight(), (c.added.empty() ? *whole : *grown).ContentHeight());
+        EXPECT_EQ(Picture(*view, scroll), shown);
+        ExpectThePageLaidOutWhole(*view, page + c.added);
+    }
+}
+
 // --- The piece bookkeeping -------------------------------------------------------------------
 
 // A stretch that cannot stand alone is laid out again with the piece before
