@@ -1710,8 +1710,11 @@ public:
                                  home_ + "/.fluxbox/init";
         if (std::system(init.c_str()) != 0)
             return;
+        // fluxbox in a process group of its own: the helpers it starts (the
+        // one that sets the wallpaper writes into its home folder) go with it.
         fluxbox_ = fork();
         if (fluxbox_ == 0) {
+            setpgid(0, 0);
             setenv("HOME", home_.c_str(), 1);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
@@ -1719,6 +1722,8 @@ public:
             execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (fluxbox_ > 0)
+            setpgid(fluxbox_, fluxbox_);
         ::Display* x = OpenX();
         if (x == nullptr)
             return;
@@ -1728,13 +1733,20 @@ public:
     }
     ~TFluxboxDesktop()
     {
-        for (pid_t pid : {fluxbox_, xvfb_})
-            if (pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        if (!home_.empty())
-            std::filesystem::remove_all(home_);
+        if (fluxbox_ > 0) {
+            kill(-fluxbox_, SIGKILL);
+            waitpid(fluxbox_, nullptr, 0);
+        }
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGKILL);
+            waitpid(xvfb_, nullptr, 0);
+        }
+        // A helper of fluxbox's not yet gone may still write or remove a file
+        // there as the folder goes: what it leaves is removed again, and a
+        // file gone meanwhile is no failure.
+        std::error_code ignored;
+        for (int tries = 0; !home_.empty() && tries < 10 && std::filesystem::exists(home_, ignored); ++tries)
+            std::filesystem::remove_all(home_, ignored);
         if (before_.empty())
             unsetenv("DISPLAY");
         else
