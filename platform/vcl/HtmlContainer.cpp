@@ -33,6 +33,19 @@
 
 namespace html {
 
+namespace {
+
+litehtml::element::ptr Body(const litehtml::document& document)
+{
+    const litehtml::element::ptr root = const_cast<litehtml::document&>(document).root();
+    for (std::size_t i = 0; root && i < root->get_children_count(); ++i)
+        if (const litehtml::element::ptr child = root->get_child(static_cast<int>(i)); child->is_body())
+            return child;
+    return nullptr;
+}
+
+}  // namespace
+
 THtmlContainer::THtmlContainer(THtmlViewHost* host)
     : host_(host), measureDc_(CreateCompatibleDC(nullptr)), text_(measureDc_)
 {}
@@ -82,6 +95,8 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
 {
     const TPageDecoding decoding(bytes);
     const bool take = owned != nullptr && decoding.Identity();
+    if (ReplaceRows(bytes, url, take ? owned : nullptr))
+        return;
     if (take)
         source_.swap(*owned);
     Reset(take);
@@ -111,8 +126,12 @@ void THtmlContainer::Layout()
 bool THtmlContainer::Grow(std::string_view bytes, const AnsiString& url)
 {
     const std::string_view shown = Bytes();
-    return url == pageUrl_ && bytes.size() >= shown.size() &&
-           std::memcmp(bytes.data(), shown.data(), shown.size()) == 0 && GrowBy(bytes.substr(shown.size()));
+    if (url != pageUrl_ || bytes.size() < shown.size() || std::memcmp(bytes.data(), shown.data(), shown.size()) != 0)
+        return false;
+    // Rows added at the end of a long table left open: the rows read alone,
+    // not the piece again with them.
+    return (!pieces_.Empty() && pieces_.Last().document && ReplaceRows(bytes, url, nullptr)) ||
+           GrowBy(bytes.substr(shown.size()));
 }
 
 bool THtmlContainer::GrowBy(std::string_view added)
@@ -140,14 +159,23 @@ bool THtmlContainer::GrowBy(std::string_view added)
     // A page not laid out to its end yet lays the bytes out when it reaches
     // them, unless they may change it as a whole (the bytes before them
     // too: a tag may have been cut in two).
-    if (!laidToTheEnd && !MayChangeThePage(std::string_view(source_).substr(from - std::min<std::size_t>(from, 16)))) {
+    const bool mayChange = MayChangeThePage(std::string_view(source_).substr(from - std::min<std::size_t>(from, 16)));
+    if (!laidToTheEnd && !mayChange) {
         // An end laid out apart shows them at once.
         if (EndApart())
             GrowTheEnd(from);
         return true;
     }
-    if (laidToTheEnd && AddStretch(from, source_.size()) != TPieceEnd::Whole)
+    // Many bytes at once (the rest of a file read from its start) are laid
+    // out as a page loaded is, a piece now and the rest as it is shown: not
+    // as one piece with the last, which a cut in the middle of a block
+    // joins them to.
+    if (laidToTheEnd && !mayChange && text.size() > PieceBytes) {
+        if (AddPiece(PieceBytes))
+            return true;
+    } else if (laidToTheEnd && AddStretch(from, source_.size()) != TPieceEnd::Whole) {
         return true;
+    }
     Layout();
     return true;
 }
@@ -296,13 +324,22 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
     spent_ += text.size();
     litehtml::document::ptr document = litehtml::document::createFromUTF8(text.c_str(), this, &SharedContext());
     document->render(std::max(viewWidth_, 1));
-    const litehtml::element::ptr root = document->root();
-    litehtml::element::ptr body;
-    for (std::size_t i = 0; root && i < root->get_children_count() && !body; ++i)
-        if (root->get_child(static_cast<int>(i))->is_body())
-            body = root->get_child(static_cast<int>(i));
-    if (!body || piecesRuledOut_ || !FramesThePieces(*root) || !FramesThePieces(*body) || !StaysInItsPiece(root, false))
+    if (!TakePiece(document, begin, end, read, piece))
         return TPieceEnd::Whole;
+    // A piece this long is one long table, or holds one: kept, it takes a
+    // notice's change of a row or two at the cost of those rows' reading.
+    if (stretch.size() >= KeptPieceBytes && ReadTableRows(head, stretch, begin, piece.rows))
+        piece.document = std::move(document);
+    return read;
+}
+
+bool THtmlContainer::TakePiece(const litehtml::document::ptr& document, std::size_t begin, std::size_t end,
+                               TPieceEnd read, TPiece& piece)
+{
+    const litehtml::element::ptr root = document->root();
+    const litehtml::element::ptr body = Body(*document);
+    if (!body || piecesRuledOut_ || !FramesThePieces(*root) || !FramesThePieces(*body) || !StaysInItsPiece(root, false))
+        return false;
     if (pieces_.Empty())
         NoteBodyColor(*document);
 
@@ -356,7 +393,139 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
     body->get_text(bodyText);
     piece.bodyText = std::move(bodyText);
     piece.bodyText.shrink_to_fit();
-    return read;
+    return true;
+}
+
+bool THtmlContainer::ReplaceRows(std::string_view bytes, const AnsiString& url, std::string* owned)
+{
+    if (!loaded_ || url != pageUrl_ || live_ || oneDocument_ || EndApart() || pieces_.Empty() ||
+        !pieces_.Last().document || pieces_.Last().end != source_.size() || toCome_ != 0 || !decoding_.Identity() ||
+        !TPageDecoding(bytes).Identity())
+        return false;
+    const std::string_view old = source_;
+    const TTableRows& rows = pieces_.Last().rows;
+    const std::vector<std::size_t>& starts = rows.starts;
+    // What changed, in whole rows: the old rows [first, last) give way to
+    // the new page's bytes [from, to). Both pages share the bytes before
+    // the first row that differs, and those after what differs.
+    const std::size_t most = std::min(old.size(), bytes.size());
+    const std::size_t same = static_cast<std::size_t>(
+        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(most), bytes.begin()).first - old.begin());
+    if (same < starts.front())
+        return false;
+    const std::size_t first =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), same) - starts.begin()) - 1;
+    std::size_t tail = 0;
+    while (tail < most - starts[first] && old[old.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+        ++tail;
+    const auto last = static_cast<std::size_t>(
+        std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(first), starts.end(), old.size() - tail) -
+        starts.begin());
+    if (last == starts.size())
+        return false;
+    const std::size_t from = starts[first];
+    const std::size_t to = starts[last] + bytes.size() - old.size();
+    // Many rows new: as well read the page afresh.
+    if (to - from > (old.size() - headEnd_) / 4 || MayChangeThePage(bytes.substr(from, to - from)))
+        return false;
+
+    // The new rows read, with the row after them (or the table's end), as
+    // the page reads them: they make rows alone, and leave the reader as
+    // it stood before the row after them.
+    const std::string_view head = old.substr(0, headEnd_);
+    const std::string_view tag = old.substr(rows.tag, rows.tagEnd - rows.tag);
+    const std::string_view after =
+        last < rows.Count() ? old.substr(starts[last], starts[last + 1] - starts[last]) : std::string_view();
+    std::string text;
+    text.reserve(head.size() + tag.size() + to - from + after.size());
+    text.append(head).append(tag).append(bytes.substr(from, to - from));
+    TTableRows added;
+    if (!ReadTableRows(head, std::string(text, head.size()).append(after), from - tag.size(), added) ||
+        added.tag != from - tag.size() || added.tagEnd != from || added.starts.back() != to + after.size() ||
+        (!after.empty() && (added.Count() == 0 || added.starts[added.Count() - 1] != to)))
+        return false;
+    added.starts.resize(added.Count() - (after.empty() ? 0 : 1));
+    const std::size_t count = added.starts.size();
+
+    // The rows in the piece's document, and the new ones in a document of
+    // their own under the same head and table.
+    TPiece& piece = pieces_.Last();
+    const auto rowElements = [](const litehtml::document& document, litehtml::element::ptr& table,
+                                litehtml::element::ptr& group, std::vector<std::size_t>& at) {
+        const litehtml::element::ptr body = Body(document);
+        for (std::size_t i = 0; body && i < body->get_children_count(); ++i)
+            if (const litehtml::element::ptr child = body->get_child(static_cast<int>(i));
+                std::string_view(child->get_tagName()) == "table")
+                table = child;
+        for (std::size_t i = 0; table && i < table->get_children_count(); ++i)
+            if (const litehtml::element::ptr child = table->get_child(static_cast<int>(i));
+                std::string_view(child->get_tagName()) == "tbody")
+                group = child;
+        for (std::size_t i = 0; group && i < group->get_children_count(); ++i)
+            if (std::string_view(group->get_child(static_cast<int>(i))->get_tagName()) == "tr")
+                at.push_back(i);
+        return dynamic_cast<TTableElement*>(table.get()) != nullptr && dynamic_cast<litehtml::html_tag*>(group.get());
+    };
+    litehtml::element::ptr table;
+    litehtml::element::ptr group;
+    std::vector<std::size_t> kept;
+    if (!rowElements(*piece.document, table, group, kept) || kept.size() != rows.Count())
+        return false;
+    litehtml::elements_vector fresh;
+    litehtml::document::ptr donor;
+    if (count > 0) {
+        donor = litehtml::document::createFromUTF8(text.c_str(), this, &SharedContext());
+        litehtml::element::ptr newTable;
+        litehtml::element::ptr newGroup;
+        std::vector<std::size_t> at;
+        if (!rowElements(*donor, newTable, newGroup, at) || at.size() != count)
+            return false;
+        const litehtml::elements_vector& children = static_cast<litehtml::html_tag&>(*newGroup).children();
+        fresh.assign(children.begin() + static_cast<std::ptrdiff_t>(at.front()), children.end());
+    }
+    laidOut_ = text.size();
+    laidOutAll_ += text.size();
+
+    // The old rows out (a row with the white space after it, up to the
+    // next row), the new in, and the table laid out again.
+    litehtml::elements_vector& children = static_cast<litehtml::html_tag&>(*group).children();
+    const auto at = [&](std::size_t row) {
+        return children.begin() + static_cast<std::ptrdiff_t>(row < kept.size() ? kept[row] : children.size());
+    };
+    const auto place = children.erase(at(first), at(last));
+    for (const litehtml::element::ptr& element : fresh)
+        element->parent(group);
+    children.insert(place, fresh.begin(), fresh.end());
+    static_cast<TTableElement&>(*table).ReadRowsAgain();
+    litehtml::document::ptr document = std::move(piece.document);
+    std::vector<litehtml::document::ptr> donors = std::move(piece.donors);
+    if (donor)
+        donors.push_back(std::move(donor));
+    TTableRows read = piece.rows;
+    const std::size_t begin = piece.begin;
+    const bool clean = piece.readClean;
+    document->render(std::max(viewWidth_, 1));
+    text_.Truncate(piece.text);
+    pieces_.DropLast();
+    TPiece again;
+    if (!TakePiece(document, begin, bytes.size(), clean ? TPieceEnd::Clean : TPieceEnd::Open, again))
+        return false;
+    // Where the rows stand now.
+    std::vector<std::size_t> moved(read.starts.begin(), read.starts.begin() + static_cast<std::ptrdiff_t>(first));
+    moved.insert(moved.end(), added.starts.begin(), added.starts.end());
+    for (std::size_t row = last; row < read.starts.size(); ++row)
+        moved.push_back(read.starts[row] + bytes.size() - old.size());
+    read.starts = std::move(moved);
+    again.document = std::move(document);
+    again.donors = std::move(donors);
+    again.rows = std::move(read);
+    pieces_.Add(std::move(again));
+    if (owned != nullptr)
+        source_.swap(*owned);
+    else
+        source_.assign(bytes);
+    changedFrom_ = 0;
+    return true;
 }
 
 void THtmlContainer::NoteBodyColor(litehtml::document& document)

@@ -252,6 +252,23 @@ public:
     // of its own, placed under the last piece, and keeps what it draws.
     TPieceEnd LayOutPiece(std::size_t begin, std::size_t end, std::optional<TPieceEnd> known, TPiece& piece);
 
+    // Takes what the laid-out `document` of the stretch [begin, end) draws,
+    // its text and links into `piece`, placed under the last piece; false
+    // when the document cannot stand as a piece.
+    bool TakePiece(const litehtml::document::ptr& document, std::size_t begin, std::size_t end, TPieceEnd read,
+                   TPiece& piece);
+
+    // --- A table's rows changed in place ------------------------------------------
+    // A page read again (`bytes`, from the same address) that differs from
+    // the one shown only in a few rows of the one long table its last piece
+    // ends in (an order page after a notice): the new rows are read in a
+    // document of their own, under the same head and table start tag, and
+    // take the old rows' place in the piece's kept document, which is laid
+    // out again without the rest of its rows read or styled again. False,
+    // and the page as it was or to be loaded afresh, for any other change.
+    // `owned` as for Load.
+    bool ReplaceRows(std::string_view bytes, const AnsiString& url, std::string* owned);
+
     void NoteBodyColor(litehtml::document& document);
 
     // The links and the cursors of a piece's elements (each text, picture

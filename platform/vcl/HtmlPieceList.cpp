@@ -45,12 +45,19 @@ void THtmlPieceList::Add(TPiece piece)
 
 void THtmlPieceList::DropLast()
 {
-    TakeBack(pieces_.back());
+    (void)TakeLast();
+}
+
+THtmlPieceList::TPiece THtmlPieceList::TakeLast()
+{
+    TPiece piece = std::move(pieces_.back());
+    TakeBack(piece);
     pieces_.pop_back();
     inkBottoms_.pop_back();
     width_ = 0;
-    for (const TPiece& piece : pieces_)
-        width_ = std::max(width_, piece.width);
+    for (const TPiece& kept : pieces_)
+        width_ = std::max(width_, kept.width);
+    return piece;
 }
 
 void THtmlPieceList::Clear()

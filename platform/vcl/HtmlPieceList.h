@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/HtmlDrawingList.h"
+#include "platform/vcl/HtmlPieces.h"
 #include "platform/vcl/HtmlSelection.h"
 
 #include <litehtml/litehtml.h>
@@ -42,6 +43,13 @@ public:
         std::size_t links = 0;     // and its links
         TDrawList drawing;
         std::string bodyText;  // the text of its body (UTF-8)
+        // A piece of one long table (an order page) keeps its document for
+        // a reload that changes a few of its rows (THtmlContainer::
+        // ReplaceRows): the documents its new rows were read in (their
+        // elements name them), the document, and where its rows stand.
+        std::vector<litehtml::document::ptr> donors;
+        litehtml::document::ptr document;
+        TTableRows rows;
     };
 
     // A place on the page that points: a link, a cursor of its own, or both.
@@ -53,6 +61,7 @@ public:
 
     [[nodiscard]] bool Empty() const { return pieces_.empty(); }
     [[nodiscard]] const TPiece& Last() const { return pieces_.back(); }
+    [[nodiscard]] TPiece& Last() { return pieces_.back(); }
     [[nodiscard]] const std::vector<TPiece>& Pieces() const { return pieces_; }
 
     // --- The links and cursors of the piece being laid out ------------------
@@ -71,6 +80,9 @@ public:
     void Add(TPiece piece);
     // Drops the last piece with its links and boxes.
     void DropLast();
+
+    // Drops the last piece's links and boxes and hands the piece over.
+    TPiece TakeLast();
     // Drops every piece, link and box.
     void Clear();
 

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace html {
 
@@ -255,6 +256,91 @@ bool HeadSelectorsKeepToAncestors(std::string_view head)
             return false;
     }
     return true;
+}
+
+namespace {
+
+bool WhiteSpace(const GumboNode* node)
+{
+    return node->type == GUMBO_NODE_WHITESPACE;
+}
+
+bool Moved(const GumboNode* node)
+{
+    return (node->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED) != 0;
+}
+
+}  // namespace
+
+bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows)
+{
+    std::string text;
+    text.reserve(head.size() + stretch.size());
+    text.append(head).append(stretch);
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+    // The source offset of a place in the text read.
+    const auto source = [&](std::size_t offset) { return offset - head.size() + at; };
+    const auto read = [&]() -> bool {
+        const GumboNode* body = ChildElement(output->root, GUMBO_TAG_BODY);
+        if (body == nullptr)
+            return false;
+        const GumboVector& children = body->v.element.children;
+        const GumboNode* table = nullptr;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (Moved(child) || child->type == GUMBO_NODE_COMMENT)
+                return false;
+            if (child->type == GUMBO_NODE_ELEMENT)
+                table = child;
+        }
+        if (table == nullptr || table->v.element.tag != GUMBO_TAG_TABLE || table->v.element.original_tag.length == 0 ||
+            table->v.element.start_pos.offset < head.size())
+            return false;
+        // What the reader moved out of the table stands before it, though
+        // its text comes after the table's start tag.
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            const GumboSourcePosition& place =
+                child->type == GUMBO_NODE_ELEMENT ? child->v.element.start_pos : child->v.text.start_pos;
+            if (child != table && place.offset >= table->v.element.start_pos.offset &&
+                (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEXT))
+                return false;
+        }
+        const GumboNode* group = nullptr;
+        const GumboVector& parts = table->v.element.children;
+        for (unsigned i = 0; i < parts.length; ++i) {
+            const auto* part = static_cast<const GumboNode*>(parts.data[i]);
+            if (WhiteSpace(part))
+                continue;
+            if (group != nullptr || part->type != GUMBO_NODE_ELEMENT || part->v.element.tag != GUMBO_TAG_TBODY)
+                return false;
+            group = part;
+        }
+        rows.tag = source(table->v.element.start_pos.offset);
+        rows.tagEnd = rows.tag + table->v.element.original_tag.length;
+        rows.starts.clear();
+        if (group != nullptr) {
+            const GumboVector& cells = group->v.element.children;
+            for (unsigned i = 0; i < cells.length; ++i) {
+                const auto* row = static_cast<const GumboNode*>(cells.data[i]);
+                if (WhiteSpace(row))
+                    continue;
+                // A row the reader made up (cells with no row's tag) has
+                // no text of its own.
+                if (row->type != GUMBO_NODE_ELEMENT || row->v.element.tag != GUMBO_TAG_TR ||
+                    row->v.element.original_tag.length == 0)
+                    return false;
+                rows.starts.push_back(source(row->v.element.start_pos.offset));
+            }
+        }
+        // The rows end where the table does, or with the stretch.
+        const GumboStringPiece& end = table->v.element.original_end_tag;
+        rows.starts.push_back(end.length > 0 ? source(end.data - text.data()) : at + stretch.size());
+        return true;
+    };
+    const bool plain = read();
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return plain;
 }
 
 bool TakesPart(const litehtml::element& child)

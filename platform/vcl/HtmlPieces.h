@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace litehtml {
 class element;
@@ -48,6 +49,10 @@ constexpr std::size_t PieceBytes = 8192;
 // And the pieces laid out while the loop idles: small, so that a key or a
 // click waits only a few milliseconds for the one being laid out.
 constexpr std::size_t IdlePieceBytes = 2048;
+
+// A piece at least this long keeps its document when it ends in one long
+// table (see THtmlContainer::ReplaceRows).
+constexpr std::size_t KeptPieceBytes = 4 * PieceBytes;
 
 enum class TPieceEnd {
     Clean,  // what follows reads as right after the body's start tag
@@ -96,6 +101,24 @@ bool SelectorsKeepToAncestors(std::string_view css);
 // The style sheets a page's head holds (the text inside its <style>
 // elements).
 bool HeadSelectorsKeepToAncestors(std::string_view head);
+
+// A body stretch that ends in one table of rows (an order page's): the
+// table's start tag and where each of its rows starts, in the source.
+struct TTableRows {
+    std::size_t tag = 0;              // the table's start tag
+    std::size_t tagEnd = 0;           // just after it
+    std::vector<std::size_t> starts;  // each row's start, then where the last row ends
+    [[nodiscard]] std::size_t Count() const { return starts.empty() ? 0 : starts.size() - 1; }
+};
+
+// Reads `head` + `stretch` (which stands at `at` in the source) as the
+// engine's reader does: true when the body's last element is a table whose
+// children are one row group of rows alone, white space between them and
+// nothing of the stretch moved out of the table or left in a comment, so
+// that a row's text, from its start to the next row's, makes that row and
+// nothing else. Its rows into `rows`; a table not closed ends with the
+// stretch.
+bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows);
 
 // The body's children that take part in the layout: not white space, a
 // comment or an element not shown.

@@ -3,11 +3,14 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <litehtml/iterators.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace html {
@@ -341,6 +344,29 @@ int TTableElement::ColumnFontSize(int column)
             return cell->el->get_font_size();
     }
     return get_font_size();
+}
+
+void TTableElement::ReadRowsAgain()
+{
+    // The grid takes each column's width from its cells: the cells kept
+    // get back the widths the page names.
+    if (m_grid && !declared_.empty())
+        SetColumnWidths(declared_);
+    declared_.clear();
+    if (!m_grid)
+        m_grid = std::make_unique<litehtml::table_grid>();
+    m_grid->clear();
+    litehtml::go_inside_table inside;
+    litehtml::table_rows_selector rows;
+    litehtml::table_cells_selector cells;
+    litehtml::elements_iterator rowAt(shared_from_this(), &inside, &rows);
+    for (litehtml::element::ptr row = rowAt.next(false); row; row = rowAt.next(false)) {
+        m_grid->begin_row(row);
+        litehtml::elements_iterator cellAt(row, &inside, &cells);
+        for (litehtml::element::ptr cell = cellAt.next(); cell; cell = cellAt.next(false))
+            m_grid->add_cell(cell);
+    }
+    m_grid->finish();
 }
 
 void TTableElement::PadCells(const litehtml::element::ptr& row, const std::string& style)

@@ -62,6 +62,11 @@ public:
 
     int render(int x, int y, int max_width, bool second_pass) override;
 
+    // Reads the table's rows and cells into its grid again, after rows
+    // were taken out of it or put in (as the engine reads them when the
+    // page is read).
+    void ReadRowsAgain();
+
 private:
     // The engine spreads a table's width over its columns in rounded shares
     // that may add up to a pixel or so more than the table has. That excess

@@ -1104,3 +1104,107 @@ TEST(HtmlViewResults, ARowChangedAnywhereInTheTableShowsWhatTheNewPageReadAfresh
         ExpectThePageLaidOutWhole(*fresh, page, 400);
     }
 }
+
+// The same on an order page of a busy week: its table is long enough that
+// the view keeps it as it read it, and a notice's change of a row or two
+// reads only those rows. Each change is checked against the new page read
+// afresh and laid out whole, one after another on the same view (each
+// reload builds on what the one before left), with the table left open
+// as the program writes it and closed as other pages do.
+TEST(HtmlViewResults, ALongTableReloadedWithAFewRowsChangedReadsOnlyThoseRows)
+{
+    // A row as the order pages write one, with a small table inside a cell.
+    const auto nested = [](int ticket) {
+        std::string row = ResultsRow(ticket);
+        row.insert(row.find("</TD>") + 5,
+                   "\r\n<TD class='data'><table border=0 cellpadding=0 cellspacing=0><tr><td>B</td><td>Buy</td>"
+                   "</tr></table></TD>");
+        return row;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::string>&)> change;
+        bool readAlone;          // only the rows changed are read
+        bool closedToo = false;  // tried on the table closed as well (the table's end is near)
+    };
+    const Case cases[] = {
+        {"a row added at the top", [](auto& r) { r.insert(r.begin(), ResultsRow(500)); }, true, true},
+        {"a row changed in the middle", [](auto& r) { r[110] = ResultsRow(310, "USDJPY"); }, true},
+        {"a row removed from the middle", [](auto& r) { r.erase(r.begin() + 100); }, true},
+        {"a wider cell widening its column", [](auto& r) { r[40] = ResultsRow(440, "EURUSD, GBPUSD and USDCHF"); },
+         true},
+        {"the widest cell gone, narrowing its column", [](auto& r) { r.erase(r.begin() + 40); }, true},
+        {"a row with a table in a cell", [&](auto& r) { r[7] = nested(7); }, true},
+        {"two rows added together",
+         [](auto& r) {
+             r.insert(r.begin() + 3, {ResultsRow(501), ResultsRow(502)});
+         },
+         true},
+        {"the top row removed", [](auto& r) { r.erase(r.begin()); }, true},
+        {"the last row removed", [](auto& r) { r.pop_back(); }, true, true},
+        {"a row added at the end", [](auto& r) { r.push_back(ResultsRow(9)); }, true, true},
+        {"two rows far apart changed", [](auto& r) { r[2] = ResultsRow(2, "USDCAD"), r[180] = ResultsRow(3); }, false},
+        {"a row with text outside its cells, which the reader puts above the table",
+         [](auto& r) { r[60] = "<TR>stray<TD class='data'>60</TD></TR>\r\n"; }, false},
+        {"a row that opens a comment", [](auto& r) { r[80] = "<TR><TD class='data'>80</TD></TR><!--\r\n"; }, false},
+        {"both rows written plainly again", [](auto& r) { r[60] = ResultsRow(60), r[80] = ResultsRow(80); }, false},
+        {"a row in the same row again", [](auto& r) { r[90] = ResultsRow(90, "NZDUSD"); }, true},
+    };
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "the table closed" : "the table left open");
+        const auto pageOf = [closed](const std::vector<std::string>& rows) {
+            return ResultsPage(rows) + (closed ? "</table>\r\n</body>\r\n</html>\r\n" : "");
+        };
+        std::vector<std::string> rows;
+        for (int ticket = 320; ticket > 100; --ticket)
+            rows.push_back(ResultsRow(ticket));
+        auto view = PageView(false, 400);
+        view->Load(pageOf(rows), "/pages/pending.html");
+        ASSERT_GT(view->Bytes().size(), html::KeptPieceBytes);
+        (void)Picture(*view, 0, 400);
+        for (const Case& c : cases) {
+            if (closed && !c.closedToo)
+                continue;
+            SCOPED_TRACE(c.name);
+            c.change(rows);
+            const std::string page = pageOf(rows);
+            view->Load(page, "/pages/pending.html", true);
+            if (c.readAlone)
+                EXPECT_LT(view->LastLayoutBytes(), page.size() / 8);
+            ExpectThePageLaidOutWhole(*view, page, 400);
+        }
+    }
+}
+
+TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
+{
+    const std::string head = "<html><head></head><body>";
+    const struct {
+        const char* stretch;
+        bool rows;
+        std::vector<std::size_t> starts;  // in the stretch
+    } cases[] = {
+        {"<h1>x</h1>\r\n<table>\r\n<tr><td>a</td></tr>\r\n<TR><TD>b\r\n", true, {21, 42, 53}},
+        {"<table><tbody><tr><td>a</td></tr></tbody></table>\r\n", true, {14, 41}},
+        {"<table></table>", true, {7}},
+        {"<table><tr><td>a<table><tr><td>b</td></tr></table></td></tr></table>", true, {7, 60}},
+        {"<table><tr><td>a</td></tr></table><p>after</p>", false, {}},
+        {"<table><thead><tr><th>a</th></tr></thead><tr><td>b</td></tr></table>", false, {}},
+        {"<table><tr><td>a</td></tr>stray</table>", false, {}},
+        {"<table><td>a</td></table>", false, {}},
+        {"<table><tr><td>a</td></tr><!-- note --></table>", false, {}},
+        {"<div>no table</div>", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        html::TTableRows rows;
+        ASSERT_EQ(html::ReadTableRows(head, c.stretch, 1000, rows), c.rows);
+        if (!c.rows)
+            continue;
+        std::vector<std::size_t> starts;
+        for (const std::size_t start : rows.starts)
+            starts.push_back(start - 1000);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(std::string_view(c.stretch).substr(rows.tag - 1000, rows.tagEnd - rows.tag).substr(0, 6), "<table");
+    }
+}

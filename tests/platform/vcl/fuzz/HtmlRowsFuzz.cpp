@@ -1,0 +1,75 @@
+// A long table's page read again with arbitrary bytes in place of one of
+// its rows, as a notice rewrites an order page, then with the row as it
+// was: the view replaces the rows in the table it keeps where the bytes
+// make rows alone, and reads the page afresh where they do not. The
+// contract: never crash, never hang, and the elements the rows were read
+// in live as long as the table that took them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/HtmlView.h"
+
+namespace {
+
+HDC Target()
+{
+    static HDC dc = [] {
+        HDC made = CreateCompatibleDC(nullptr);
+        SelectObject(made, CreateCompatibleBitmap(made, 160, 120));
+        return made;
+    }();
+    return dc;
+}
+
+std::string Row(int ticket)
+{
+    return "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n<TD class='data'>EURUSD</TD>\r\n" +
+           "<TD class='data'><table border=0 cellpadding=0 cellspacing=0><tr><td>B</td><td>Buy</td></tr></table>" +
+           "</TD>\r\n<TD class='data'>1.2" + std::to_string(ticket % 1000) + "</TD>\r\n</TR>\r\n";
+}
+
+// The page with `row` in the place of the sixth row: long enough for the
+// view to keep its table.
+std::string Page(std::string_view row)
+{
+    std::string page =
+        "<html>\r\n<head>\r\n<style>\r\nbody { margin: 0; font-size: 13px; }\r\n"
+        "table.results { border-collapse: collapse; width: 100%; }\r\n"
+        "td.data { padding: 2px 4px; border-bottom: 1px solid #D6DCE8; white-space: nowrap; }\r\n</style>\r\n"
+        "</head>\r\n<body>\r\n<h1>Pending Orders</h1>\r\n"
+        "<table class='results' border=0 cellpadding=0 cellspacing=0>\r\n"
+        "<TR><TH>Ticket</TH><TH>Pair</TH><TH>Direction</TH><TH>Entry</TH></TR>\r\n";
+    for (int ticket = 1000; ticket > 800; --ticket)
+        page += ticket == 995 ? std::string(row) : Row(ticket);
+    return page;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4096)
+        return 0;
+    static const std::string plain = Page(Row(995));
+    static THtmlView* view = [] {
+        auto* made = new THtmlView(nullptr);
+        made->SetDefaultFont(TestFontFaceName, 13);
+        made->SetViewport(160, 120);
+        made->Load(plain, "/fuzz/pending.html");
+        return made;
+    }();
+    const std::string changed = Page(std::string_view(reinterpret_cast<const char*>(data), size));
+    view->Load(changed, "/fuzz/pending.html", true);
+    view->Draw(Target(), 0, -view->ContentHeight() / 2, RECT{0, 0, 160, 120});
+    (void)view->SelectAll();
+    (void)view->SelectedText();
+    view->Load(plain, "/fuzz/pending.html", true);
+    view->Draw(Target(), 0, -40, RECT{0, 0, 160, 120});
+    (void)view->SelectedText();
+    view->ClearSelection();
+    return 0;
+}
