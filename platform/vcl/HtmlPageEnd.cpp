@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace html {
 
@@ -59,6 +60,10 @@ void THtmlContainer::LayOutEnd(int height)
 bool THtmlContainer::LayOutEndFrom(std::size_t from)
 {
     const int changed = changedFrom_;
+    // A selection in the end stays on the same text, which is the new end's last.
+    std::optional<TPageText> selected;
+    if (endSelection_ && endText_.HasSelection())
+        selected = endText_;
     const bool laid = AtTheEnd([&] {
         text_.Truncate(TPageText::TMark{});
         pieces_.Clear();
@@ -73,6 +78,8 @@ bool THtmlContainer::LayOutEndFrom(std::size_t from)
     });
     changedFrom_ = changed;
     endFrom_ = from;
+    if (selected && !endText_.TakeSelectionOf(*selected))
+        endSelection_ = false;
     return laid;
 }
 
@@ -103,11 +110,17 @@ bool THtmlContainer::MeetTheEnd()
         return true;
     }
     // The top reached the end's bytes: the rest laid out as its own, and
-    // the end moves to where the page truly ends.
+    // the end moves to where the page truly ends, its selection with it.
     const int bottom = endBottom_;
+    std::optional<TPageText> selected;
+    if (endSelection_ && endText_.HasSelection())
+        selected = endText_;
     DropTheEnd();
     if (!AddPiecesTo(INT_MAX, PieceBytes))
         return false;
+    // Taken, the selection needs no press to start again from.
+    if (selected && text_.TakeSelectionOf(*selected))
+        pressed_ = false;
     MoveTheEnd(top, Height() - bottom);
     return true;
 }
@@ -140,6 +153,7 @@ void THtmlContainer::MoveTheEnd(int from, int by)
 
 void THtmlContainer::DropTheEnd()
 {
+    endSelection_ = false;
     endText_.Truncate(TPageText::TMark{});
     endPieces_.Clear();
     endFrom_ = 0;

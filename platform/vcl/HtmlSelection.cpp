@@ -11,6 +11,7 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace html {
@@ -238,6 +239,58 @@ void TPageText::DrawSelection(HDC dc, int x, int y, const RECT& clip) const
         TextOutW(dc, left, run.box.top + y, Text(run).data() + begin, end - begin);
         SelectObject(dc, old);
     }
+}
+
+bool TPageText::TakeSelectionOf(const TPageText& end)
+{
+    if (!end.HasSelection())
+        return false;
+    // The two layouts give the same words, and the same runs inside a
+    // block; the blanks and breaks between the body's blocks may differ
+    // where the end was cut. Words are matched from the end.
+    const auto words = [](const TPageText& text) {
+        std::vector<int> at;
+        for (std::size_t i = 0; i < text.runs_.size(); ++i)
+            if (text.runs_[i].kind == TTextRun::Word)
+                at.push_back(static_cast<int>(i));
+        return at;
+    };
+    const std::vector<int> endWords = words(end);
+    const std::vector<int> ownWords = words(*this);
+    if (endWords.empty() || endWords.size() > ownWords.size())
+        return false;
+    const std::size_t base = ownWords.size() - endWords.size();
+    for (std::size_t i = 0; i < endWords.size(); ++i)
+        if (Text(runs_[static_cast<std::size_t>(ownWords[base + i])]) !=
+            end.Text(end.runs_[static_cast<std::size_t>(endWords[i])]))
+            return false;
+    const auto moved = [&](TTextPlace place) -> std::optional<TTextPlace> {
+        if (place.run < 0 || static_cast<std::size_t>(place.run) >= end.runs_.size())
+            return std::nullopt;
+        const TTextRun& run = end.runs_[static_cast<std::size_t>(place.run)];
+        // The word at or before the place in its block: the place stands
+        // as far after it.
+        const auto before = std::upper_bound(endWords.begin(), endWords.end(), place.run);
+        if (before != endWords.begin()) {
+            const int word = *(before - 1);
+            bool sameBlock = true;
+            for (int i = word; i <= place.run && sameBlock; ++i)
+                sameBlock = end.runs_[static_cast<std::size_t>(i)].block == run.block;
+            const int own = ownWords[base + static_cast<std::size_t>(before - 1 - endWords.begin())] + place.run - word;
+            if (sameBlock && static_cast<std::size_t>(own) < runs_.size() &&
+                runs_[static_cast<std::size_t>(own)].kind == run.kind &&
+                Text(runs_[static_cast<std::size_t>(own)]) == end.Text(run))
+                return TTextPlace{own, place.offset};
+        }
+        // Between the body's blocks: at the start of the next word.
+        if (before != endWords.end())
+            return TTextPlace{ownWords[base + static_cast<std::size_t>(before - endWords.begin())], 0};
+        const int last = ownWords.back();
+        return TTextPlace{last, static_cast<int>(runs_[static_cast<std::size_t>(last)].length)};
+    };
+    const std::optional<TTextPlace> anchor = moved(end.anchor_);
+    const std::optional<TTextPlace> focus = moved(end.focus_);
+    return anchor && focus && Select(*anchor, *focus);
 }
 
 std::u16string_view TPageText::Text(const TTextRun& run) const

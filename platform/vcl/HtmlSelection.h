@@ -99,6 +99,11 @@ public:
 
     bool ClearSelection() { return Set(focus_, focus_); }
 
+    // Takes the selection of `end`, the text of this page's end laid out
+    // apart: its runs are this text's last, counted from the end. False
+    // (and nothing taken) when they are not.
+    bool TakeSelectionOf(const TPageText& end);
+
     // Whether text is shown below page y `y` (the place nearest a point
     // may lie in the line under it).
     [[nodiscard]] bool ShownBelow(int y) const;

@@ -154,6 +154,10 @@ void THtmlView::SetViewport(int width, int height)
     c.viewWidth_ = width;
     c.viewHeight_ = height;
     if (relayout && c.loaded_) {
+        // A selection in the end laid out apart goes to the top's text
+        // first, which the new layout keeps it in.
+        if (c.endSelection_)
+            c.LayOutTo(INT_MAX);
         const TSelectionKeeper keeper(c.text_, TSelectionKeeper::Places);
         const bool selected = c.text_.HasSelection();
         c.Relayout();
@@ -251,6 +255,8 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
         c.DrawPieces(dc, c.endPieces_, x, y + c.EndTop(), area);
     c.clips_.clear();
     c.text_.DrawSelection(dc, x, y, clip);
+    if (c.endSelection_)
+        c.endText_.DrawSelection(dc, x, y + c.EndTop(), clip);
     RestoreDC(dc, saved);
 }
 
@@ -343,17 +349,40 @@ void LayOutToSelect(THtmlContainer& c, int& y)
 
 }  // namespace
 
+namespace {
+
+// A selection begun in the end laid out apart (`select` makes it in the
+// end's text, at the point in its coordinates): the top's text keeps none.
+template <class F>
+bool SelectInTheEnd(THtmlContainer& c, int x, int y, F select)
+{
+    bool changed = c.text_.ClearSelection();
+    changed = c.endText_.ClearSelection() || changed;
+    c.endSelection_ = true;
+    c.pressed_ = true;
+    c.pressAt_ = POINT{x, y};
+    return select(c.endText_, y - c.EndTop()) || changed;
+}
+
+// A selection begun anywhere else: none stays in the end.
+void LeaveTheEnd(THtmlContainer& c)
+{
+    c.pressed_ = false;
+    if (c.endSelection_)
+        c.endText_.ClearSelection();
+    c.endSelection_ = false;
+}
+
+}  // namespace
+
 bool THtmlView::SelectFrom(int x, int y)
 {
     THtmlContainer& c = *container_;
-    // A press on the end laid out apart only clears the selection: a drag
-    // from it selects from there (a click costs what the screen costs).
-    c.pressed_ = false;
-    if (c.EndApart() && y >= c.EndTop()) {
-        c.pressed_ = true;
-        c.pressAt_ = POINT{x, y};
-        return c.text_.ClearSelection();
-    }
+    // A press on the end laid out apart selects in the end's text: a click
+    // and a drag there cost what the screen costs.
+    if (c.EndApart() && y >= c.EndTop())
+        return SelectInTheEnd(c, x, y, [x](html::TPageText& text, int endY) { return text.SelectFrom(x, endY); });
+    LeaveTheEnd(c);
     LayOutToSelect(c, y);
     return c.text_.SelectFrom(x, y);
 }
@@ -361,7 +390,13 @@ bool THtmlView::SelectFrom(int x, int y)
 bool THtmlView::SelectTo(int x, int y)
 {
     THtmlContainer& c = *container_;
+    if (c.endSelection_ && c.EndApart() && y >= c.EndTop())
+        return c.endText_.SelectTo(x, y - c.EndTop());
+    // Out of the end: the page laid out to its end, which takes the end's
+    // selection over (or, where it cannot, the selection begun again at
+    // the press).
     LayOutToSelect(c, y);
+    c.endSelection_ = false;
     if (c.pressed_) {
         c.pressed_ = false;
         c.LayOutAround(c.pressAt_.y);
@@ -372,38 +407,50 @@ bool THtmlView::SelectTo(int x, int y)
 
 bool THtmlView::SelectWord(int x, int y)
 {
-    container_->pressed_ = false;
-    LayOutToSelect(*container_, y);
-    return container_->text_.SelectWord(x, y);
+    THtmlContainer& c = *container_;
+    if (c.EndApart() && y >= c.EndTop())
+        return SelectInTheEnd(c, x, y, [x](html::TPageText& text, int endY) { return text.SelectWord(x, endY); });
+    LeaveTheEnd(c);
+    LayOutToSelect(c, y);
+    return c.text_.SelectWord(x, y);
 }
 
 bool THtmlView::SelectParagraph(int x, int y)
 {
-    container_->pressed_ = false;
-    LayOutToSelect(*container_, y);
-    return container_->text_.SelectParagraph(x, y);
+    THtmlContainer& c = *container_;
+    if (c.EndApart() && y >= c.EndTop())
+        return SelectInTheEnd(c, x, y, [x](html::TPageText& text, int endY) { return text.SelectParagraph(x, endY); });
+    LeaveTheEnd(c);
+    LayOutToSelect(c, y);
+    return c.text_.SelectParagraph(x, y);
 }
 
 bool THtmlView::SelectAll()
 {
-    container_->pressed_ = false;
-    container_->LayOutTo(INT_MAX);
-    return container_->text_.SelectAll();
+    THtmlContainer& c = *container_;
+    LeaveTheEnd(c);
+    c.LayOutTo(INT_MAX);
+    return c.text_.SelectAll();
 }
 
 bool THtmlView::ClearSelection()
 {
-    return container_->text_.ClearSelection();
+    THtmlContainer& c = *container_;
+    const bool inTheEnd = c.endSelection_ && c.endText_.ClearSelection();
+    c.endSelection_ = false;
+    return c.text_.ClearSelection() || inTheEnd;
 }
 
 bool THtmlView::HasSelection() const
 {
-    return container_->text_.HasSelection();
+    const THtmlContainer& c = *container_;
+    return c.endSelection_ ? c.endText_.HasSelection() : c.text_.HasSelection();
 }
 
 WideString THtmlView::SelectedText() const
 {
-    return container_->text_.SelectedText();
+    const THtmlContainer& c = *container_;
+    return c.endSelection_ ? c.endText_.SelectedText() : c.text_.SelectedText();
 }
 
 WideString THtmlView::BodyText() const

@@ -1163,6 +1163,20 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
              expectAScreensWorth(before);
          },
          Lines, -1, 10 * 20 + 2 * screen},
+        {"End pressed, then its last lines dragged over and copied",
+         [&] {
+             // The selection is made in the end laid out apart: no wait
+             // for the middle, and it stays on its lines when the middle comes.
+             const std::size_t before = browser->LaidOutBytes();
+             browser->SetFocus();
+             Press(VK_END);
+             const int bottom = browser->ClientHeight();
+             Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6});
+             EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 8);
+             browser->CopyToClipboard();
+             EXPECT_EQ(Copied(), "line 1498 of a busy day in the room\r\n" + last);
+         },
+         Lines, -1},
         {"a page down", [&] { SendMessage(browser->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0); }, Lines, screen},
         {"all selected and copied",
          [&] {

@@ -788,12 +788,16 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
     whole->SelectFrom(10, wholeEnd + 5);
     whole->SelectTo(200, wholeEnd + 100);
     const std::string dragged = Text(*whole);
+    const std::vector<COLORREF> draggedPicture = end(*whole, 0);
+    whole->SelectWord(40, wholeEnd + 60);
+    const std::string word = Text(*whole);
     whole->ClearSelection();
     struct Case {
         const char* name;
         std::string added;  // appended (the page reloaded) while the middle waits
         // What the user does at the end; `scroll` is where the view stands.
         std::function<void(THtmlView&, int& scroll)> go;
+        const std::string* selected = nullptr;  // what stays selected once the middle is laid out
     };
     const Case cases[] = {
         {"left alone", "", [](THtmlView&, int&) {}},
@@ -815,18 +819,54 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
          }},
         {"dragged across its last lines", "",
          [&](THtmlView& view, int& scroll) {
-             // A press costs what the screen costs; the drag lays the page out.
+             // A press and a drag in the end cost what the screen costs:
+             // the selection is made in the end's text, and shows and
+             // copies as on the whole page.
              const std::size_t before = view.LaidOutBytes();
              view.SelectFrom(10, scroll + 5);
              EXPECT_EQ(view.LaidOutBytes(), before);
              view.SelectTo(200, scroll + 100);
+             EXPECT_LT(view.LaidOutBytes() - before, page.size() / 8);
+             EXPECT_FALSE(view.LaidOutWhole());
              EXPECT_EQ(Text(view), dragged);
+             EXPECT_EQ(Picture(view, scroll), draggedPicture);
+         },
+         &dragged},
+        {"a word double-clicked", "",
+         [&](THtmlView& view, int& scroll) {
+             const std::size_t before = view.LaidOutBytes();
+             view.SelectWord(40, scroll + 60);
+             EXPECT_EQ(view.LaidOutBytes(), before);
+             EXPECT_EQ(Text(view), word);
+         },
+         &word},
+        {"dragged, then scrolled up past a few screens", "",
+         [&](THtmlView& view, int& scroll) {
+             // More of the end laid out above keeps the selection.
+             view.SelectFrom(10, scroll + 5);
+             view.SelectTo(200, scroll + 100);
+             (void)Picture(view, scroll - 400);
+             EXPECT_FALSE(view.LaidOutWhole());
+             EXPECT_EQ(Text(view), dragged);
+             EXPECT_EQ(Picture(view, scroll), draggedPicture);
+         },
+         &dragged},
+        {"dragged from its end out of it", "",
+         [&](THtmlView& view, int& scroll) {
+             // Out of the end the page is laid out to its end: the same
+             // selection, moved with the end, then on to the point.
+             view.SelectFrom(10, scroll + 5);
+             view.SelectTo(200, scroll + 100);
+             view.SelectTo(200, scroll - 1000);
+             EXPECT_TRUE(view.LaidOutWhole());
              int from = 0;
              const int by = view.TakeEndMove(from);
              EXPECT_LE(from, scroll);
              scroll += by;
-             view.ClearSelection();
-         }},
+             view.SelectTo(200, scroll + 100);
+             EXPECT_EQ(Text(view), dragged);
+         },
+         &dragged},
         {"all selected", "",
          [&](THtmlView& view, int& scroll) {
              view.SelectAll();
@@ -864,6 +904,9 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
             scroll += by;
         EXPECT_EQ(view->EstimatedHeight(), (c.added.empty() ? *whole : *grown).ContentHeight());
         EXPECT_EQ(Picture(*view, scroll), shown);
+        if (c.selected != nullptr)
+            EXPECT_EQ(Text(*view), *c.selected);
+        view->ClearSelection();
         ExpectThePageLaidOutWhole(*view, page + c.added);
     }
 }
