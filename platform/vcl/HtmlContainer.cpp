@@ -123,11 +123,18 @@ void THtmlContainer::Layout()
     }
 }
 
-bool THtmlContainer::Grow(std::string_view bytes, const AnsiString& url)
+bool THtmlContainer::OnlyGrew(std::string_view bytes, const AnsiString& url) const
 {
     const std::string_view shown = Bytes();
-    if (url != pageUrl_ || bytes.size() < shown.size() || std::memcmp(bytes.data(), shown.data(), shown.size()) != 0)
+    return url == pageUrl_ && bytes.size() >= shown.size() &&
+           std::memcmp(bytes.data(), shown.data(), shown.size()) == 0;
+}
+
+bool THtmlContainer::Grow(std::string_view bytes, const AnsiString& url)
+{
+    if (!OnlyGrew(bytes, url))
         return false;
+    const std::string_view shown = Bytes();
     // Rows added at the end of a long table left open: the rows read alone,
     // not the piece again with them.
     return (!pieces_.Empty() && pieces_.Last().document && ReplaceRows(bytes, url, nullptr)) ||

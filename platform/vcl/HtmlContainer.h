@@ -138,6 +138,9 @@ public:
     // Lays the page out afresh: in pieces where it can be, else whole.
     void Layout();
 
+    // Whether `bytes` from `url` are the page shown with bytes after it.
+    [[nodiscard]] bool OnlyGrew(std::string_view bytes, const AnsiString& url) const;
+
     // The bytes of a page that only grew: true when its layout took them
     // (nothing to do when nothing was added); false when the page is to be
     // loaded afresh.

@@ -46,6 +46,10 @@ namespace {
 // Load, of `bytes` held by `owned` when given (see THtmlContainer::Load).
 void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection)
 {
+    // A selection in the end laid out apart goes to the page's text before
+    // the page is read anew (a page that only grew keeps its end).
+    if (keepSelection && c.endSelection_ && c.endText_.HasSelection() && !c.OnlyGrew(bytes, url))
+        c.LayOutTo(INT_MAX);
     const auto selection = c.text_.Selection();
     {
         const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);

@@ -911,6 +911,35 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
     }
 }
 
+// A selection made in the end laid out apart stays on its text when the
+// page is read again: with a line added (the end takes it, nothing else
+// is laid out) and with its first line changed (the page read anew).
+TEST(HtmlViewPieces, ASelectionInTheEndStaysOnItsTextWhenThePageIsReadAgain)
+{
+    std::string page = RoomHead;
+    for (int n = 0; n < 300; ++n)
+        page += RoomBlock(n);
+    const std::string line = RoomBlock(300);
+    auto view = PageView(false);
+    view->Load(page, "/pages/room.html");
+    view->LayOutEnd(120);
+    const int scroll = view->EstimatedHeight() - 120;
+    view->SelectFrom(10, scroll + 5);
+    view->SelectTo(200, scroll + 100);
+    const std::string selected = Text(*view);
+    ASSERT_FALSE(selected.empty());
+    view->Load(page + line, "/pages/room.html", true);
+    EXPECT_LT(view->LastLayoutBytes(), RoomHeadSize + 2 * line.size() + 8192);
+    EXPECT_FALSE(view->LaidOutWhole());
+    EXPECT_EQ(Text(*view), selected);
+    // The page read anew keeps a selection where its text stands at the
+    // same places, as it keeps one in the page's text.
+    std::string changed = page + line;
+    changed.replace(changed.find("line 0"), 6, "LINE 0");
+    view->Load(changed, "/pages/room.html", true);
+    EXPECT_EQ(Text(*view), selected);
+}
+
 // --- The piece bookkeeping -------------------------------------------------------------------
 
 // A stretch that cannot stand alone is laid out again with the piece before
