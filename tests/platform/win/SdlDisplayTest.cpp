@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1895,11 +1896,17 @@ unsigned long ServerTimeNow(::Display* x, ::Window own)
     return e.xproperty.time;
 }
 
-// A time of the server later than `after`.
+// A time of the server later than `after` (its clock's milliseconds wrap
+// at 32 bits). The server dates a property change by the time it last
+// read its clock, which on a busy machine may lag the time it gave an
+// input it took since: a time only unlike `after` may come before it.
 unsigned long ServerTimeAfter(::Display* x, ::Window own, unsigned long after)
 {
+    const auto later = [after](unsigned long time) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(after)) > 0;
+    };
     unsigned long now = ServerTimeNow(x, own);
-    while (now == after)
+    while (!later(now))
         now = ServerTimeNow(x, own);
     return now;
 }
