@@ -12,12 +12,10 @@
 //                            updated ticket
 //   TicketNoticeOnPendingOrders/tickets:N
 //                            the same with the Pending Orders tab shown:
-//                            the page the notices change is laid out again,
-//                            once (its file read whole first) and its one
-//                            table whole, as a cut between two of its rows
-//                            is no place for a piece: nearly all of it the
-//                            HTML engine reading and styling every cell
-//                            again, its layout and drawing a tenth
+//                            the page the notices change is read again
+//                            (its file read whole first), the rows that
+//                            changed read into the table the view keeps,
+//                            and the table laid out and drawn again
 //
 // Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
 // times the one with 10, and at most 20 ms; the figure on the Pending

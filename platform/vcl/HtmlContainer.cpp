@@ -409,6 +409,10 @@ bool THtmlContainer::ReplaceRows(std::string_view bytes, const AnsiString& url, 
         !pieces_.Last().document || pieces_.Last().end != source_.size() || toCome_ != 0 || !decoding_.Identity() ||
         !TPageDecoding(bytes).Identity())
         return false;
+    // Each reload's rows keep the document they were read in: after so
+    // many the page is read afresh, which leaves one document again.
+    if (pieces_.Last().donors.size() >= MaxRowDocuments)
+        return false;
     const std::string_view old = source_;
     const TTableRows& rows = pieces_.Last().rows;
     const std::vector<std::size_t>& starts = rows.starts;

@@ -53,6 +53,8 @@ constexpr std::size_t IdlePieceBytes = 2048;
 // A piece at least this long keeps its document when it ends in one long
 // table (see THtmlContainer::ReplaceRows).
 constexpr std::size_t KeptPieceBytes = 4 * PieceBytes;
+// And takes rows read in documents of their own this many times.
+constexpr std::size_t MaxRowDocuments = 64;
 
 enum class TPieceEnd {
     Clean,  // what follows reads as right after the body's start tag

@@ -1248,6 +1248,29 @@ TEST(HtmlViewResults, ALongTableReloadedWithAFewRowsChangedReadsOnlyThoseRows)
     }
 }
 
+// Rows read into the kept table keep the documents they were read in, so a
+// page reloaded notice after notice is read afresh once in so many reloads,
+// which leaves one document again: its memory does not grow with the
+// notices.
+TEST(HtmlViewResults, ATableReloadedNoticeAfterNoticeIsReadAfreshOnceInSoMany)
+{
+    std::vector<std::string> rows;
+    for (int ticket = 320; ticket > 100; --ticket)
+        rows.push_back(ResultsRow(ticket));
+    auto view = PageView(false, 400);
+    view->Load(ResultsPage(rows), "/pages/pending.html");
+    std::vector<std::size_t> afresh;
+    for (std::size_t notice = 0; notice <= html::MaxRowDocuments + 1; ++notice) {
+        rows[notice % 7] = ResultsRow(1000 + static_cast<int>(notice));
+        const std::string page = ResultsPage(rows);
+        view->Load(page, "/pages/pending.html", true);
+        if (view->LastLayoutBytes() > page.size() / 2)
+            afresh.push_back(notice);
+    }
+    EXPECT_EQ(afresh, std::vector<std::size_t>{html::MaxRowDocuments});
+    ExpectThePageLaidOutWhole(*view, ResultsPage(rows), 400);
+}
+
 TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
 {
     const std::string head = "<html><head></head><body>";
