@@ -355,40 +355,35 @@ void LayOutToSelect(THtmlContainer& c, int& y)
 
 namespace {
 
-// A selection begun in the end laid out apart (`select` makes it in the
-// end's text, at the point in its coordinates): the top's text keeps none.
-template <class F>
-bool SelectInTheEnd(THtmlContainer& c, int x, int y, F select)
-{
-    bool changed = c.text_.ClearSelection();
-    changed = c.endText_.ClearSelection() || changed;
-    c.endSelection_ = true;
-    c.pressed_ = true;
-    c.pressAt_ = POINT{x, y};
-    return select(c.endText_, y - c.EndTop()) || changed;
-}
+using TSelect = bool (html::TPageText::*)(int x, int y);
 
-// A selection begun anywhere else: none stays in the end.
-void LeaveTheEnd(THtmlContainer& c)
+// A selection begun at page point (x, y) by `select`: in the end laid out
+// apart, in the end's text (the top's then keeps none), at the cost of the
+// screen; elsewhere in the top's, laid out for it (none then stays in the
+// end).
+bool SelectAt(THtmlContainer& c, int x, int y, TSelect select)
 {
     c.pressed_ = false;
+    if (c.EndApart() && y >= c.EndTop()) {
+        bool changed = c.text_.ClearSelection();
+        changed = c.endText_.ClearSelection() || changed;
+        c.endSelection_ = true;
+        c.pressed_ = true;
+        c.pressAt_ = POINT{x, y};
+        return (c.endText_.*select)(x, y - c.EndTop()) || changed;
+    }
     if (c.endSelection_)
         c.endText_.ClearSelection();
     c.endSelection_ = false;
+    LayOutToSelect(c, y);
+    return (c.text_.*select)(x, y);
 }
 
 }  // namespace
 
 bool THtmlView::SelectFrom(int x, int y)
 {
-    THtmlContainer& c = *container_;
-    // A press on the end laid out apart selects in the end's text: a click
-    // and a drag there cost what the screen costs.
-    if (c.EndApart() && y >= c.EndTop())
-        return SelectInTheEnd(c, x, y, [x](html::TPageText& text, int endY) { return text.SelectFrom(x, endY); });
-    LeaveTheEnd(c);
-    LayOutToSelect(c, y);
-    return c.text_.SelectFrom(x, y);
+    return SelectAt(*container_, x, y, &html::TPageText::SelectFrom);
 }
 
 bool THtmlView::SelectTo(int x, int y)
@@ -411,28 +406,19 @@ bool THtmlView::SelectTo(int x, int y)
 
 bool THtmlView::SelectWord(int x, int y)
 {
-    THtmlContainer& c = *container_;
-    if (c.EndApart() && y >= c.EndTop())
-        return SelectInTheEnd(c, x, y, [x](html::TPageText& text, int endY) { return text.SelectWord(x, endY); });
-    LeaveTheEnd(c);
-    LayOutToSelect(c, y);
-    return c.text_.SelectWord(x, y);
+    return SelectAt(*container_, x, y, &html::TPageText::SelectWord);
 }
 
 bool THtmlView::SelectParagraph(int x, int y)
 {
-    THtmlContainer& c = *container_;
-    if (c.EndApart() && y >= c.EndTop())
-        return SelectInTheEnd(c, x, y, [x](html::TPageText& text, int endY) { return text.SelectParagraph(x, endY); });
-    LeaveTheEnd(c);
-    LayOutToSelect(c, y);
-    return c.text_.SelectParagraph(x, y);
+    return SelectAt(*container_, x, y, &html::TPageText::SelectParagraph);
 }
 
 bool THtmlView::SelectAll()
 {
     THtmlContainer& c = *container_;
-    LeaveTheEnd(c);
+    c.pressed_ = false;
+    c.endSelection_ = false;
     c.LayOutTo(INT_MAX);
     return c.text_.SelectAll();
 }

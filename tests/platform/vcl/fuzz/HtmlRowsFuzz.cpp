@@ -10,20 +10,10 @@
 #include <string_view>
 
 #include "platform/gdi/Font.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/vcl/HtmlView.h"
+#include "tests/platform/vcl/fuzz/FuzzTarget.h"
 
 namespace {
-
-HDC Target()
-{
-    static HDC dc = [] {
-        HDC made = CreateCompatibleDC(nullptr);
-        SelectObject(made, CreateCompatibleBitmap(made, 160, 120));
-        return made;
-    }();
-    return dc;
-}
 
 std::string Row(int ticket)
 {
@@ -64,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const std::string changed = Page(std::string_view(reinterpret_cast<const char*>(data), size));
     view->Load(changed, "/fuzz/pending.html", true);
-    view->Draw(Target(), 0, -view->ContentHeight() / 2, RECT{0, 0, 160, 120});
+    view->Draw(FuzzTarget(), 0, -view->ContentHeight() / 2, RECT{0, 0, 160, 120});
     (void)view->SelectAll();
     (void)view->SelectedText();
     view->Load(plain, "/fuzz/pending.html", true);
-    view->Draw(Target(), 0, -40, RECT{0, 0, 160, 120});
+    view->Draw(FuzzTarget(), 0, -40, RECT{0, 0, 160, 120});
     (void)view->SelectedText();
     view->ClearSelection();
     return 0;

@@ -8,22 +8,8 @@
 #include <string_view>
 
 #include "platform/gdi/Font.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/vcl/HtmlView.h"
-
-namespace {
-
-HDC Target()
-{
-    static HDC dc = [] {
-        HDC made = CreateCompatibleDC(nullptr);
-        SelectObject(made, CreateCompatibleBitmap(made, 160, 120));
-        return made;
-    }();
-    return dc;
-}
-
-}  // namespace
+#include "tests/platform/vcl/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -40,16 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.SetDefaultFont(TestFontFaceName, 13);
     view.SetViewport(160, 120);
     view.Load(bytes, "/fuzz/page.html");
-    view.Draw(Target(), 0, -view.ContentHeight() / 2, RECT{0, 0, 160, 120});
+    view.Draw(FuzzTarget(), 0, -view.ContentHeight() / 2, RECT{0, 0, 160, 120});
     view.SetViewport(37, 120);
-    view.Draw(Target(), 0, 0, RECT{0, 0, 160, 120});
+    view.Draw(FuzzTarget(), 0, 0, RECT{0, 0, 160, 120});
     (void)view.MouseMove(5, 5, 5, 5);
     (void)view.MouseDown(5, 5, 5, 5);
     (void)view.MouseUp(5, 5, 5, 5);
     (void)view.BodyText();
     (void)view.SelectFrom(3, 3);
     (void)view.SelectTo(30, 200);
-    view.Draw(Target(), 0, 0, RECT{0, 0, 160, 120});
+    view.Draw(FuzzTarget(), 0, 0, RECT{0, 0, 160, 120});
     (void)view.SelectedText();
     (void)view.SelectWord(10, 8);
     (void)view.SelectedText();
@@ -57,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)view.SelectedText();
     (void)view.SelectAll();
     (void)view.SelectedText();
-    view.Draw(Target(), 0, -20, RECT{0, 0, 160, 120});
+    view.Draw(FuzzTarget(), 0, -20, RECT{0, 0, 160, 120});
     // The same page again, keeping the selection.
     view.Load(bytes, "/fuzz/page.html", true);
     (void)view.SelectedText();
@@ -70,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     grown.Load(bytes.substr(0, size / 2), "/fuzz/page.html");
     (void)grown.SelectAll();
     grown.Load(bytes, "/fuzz/page.html", true);
-    grown.Draw(Target(), 0, -grown.ContentHeight() / 2, RECT{0, 0, 160, 120});
+    grown.Draw(FuzzTarget(), 0, -grown.ContentHeight() / 2, RECT{0, 0, 160, 120});
     (void)grown.SelectedText();
     (void)grown.BodyText();
     (void)grown.MouseMove(5, 5, 5, 5);
