@@ -555,8 +555,12 @@ void THtmlContainer::AddRegions(const litehtml::element::ptr& element, std::int3
         href != nullptr && std::string_view(element->get_tagName()) == "a") {
         link = pieces_.AddLink(href);
     }
-    // A text has the cursor of the element it is in.
-    const char* cursorName = element->get_cursor();
+    // A text has the cursor of the element it is in. The cursor is
+    // inherited: an element's own, else the one around it (the engine's
+    // own answer looks up every ancestor again, element by element).
+    const char* cursorName = dynamic_cast<const litehtml::html_tag*>(element.get()) != nullptr
+                                 ? element->get_style_property("cursor", false, nullptr)
+                                 : nullptr;
     const AnsiString cursor = cursorName != nullptr ? AnsiString(cursorName) : around;
     const litehtml::style_display display = element->get_display();
     const std::size_t children = element->get_children_count();

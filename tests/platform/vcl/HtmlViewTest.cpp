@@ -668,6 +668,30 @@ public:
 
 }  // namespace
 
+// A cursor is inherited: what an element names itself, else the one of the
+// element around it, through any depth, and "inherit" takes that one too.
+TEST(HtmlViewPieces, ACursorIsTheElementsOwnOrTheOneAroundIt)
+{
+    THtmlView view(nullptr);
+    view.SetDefaultFont(TestFontFaceName, 13);
+    view.SetViewport(300, 120);
+    view.Load(RoomHead + "<div style='cursor: move'><span><b>moved</b></span> "
+                         "<span style='cursor: text'>typed <i style='cursor: inherit'>too</i></span></div>\r\n"
+                         "<div>plain</div>\r\n",
+              "/pages/room.html");
+    const struct {
+        int x;
+        int y;
+        const char* cursor;
+    } points[] = {
+        {8 + Char, 14, "move"}, {8 + 7 * Char, 14, "text"}, {8 + 13 * Char, 14, "text"}, {8 + Char, 27, "auto"}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.cursor);
+        view.MouseMove(p.x, p.y, p.x, p.y);
+        EXPECT_EQ(view.CursorName(), p.cursor);
+    }
+}
+
 TEST(HtmlViewPieces, LinksSelectionAndParagraphsReachAcrossThePieces)
 {
     TLinkHost host;
