@@ -508,12 +508,12 @@ std::vector<COLORREF> Picture(THtmlView& view, int scroll, int width = 300)
     return pixels;
 }
 
-// The page in `view` shows what the same page laid out whole shows: its
-// size, its text, and its picture at the top, in the middle and at the end.
-void ExpectThePageLaidOutWhole(THtmlView& view, const std::string& page, int width = 300)
+// The page in `view` shows what `whole`, the same page laid out whole,
+// shows: its size, its text, and its picture at the top, in the middle and
+// at the end.
+void ExpectTheSamePage(THtmlView& view, THtmlView& laidOutWhole, int width = 300)
 {
-    auto whole = PageView(true, width);
-    whole->Load(page, "/pages/room.html");
+    THtmlView* whole = &laidOutWhole;
     ASSERT_EQ(view.ContentHeight(), whole->ContentHeight());
     EXPECT_EQ(view.ContentWidth(), whole->ContentWidth());
     EXPECT_EQ(WideToAnsi(view.BodyText()), WideToAnsi(whole->BodyText()));
@@ -534,6 +534,14 @@ void ExpectThePageLaidOutWhole(THtmlView& view, const std::string& page, int wid
                           << ", laid out whole " << *differs.second;
         }
     }
+}
+
+// The same against `page` laid out whole here.
+void ExpectThePageLaidOutWhole(THtmlView& view, const std::string& page, int width = 300)
+{
+    auto whole = PageView(true, width);
+    whole->Load(page, "/pages/room.html");
+    ExpectTheSamePage(view, *whole, width);
 }
 
 }  // namespace
@@ -790,7 +798,10 @@ TEST(HtmlViewPieces, ALongPageIsLaidOutAsFarAsItIsShownAndTheRestWhenItIsReached
             EXPECT_EQ(view->LastLayoutBytes() == 0, c.added == line);
         }
         c.reach(*view);
-        ExpectThePageLaidOutWhole(*view, page + c.added, c.width);
+        if (c.added.empty() && c.width == 300)
+            ExpectTheSamePage(*view, *whole);
+        else
+            ExpectThePageLaidOutWhole(*view, page + c.added, c.width);
     }
 }
 
@@ -931,7 +942,7 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
         if (c.selected != nullptr)
             EXPECT_EQ(Text(*view), *c.selected);
         view->ClearSelection();
-        ExpectThePageLaidOutWhole(*view, page + c.added);
+        ExpectTheSamePage(*view, c.added.empty() ? *whole : *grown);
     }
 }
 
