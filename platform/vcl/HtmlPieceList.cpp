@@ -45,19 +45,12 @@ void THtmlPieceList::Add(TPiece piece)
 
 void THtmlPieceList::DropLast()
 {
-    (void)TakeLast();
-}
-
-THtmlPieceList::TPiece THtmlPieceList::TakeLast()
-{
-    TPiece piece = std::move(pieces_.back());
-    TakeBack(piece);
+    TakeBack(pieces_.back());
     pieces_.pop_back();
     inkBottoms_.pop_back();
     width_ = 0;
-    for (const TPiece& kept : pieces_)
-        width_ = std::max(width_, kept.width);
-    return piece;
+    for (const TPiece& piece : pieces_)
+        width_ = std::max(width_, piece.width);
 }
 
 void THtmlPieceList::Clear()

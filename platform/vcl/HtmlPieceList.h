@@ -80,9 +80,6 @@ public:
     void Add(TPiece piece);
     // Drops the last piece with its links and boxes.
     void DropLast();
-
-    // Drops the last piece's links and boxes and hands the piece over.
-    TPiece TakeLast();
     // Drops every piece, link and box.
     void Clear();
 

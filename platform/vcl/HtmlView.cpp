@@ -351,10 +351,6 @@ void LayOutToSelect(THtmlContainer& c, int& y)
     c.LayOutAround(y);
 }
 
-}  // namespace
-
-namespace {
-
 using TSelect = bool (html::TPageText::*)(int x, int y);
 
 // A selection begun at page point (x, y) by `select`: in the end laid out

@@ -165,8 +165,10 @@ public:
     // bottom of the page's estimated height. The middle is laid out from
     // the top as before (LayOutMore); when it reaches the end, the end
     // moves to where the page truly ends (TakeEndMove). Meanwhile the page
-    // draws, points and grows at its end; a selection, its text and its
-    // size lay it out to its end first.
+    // draws, points, grows and selects at its end (the selection goes to
+    // the page's text when the middle reaches it); a selection reaching out
+    // of the end, Select All, its text and its size lay it out to its end
+    // first.
     void LayOutEnd(int height);
     // Lays out what the page shows between page y `top` and `bottom`: from
     // the top down, or from the end laid out apart up when that is nearer
