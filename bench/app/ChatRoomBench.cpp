@@ -22,6 +22,11 @@
 //                      the navigation to the page's end painted (the
 //                      middle of the page, laid out while the loop idles,
 //                      is not in it)
+//   SwitchRoomThenIdle/lines:N the same switch, then the loop left alone
+//                      on the real clock: the time until the page is laid
+//                      out whole (its scroll bar's length no longer an
+//                      estimate), and "layout ms", the layout timer's work
+//                      in it (a figure without a goal)
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept; a switch to a room of
@@ -40,6 +45,7 @@
 #include "platform/win/User.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -272,6 +278,31 @@ public:
     // The loop turned until nothing is left to do, timers too.
     static void Idle() { Pump(); }
 
+    // The loop left alone on the real clock until the browser has laid the
+    // page out whole (its layout timer, the only one, quiet for 200 ms); the
+    // milliseconds the timer's turns took.
+    double LayOutTheRest()
+    {
+        using Clock = std::chrono::steady_clock;
+        double work = 0;
+        Clock::time_point still = Clock::now();
+        while (Clock::now() - still < std::chrono::milliseconds(200)) {
+            MSG message;
+            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                usleep(1000);
+                continue;
+            }
+            TranslateMessage(&message);
+            const Clock::time_point start = Clock::now();
+            DispatchMessageA(&message);
+            if (message.message == WM_TIMER) {
+                work += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                still = Clock::now();
+            }
+        }
+        return work;
+    }
+
     // Line `n` as AddChatLine shows it: appended to the file, the page
     // reloaded, scrolled to its end (the chat timer's tick) and painted.
     void Show(int n)
@@ -423,5 +454,35 @@ void SwitchRoomThenEnd(benchmark::State& state)
     SwitchRooms(state, true);
 }
 BENCHMARK(SwitchRoomThenEnd)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same switch, then the loop left alone until the room is laid out
+// whole: how long the page's middle stays an estimate (the scroll bar's
+// length, a jump of its thumb or Select All laying out what is missing),
+// on the real clock and its timers, with the milliseconds of layout work.
+void SwitchRoomThenIdle(benchmark::State& state)
+{
+    TRoom room;
+    const std::string quiet = room.RoomPath("Trading_Signals.html");
+    const std::string busy = room.RoomPath("General_.html");
+    room.WriteRoom(quiet, 5);
+    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    double work = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        room.Switch(quiet);
+        room.LayOutTheRest();
+        state.ResumeTiming();
+        room.Switch(busy);
+        work += room.LayOutTheRest();
+    }
+    state.counters["layout ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(SwitchRoomThenIdle)
+    ->ArgName("lines")
+    ->Arg(50)
+    ->Arg(5000)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,11 +37,17 @@ constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
 // Scroll steps: an arrow click moves by a line of text, the wheel by three.
 constexpr int LineStep = 20;
 
-// The timer that lays out the rest of a page a piece at a time while the
-// loop has nothing else to do: a timer's message comes after input and
-// painting, and each piece sets it again, the least a timer waits (10 ms)
-// from its end, so a caller's ProcessMessages does not run them all.
+// The timer that lays out the rest of a page while the loop has nothing
+// else to do: a timer's message comes after input and painting, and each
+// turn sets it again, the least a timer waits (10 ms) from its end, so a
+// caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
+// The small pieces (a few milliseconds each) a turn of it lays out one
+// after another, as long as no key, button or wheel waits: a room of
+// thousands of blocks is laid out whole in about the time its layout
+// takes, not in as many timer waits as it has pieces, and the user's input
+// waits for one piece.
+constexpr int PiecesPerTurn = 16;
 
 // Of a page's file, what a navigation reads first: its start, as much as a
 // screen of a room's page needs several times over. The rest is read on the
@@ -484,10 +490,18 @@ void TCppWebBrowser::WMTimer(TMessage& message)
         ReadRest(IdleRead);
         return;
     }
-    if (!view_->LayOutMore())
+    bool more = true;
+    int changed = INT_MAX;
+    for (int piece = 0; more && piece < PiecesPerTurn; ++piece) {
+        more = view_->LayOutMore();
+        changed = std::min(changed, view_->ChangedFrom());
+        if (GetInputState())
+            break;
+    }
+    if (!more)
         KillTimer(Handle(), LayoutTimer);
     UpdateLayout();
-    InvalidateFrom(view_->ChangedFrom());
+    InvalidateFrom(changed);
 }
 
 void TCppWebBrowser::ReadRest(std::size_t first)

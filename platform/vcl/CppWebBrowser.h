@@ -14,7 +14,8 @@
 // gained (see THtmlView), so showing its next line costs the same however
 // long it is. A page is laid out as far as the window shows it (a room
 // switched to opens at its top, one screen laid out, however long the
-// room); the rest is laid out a piece at a time while the loop idles, the
+// room); the rest is laid out piece after piece while the loop idles and
+// no input waits, the
 // vertical scroll bar sized by the page's estimated height until then,
 // and at once when a scroll, a selection or a question needs it; its end,
 // when that is shown first (End, the chat scrolled to its last line), is
@@ -260,7 +261,7 @@ protected:
     // The focus rectangle comes and goes with the focus.
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
-    // The layout timer: the next piece of a page laid out as far as shown.
+    // The layout timer: the next pieces of a page laid out as far as shown.
     void WMTimer(TMessage& message);
 
 private:

@@ -47,8 +47,10 @@ namespace html {
 // it to the next place where a cut can be).
 constexpr std::size_t PieceBytes = 8192;
 // And the pieces laid out while the loop idles: small, so that a key or a
-// click waits only a few milliseconds for the one being laid out.
-constexpr std::size_t IdlePieceBytes = 2048;
+// click waits only a few milliseconds for the one being laid out (each piece
+// costs a page head and a document besides its bytes: fewer, of 4 KB, lay a
+// room out in less time than pieces of 2 KB).
+constexpr std::size_t IdlePieceBytes = 4096;
 
 // A piece at least this long keeps its document when it ends in one long
 // table (see THtmlContainer::ReplaceRows).

@@ -52,7 +52,18 @@ public:
     void RemoveTrayIcon(HWND window, UINT id) override;
     void ShowCursorImage(HCURSOR cursor) override { cursor_ = cursor; }
     void CaptureMouse(bool on) override { captured_ = on; }
-    void PumpEvents() override {}
+    void PumpEvents() override
+    {
+        if (pump_)
+            pump_();
+    }
+    // Input comes only from SendInput, queued at once.
+    [[nodiscard]] bool InputArrived() override
+    {
+        if (pump_)
+            pump_();
+        return false;
+    }
     void Wait(std::uint32_t milliseconds) override;
     void Wake() override;
     // Finds whether the loop is idle before every wait, unless told not to
@@ -75,6 +86,10 @@ public:
     // Called when the loop would wait; returns true when it made something
     // happen. nullptr removes it.
     void SetIdleHandler(std::function<bool()> handler) { idle_ = std::move(handler); }
+    // Called each time the window system reads the display's events or
+    // looks for input among them (as a real display's arrive while the
+    // program works: the handler may inject input). nullptr removes it.
+    void SetPumpHandler(std::function<void()> handler) { pump_ = std::move(handler); }
 
     struct TWindowRecord {
         bool visible = false;
@@ -145,6 +160,7 @@ private:
     HCURSOR cursor_ = nullptr;
     bool captured_ = false;
     std::function<bool()> idle_;
+    std::function<void()> pump_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool woken_ = false;

@@ -825,6 +825,28 @@ SHORT GetKeyState(int virtualKey)
     return static_cast<SHORT>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
 }
 
+BOOL GetInputState()
+{
+    TWinState& s = State();
+    if (s.display->InputArrived())
+        return TRUE;
+    constexpr WPARAM held = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
+    if (s.cookedInput) {
+        const UINT m = s.cookedInput->message;
+        if ((m != WM_MOUSEMOVE && m != WM_NCMOUSEMOVE) || (s.cookedRaw && (s.cookedRaw->mk & held) != 0))
+            return TRUE;
+    }
+    std::lock_guard<std::mutex> lock(s.lock);
+    for (const TRawInput& raw : s.rawInput) {
+        if (raw.stateOnly)
+            continue;
+        if (raw.kind == TRawInput::Kind::Key || (raw.mk & held) != 0 ||
+            (raw.mouseFlags & ~(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK)) != 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 SHORT GetAsyncKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey > 255)

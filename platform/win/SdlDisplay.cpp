@@ -822,6 +822,20 @@ public:
         SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
     }
 
+    [[nodiscard]] bool InputArrived() override
+    {
+        // SDL's queue is filled from the server's events and looked at:
+        // what PumpEvents takes later comes in the same order.
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) > 0 ||
+            SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL) > 0)
+            return true;
+        SDL_Event moves[32];
+        const int n = SDL_PeepEvents(moves, 32, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
+        return std::any_of(moves, moves + std::max(n, 0), [](const SDL_Event& m) { return m.motion.state != 0; });
+    }
+
     void PumpEvents() override
     {
         // A window procedure called from here (a notice) may

@@ -516,6 +516,11 @@ BOOL SetDoubleClickTime(UINT milliseconds);
 UINT SendInput(UINT count, const INPUT* inputs, int size);
 void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extra);
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
+// Whether a key, a mouse button, the wheel or a drag (a move with a button
+// held) waits in the queue or has arrived at the display; other moves do
+// not count. Nothing is taken or dispatched: for work done in slices, to
+// give way as soon as the user acts.
+[[nodiscard]] BOOL GetInputState();
 // The scan code of a virtual key (mapType 0) and back (1); 0 when unknown.
 UINT MapVirtualKeyA(UINT code, UINT mapType);
 

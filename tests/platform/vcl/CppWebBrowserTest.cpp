@@ -472,6 +472,45 @@ TEST_F(CppWebBrowserTest, APageFileIsReadFromItsStartAndThenOnInParts)
     }
 }
 
+TEST_F(CppWebBrowserTest, TheRestOfAPageIsLaidOutPieceAfterPieceUntilTheUserActs)
+{
+    std::string body;
+    for (int i = 0; i < 640; ++i)  // under the 32 KB a navigation reads at once
+        body += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
+    const AnsiString page = Write("busy.html", "<html><body>" + body + "</body></html>");
+    const AnsiString quiet = Write("quiet.html", "<html><body>quiet</body></html>");
+    browser->SetFocus();
+    // A key pressed while the loop lays out the rest: the turn ends with the
+    // piece being laid out, and the key is taken then.
+    browser->Navigate(AnsiToWide(page));
+    Pump();
+    std::size_t before = browser->LaidOutBytes();
+    bool pressed = false;
+    display->SetPumpHandler([&] {
+        if (!pressed && browser->LaidOutBytes() > before) {
+            pressed = true;
+            Key(VK_DOWN, false);
+            Key(VK_DOWN, true);
+        }
+    });
+    clock.Advance(10);
+    Pump();
+    display->SetPumpHandler(nullptr);
+    ASSERT_TRUE(pressed);
+    const std::size_t piece = browser->LaidOutBytes() - before;
+    EXPECT_EQ(browser->ScrollTop(), 20);
+    // Left alone, a turn lays out piece after piece: here the rest.
+    before = browser->LaidOutBytes();
+    clock.Advance(10);
+    Pump();
+    const std::size_t turn = browser->LaidOutBytes() - before;
+    EXPECT_GT(turn, 3 * piece);
+    before = browser->LaidOutBytes();
+    clock.Advance(10);
+    Pump();
+    EXPECT_EQ(browser->LaidOutBytes(), before);
+}
+
 TEST_F(CppWebBrowserTest, APageOfOneLongTableIsLaidOutOnce)
 {
     // An order page: one table longer than what a navigation reads first,
@@ -1026,10 +1065,12 @@ protected:
 
     // Presses and releases at client points of the browser, as a hand does;
     // the clock moves on first, so presses of two gestures never make a
-    // double click.
-    void Drag(POINT from, POINT to)
+    // double click (unless `idle` is false: then the loop's timers, the
+    // layout's too, stay where they are).
+    void Drag(POINT from, POINT to, bool idle = true)
     {
-        clock.Advance(1000);
+        if (idle)
+            clock.Advance(1000);
         POINT p = ScreenPoint(browser, from.x, from.y);
         MouseMove(p.x, p.y);
         MouseDown(p.x, p.y);
@@ -1171,7 +1212,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
              browser->SetFocus();
              Press(VK_END);
              const int bottom = browser->ClientHeight();
-             Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6});
+             Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6}, false);
              EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 8);
              browser->CopyToClipboard();
              EXPECT_EQ(Copied(), "line 1498 of a busy day in the room\r\n" + last);

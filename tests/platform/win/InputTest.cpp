@@ -280,6 +280,51 @@ TEST_F(WinTest, KeyStateFollowsTheMessagesAndAsyncStateTheInput)
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
 }
 
+TEST_F(WinTest, InputStateTellsOfKeysButtonsTheWheelAndDragsWaitingNotOfMoves)
+{
+    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    Pump();
+    EXPECT_FALSE(GetInputState());
+    MouseMove(20, 20);
+    EXPECT_FALSE(GetInputState());
+    Pump();
+    const std::function<void()> inputs[] = {
+        [] { Key('A', false); },
+        [] { MouseDown(30, 30); },
+        [] { MouseUp(30, 30); },
+        [] {
+            INPUT wheel{};
+            wheel.type = INPUT_MOUSE;
+            wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+            wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+            SendInput(1, &wheel, sizeof(wheel));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        SCOPED_TRACE(i);
+        inputs[i]();
+        EXPECT_TRUE(GetInputState());
+        // Still there: asking takes nothing from the queue.
+        EXPECT_TRUE(GetInputState());
+        MSG msg;
+        EXPECT_TRUE(PeekMessageA(&msg, top, 0, 0, PM_NOREMOVE));
+        EXPECT_TRUE(GetInputState());  // turned into its message, still waiting
+        Pump();
+        EXPECT_FALSE(GetInputState());
+    }
+    Key('A', true);
+    Pump();
+    // A drag's moves count.
+    MouseDown(30, 30);
+    Pump();
+    MouseMove(40, 40);
+    EXPECT_TRUE(GetInputState());
+    Pump();
+    MouseUp(40, 40);
+    Pump();
+    EXPECT_FALSE(GetInputState());
+}
+
 TEST_F(WinTest, UnicodeInputTypesWindows1252Characters)
 {
     HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);

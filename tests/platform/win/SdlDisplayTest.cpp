@@ -2460,4 +2460,87 @@ TEST(SdlDisplay, TheKeypadIsArrowsWithNumLockOffAndDigitsWithItOn)
     XCloseDisplay(x);
 }
 
+namespace {
+
+int& InputMessages()
+{
+    static int count = 0;
+    return count;
+}
+
+LRESULT CountInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+        ++InputMessages();
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Work done in slices asks whether the user acted (GetInputState): a key or
+// a click that reached the server is seen before the loop takes it, and
+// asking neither takes nor dispatches it; a move alone is not input to wait for.
+TEST(SdlDisplay, InputThatArrivedIsSeenWithoutBeingTaken)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CountInput;
+    wc.lpszClassName = "SdlInputState";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlInputState", "Input state", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
+                             nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetActiveWindow(h);
+    SetFocus(h);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Input state")) != 0 && FocusOf(x) == client; }));
+    RECT r{};
+    GetWindowRect(h, &r);
+    XTestFakeMotionEvent(x, -1, r.left + 100, r.top + 100, CurrentTime);
+    XSync(x, False);
+    EXPECT_FALSE(GetInputState());
+    ASSERT_TRUE(RunUntilIdle(x));
+    EXPECT_FALSE(GetInputState());
+    struct TCase {
+        const char* name;
+        std::function<void()> act;
+        int messages;
+    };
+    const TCase cases[] = {
+        {"a key", [&] { FakeKey(x, XK_a, true); }, 1},
+        {"its release", [&] { FakeKey(x, XK_a, false); }, 1},
+        {"a click",
+         [&] {
+             FakeButton(x, true);
+             FakeButton(x, false);
+         },
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputMessages() = 0;
+        c.act();
+        EXPECT_TRUE(WaitOutside([] { return GetInputState() != FALSE; }));
+        EXPECT_EQ(InputMessages(), 0);
+        EXPECT_TRUE(RunUntil([&] { return InputMessages() == c.messages; }));
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_FALSE(GetInputState());
+    }
+    // A move with the button held (a drag) counts.
+    FakeButton(x, true);
+    EXPECT_TRUE(RunUntil([] { return InputMessages() == 3; }));
+    ASSERT_TRUE(RunUntilIdle(x));
+    XTestFakeMotionEvent(x, -1, r.left + 140, r.top + 110, CurrentTime);
+    XSync(x, False);
+    EXPECT_TRUE(WaitOutside([] { return GetInputState() != FALSE; }));
+    FakeButton(x, false);
+    EXPECT_TRUE(RunUntil([] { return InputMessages() == 4; }));
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #endif
