@@ -130,6 +130,10 @@
 //                               prints its "ID X Y WIDTH HEIGHT"
 //   (for lists and boxes)
 //   dclick X Y                  a double click of the first button there
+//   pointer                     who holds the pointer now, for a failure's
+//                               report: "free", "grabbed" (another client
+//                               holds a grab, one waiting for it to let the
+//                               events through too) or "frozen"
 //   ink X Y W H [MIN] [SECONDS] wait until at least MIN (default 1) pixels
 //                               of the rectangle differ from its commonest
 //                               colour (text or marks on a plain face);
@@ -1669,6 +1673,19 @@ int Run(int argc, char** argv)
         return 0;
     }
     // --- For lists and boxes ------------------------------------------------
+    if (command == "pointer") {
+        const int grab = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync, None,
+                                      None, CurrentTime);
+        if (grab == GrabSuccess) {
+            XUngrabPointer(display, CurrentTime);
+            XSync(display, False);
+        }
+        std::printf("%s\n", grab == GrabSuccess      ? "free"
+                            : grab == AlreadyGrabbed ? "grabbed"
+                            : grab == GrabFrozen     ? "frozen"
+                                                     : "unknown");
+        return 0;
+    }
     if (command == "dclick" && argc >= 4) {
         MoveTo(num(2), num(3));
         for (int i = 0; i < 2; ++i) {
