@@ -2510,8 +2510,13 @@ TEST(SdlDisplay, InputThatArrivedIsSeenWithoutBeingTaken)
         int messages;
     };
     const TCase cases[] = {
-        {"a key", [&] { FakeKey(x, XK_a, true); }, 1},
-        {"its release", [&] { FakeKey(x, XK_a, false); }, 1},
+        // Pressed and let go together: a key held would repeat.
+        {"a key",
+         [&] {
+             FakeKey(x, XK_a, true);
+             FakeKey(x, XK_a, false);
+         },
+         2},
         {"a click",
          [&] {
              FakeButton(x, true);
