@@ -43,7 +43,7 @@ constexpr int LineStep = 20;
 // caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
 // The small pieces (a few milliseconds each) a turn of it lays out one
-// after another, as long as no key, button or wheel waits: a room of
+// after another, as long as no key, button, wheel or drag waits: a room of
 // thousands of blocks is laid out whole in about the time its layout
 // takes, not in as many timer waits as it has pieces, and the user's input
 // waits for one piece.

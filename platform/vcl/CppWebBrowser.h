@@ -15,12 +15,12 @@
 // long it is. A page is laid out as far as the window shows it (a room
 // switched to opens at its top, one screen laid out, however long the
 // room); the rest is laid out piece after piece while the loop idles and
-// no input waits, the
-// vertical scroll bar sized by the page's estimated height until then,
-// and at once when a scroll, a selection or a question needs it; its end,
-// when that is shown first (End, the chat scrolled to its last line), is
-// laid out apart and the middle as the loop idles, the window kept on what
-// it shows when the two meet (see THtmlView::LayOutEnd). Of a long
+// no input waits, the vertical scroll bar sized by the page's estimated
+// height until then, and at once when a scroll, a selection or a question
+// needs it; its end, when that is shown first (End, the chat scrolled to
+// its last line), is laid out apart and the middle as the loop idles, the
+// window kept on what it shows when the two meet (see
+// THtmlView::LayOutEnd). Of a long
 // page's file only the start is read first; the rest is read as a page
 // that grew, while the loop idles or when a scroll or a question reaches it.
 //

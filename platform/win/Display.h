@@ -117,8 +117,8 @@ public:
     // thread; never blocks).
     virtual void PumpEvents() = 0;
     // Whether a key, a mouse button, the wheel or a drag's move has arrived
-    // that PumpEvents has not turned into input yet (GUI thread; never blocks): nothing is
-    // taken and no window is told of anything.
+    // that PumpEvents has not turned into input yet (GUI thread; never
+    // blocks): nothing is taken and no window is told of anything.
     [[nodiscard]] virtual bool InputArrived() { return false; }
     // Blocks until an event arrives, Wake is called or `milliseconds` pass
     // on the clock (INFINITE: no limit).
