@@ -20,10 +20,13 @@ void THtmlContainer::LayOutEnd(int height)
     // out (a quarter more), then twice as far back as the end laid out
     // reaches each time it is not tall enough: what is laid out again
     // stays as long as what is shown.
+    // Far more than a screen (a scroll far down the page) is asked for
+    // from a cut that far back at once, not by doubling.
     const double perPixel = static_cast<double>(LaidTo() - headEnd_) / std::max(Height(), 1);
-    std::size_t back = apart
-                           ? 2 * (source_.size() - endFrom_)
-                           : std::clamp(static_cast<std::size_t>(1.25 * perPixel * height), IdlePieceBytes, PieceBytes);
+    const auto want = static_cast<std::size_t>(1.25 * perPixel * height);
+    std::size_t back = apart                   ? 2 * (source_.size() - endFrom_)
+                       : want > 4 * PieceBytes ? want
+                                               : std::clamp(want, IdlePieceBytes, PieceBytes);
     const std::size_t laidOut = laidOut_;
     for (;;) {
         const std::size_t from = back < source_.size() ? NextCut(source_, source_.size() - back) : source_.size();
@@ -86,7 +89,14 @@ bool THtmlContainer::LayOutEndFrom(std::size_t from)
 void THtmlContainer::LayOutShown(int top, int bottom)
 {
     if (!EndApart()) {
-        LayOutTo(bottom);
+        // Shown far down a page read to its end (the scroll bar's thumb
+        // dragged there), nearer its end than what is laid out: the end is
+        // laid out apart as far up as that.
+        const int end = EstimatedHeight();
+        if (toCome_ == 0 && bottom > Height() && top < end && end - top < bottom - Height())
+            LayOutEnd(end - top);
+        else
+            LayOutTo(bottom);
         return;
     }
     const int endTop = EndTop();

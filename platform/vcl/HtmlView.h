@@ -171,8 +171,9 @@ public:
     // first.
     void LayOutEnd(int height);
     // Lays out what the page shows between page y `top` and `bottom`: from
-    // the top down, or from the end laid out apart up when that is nearer
-    // (Draw lays out so what it paints).
+    // the top down, or from the page's end up, laid out apart, when that is
+    // nearer (a scroll far down a page read to its end; Draw lays out so
+    // what it paints).
     void LayOutShown(int top, int bottom);
     // How far down the end laid out apart moved since the last call (0:
     // not at all), and from which page y, into `from`: everything at or

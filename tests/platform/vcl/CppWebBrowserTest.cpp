@@ -1265,6 +1265,47 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
     }
 }
 
+// Scrolled far down right after the switch (the thumb dragged there), the
+// room lays out what is shown from its end up, not all that lies above it;
+// the window keeps showing the same lines when the rest comes.
+TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
+{
+    constexpr int Lines = 1500;
+    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+    std::string page = head;
+    for (int i = 0; i < Lines; ++i)
+        page += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
+    const AnsiString quiet = Write("quiet.html", head + "<div>a quiet room</div>\r\n");
+    const AnsiString busy = Write("busy.html", page);
+    // From the end, at two places: within a screen of it, and a fifth of
+    // the room above it.
+    for (const int above : {100, Lines * 13 / 5}) {
+        SCOPED_TRACE(above);
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        browser->Navigate(AnsiToWide(busy));
+        Pump();
+        // One turn of the layout timer reads the rest of the file.
+        const std::size_t read = browser->LaidOutBytes();
+        clock.Advance(10);
+        Pump();
+        EXPECT_EQ(browser->LaidOutBytes(), read);
+        const std::size_t before = browser->LaidOutBytes();
+        browser->Document()->Body()->SetScrollTop(ScrollMax() + 1 - browser->ClientHeight() - above);
+        Pump();
+        EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 2);  // from the top: three quarters
+        const std::string shown = Shot(true);
+        EXPECT_EQ(shown, Shot(false));
+        const int fromTheEnd = ScrollMax() + 1 - browser->ScrollTop();
+        Idle();
+        const int height = Lines * 13;
+        EXPECT_EQ(ScrollMax(), height - 1);
+        EXPECT_EQ(browser->ScrollTop(), height - fromTheEnd);
+        EXPECT_EQ(Shot(true), shown);
+        EXPECT_EQ(Shot(true), Shot(false));
+    }
+}
+
 TEST_F(CppWebBrowserSelectionTest, DragsClicksAndKeysSelectAndCtrlCCopiesTheText)
 {
     enum TGesture { Dragged, DoubleClick, TripleClick, ShiftClick, CtrlA };
