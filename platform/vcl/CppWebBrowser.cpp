@@ -748,7 +748,22 @@ void TCppWebBrowser::Scroll(int bar, int code)
     case SB_PAGEUP: pos -= std::max(page, 1); break;
     case SB_PAGEDOWN: pos += std::max(page, 1); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
+    case SB_THUMBPOSITION:
+        pos = info.nTrackPos;
+        // The thumb let go where its drag last took the page: the page stays,
+        // though the end laid out apart may have moved it since (the page
+        // follows the end's lines when the middle comes; the thumb does not).
+        if (bar == SB_VERT && code == SB_THUMBPOSITION && pos == thumbY_) {
+            thumbY_ = -1;
+            return;
+        }
+        if (bar == SB_VERT)
+            thumbY_ = code == SB_THUMBTRACK ? pos : -1;
+        break;
+    case SB_ENDSCROLL:
+        if (bar == SB_VERT)
+            thumbY_ = -1;
+        return;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM: pos = INT_MAX; break;  // the page's end, not the estimate's
     default: return;

@@ -1278,9 +1278,16 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
     const AnsiString quiet = Write("quiet.html", head + "<div>a quiet room</div>\r\n");
     const AnsiString busy = Write("busy.html", page);
     // From the end, at two places: within a screen of it, and a fifth of
-    // the room above it.
-    for (const int above : {100, Lines * 13 / 5}) {
-        SCOPED_TRACE(above);
+    // the room above it; and there with the thumb dragged, let go only after
+    // the rest came and moved the end, and the page with it: the page stays
+    // on the lines it showed, not where the thumb was before they moved.
+    struct Case {
+        int above;
+        bool thumb;
+    };
+    for (const Case c : {Case{100, false}, Case{Lines * 13 / 5, false}, Case{Lines * 13 / 5, true}}) {
+        SCOPED_TRACE(c.above);
+        SCOPED_TRACE(c.thumb ? "the thumb" : "SetScrollTop");
         browser->Navigate(AnsiToWide(quiet));
         Pump();
         browser->Navigate(AnsiToWide(busy));
@@ -1291,13 +1298,27 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
         Pump();
         EXPECT_EQ(browser->LaidOutBytes(), read);
         const std::size_t before = browser->LaidOutBytes();
-        browser->Document()->Body()->SetScrollTop(ScrollMax() + 1 - browser->ClientHeight() - above);
+        const int target = ScrollMax() + 1 - browser->ClientHeight() - c.above;
+        if (c.thumb) {
+            // A scroll bar not tracking tells its position as the thumb's.
+            SetScrollPos(browser->Handle(), SB_VERT, target, FALSE);
+            SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
+        } else {
+            browser->Document()->Body()->SetScrollTop(target);
+        }
         Pump();
         EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 2);  // from the top: three quarters
         const std::string shown = Shot(true);
         EXPECT_EQ(shown, Shot(false));
         const int fromTheEnd = ScrollMax() + 1 - browser->ScrollTop();
         Idle();
+        if (c.thumb) {
+            EXPECT_NE(browser->ScrollTop(), target);
+            SetScrollPos(browser->Handle(), SB_VERT, target, FALSE);
+            SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBPOSITION, 0);
+            SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+            Pump();
+        }
         const int height = Lines * 13;
         EXPECT_EQ(ScrollMax(), height - 1);
         EXPECT_EQ(browser->ScrollTop(), height - fromTheEnd);
