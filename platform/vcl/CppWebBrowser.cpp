@@ -750,10 +750,11 @@ void TCppWebBrowser::Scroll(int bar, int code)
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
         pos = info.nTrackPos;
-        // The thumb let go where its drag last took the page: the page stays,
-        // though the end laid out apart may have moved it since (the page
-        // follows the end's lines when the middle comes; the thumb does not).
-        if (bar == SB_VERT && code == SB_THUMBPOSITION && pos == thumbY_) {
+        // The thumb let go after a drag, which took the page where the
+        // thumb went: the page stays, though the end laid out apart may have
+        // moved it since (the page follows the end's lines when the middle
+        // comes; the thumb, and the range it is let go in, do not).
+        if (bar == SB_VERT && code == SB_THUMBPOSITION && thumbY_ >= 0) {
             thumbY_ = -1;
             return;
         }
