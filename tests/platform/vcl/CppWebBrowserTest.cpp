@@ -1097,20 +1097,30 @@ protected:
         return clipboard->GetText(text) ? text : AnsiString("(nothing)");
     }
 
+    // A busy room's page: lines of 13 pixels, many screens of them, in a
+    // file longer than what a switch reads of it first (busy.html, `busy`),
+    // beside a quiet room's (`quiet`); returns the busy page.
+    static constexpr int BusyLines = 1500;
+    std::string BusyRoom()
+    {
+        const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+        std::string page = head;
+        for (int i = 0; i < BusyLines; ++i)
+            page += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
+        quiet = Write("quiet.html", head + "<div>a quiet room</div>\r\n");
+        busy = Write("busy.html", page);
+        return page;
+    }
+
     TMemoryClipboard* clipboard = nullptr;
+    AnsiString quiet;
+    AnsiString busy;
 };
 
 TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhereverTheUserGoes)
 {
-    // A busy room's page: lines of 13 pixels, many screens of them, in a
-    // file longer than what a switch reads of it first.
-    constexpr int Lines = 1500;
-    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
-    std::string page = head;
-    for (int i = 0; i < Lines; ++i)
-        page += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
-    const AnsiString quiet = Write("quiet.html", head + "<div>a quiet room</div>\r\n");
-    const AnsiString busy = Write("busy.html", page);
+    constexpr int Lines = BusyLines;
+    const std::string page = BusyRoom();
     struct Case {
         const char* name;
         std::function<void()> go;
@@ -1270,13 +1280,8 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
 // the window keeps showing the same lines when the rest comes.
 TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
 {
-    constexpr int Lines = 1500;
-    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
-    std::string page = head;
-    for (int i = 0; i < Lines; ++i)
-        page += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
-    const AnsiString quiet = Write("quiet.html", head + "<div>a quiet room</div>\r\n");
-    const AnsiString busy = Write("busy.html", page);
+    constexpr int Lines = BusyLines;
+    const std::string page = BusyRoom();
     // From the end, at two places: within a screen of it, and a fifth of
     // the room above it; and there with the thumb dragged, let go only after
     // the rest came and moved the end, and the page with it: the page stays
