@@ -18,10 +18,18 @@ edit_strategy() { # which showing
   x unpainted "Add Strategy" 16 >/dev/null || fail "the strategy editor is not painted ($1 showing)"
 }
 # The editor's box at (bx, by) of the window, its text through the clipboard.
+# The click has reached the box before the keys are sent: a window manager
+# that focuses on a click holds the pointer's events until it lets them
+# through, while keys sent meanwhile go straight to the box that had the
+# focus (openbox on a loaded machine: Ctrl+A went to the other box).
 box_text() { # bx by
   geometry "Add Strategy"
   x unclip
   x click $((g_x + $1)) $((g_y + $2))
+  for _ in $(seq 1 100); do
+    [ "$(xdesk pointer)" = free ] && break
+    sleep 0.05
+  done
   x key ctrl+a ctrl+c
   x clipboard || fail "no text copied from the strategy editor's box at $1, $2"
 }
