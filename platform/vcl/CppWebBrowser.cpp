@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // ===== The fetcher seam ============================================================
 
@@ -754,16 +755,15 @@ void TCppWebBrowser::Scroll(int bar, int code)
         // thumb went: the page stays, though the end laid out apart may have
         // moved it since (the page follows the end's lines when the middle
         // comes; the thumb, and the range it is let go in, do not).
-        if (bar == SB_VERT && code == SB_THUMBPOSITION && thumbY_ >= 0) {
-            thumbY_ = -1;
-            return;
+        if (bar == SB_VERT) {
+            const bool dragged = std::exchange(thumbDragged_, code == SB_THUMBTRACK);
+            if (dragged && code == SB_THUMBPOSITION)
+                return;
         }
-        if (bar == SB_VERT)
-            thumbY_ = code == SB_THUMBTRACK ? pos : -1;
         break;
     case SB_ENDSCROLL:
         if (bar == SB_VERT)
-            thumbY_ = -1;
+            thumbDragged_ = false;
         return;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM: pos = INT_MAX; break;  // the page's end, not the estimate's

@@ -321,8 +321,8 @@ private:
     unsigned pendingToken_ = 0;
     int scrollX_ = 0;
     int scrollY_ = 0;
-    // Where the vertical thumb's drag last took the page (-1: no drag).
-    int thumbY_ = -1;
+    // The vertical thumb is being dragged (its moves took the page along).
+    bool thumbDragged_ = false;
     // The keyboard reached the page with Tab (its focus is shown), not with
     // a click in it or the activation of its window.
     bool tabbedInto_ = false;

@@ -19,9 +19,8 @@ void THtmlContainer::LayOutEnd(int height)
     // From a cut as far before the end as `height` takes of what is laid
     // out (a quarter more), then twice as far back as the end laid out
     // reaches each time it is not tall enough: what is laid out again
-    // stays as long as what is shown.
-    // Far more than a screen (a scroll far down the page) is asked for
-    // from a cut that far back at once, not by doubling.
+    // stays as long as what is shown. Far more than a screen (a scroll far
+    // down the page) is asked for from a cut that far back at once.
     const double perPixel = static_cast<double>(LaidTo() - headEnd_) / std::max(Height(), 1);
     const auto want = static_cast<std::size_t>(1.25 * perPixel * height);
     std::size_t back = apart                   ? 2 * (source_.size() - endFrom_)
