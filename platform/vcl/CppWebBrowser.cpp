@@ -654,7 +654,7 @@ void TCppWebBrowser::UpdateScrollBars()
         SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
-POINT TCppWebBrowser::ClampScroll(int x, int y)
+POINT TCppWebBrowser::ClampScroll(int x, int y, bool byThumb)
 {
     const SIZE view = ViewSize();
     // What the window shows there is laid out first: then the page's end is
@@ -667,11 +667,11 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
         ReadRest();
         page.LayOutEnd(static_cast<int>(view.cy));
     } else {
-        page.LayOutShown(y, bottom);
+        page.LayOutShown(y, bottom, byThumb);
         // Past the start of the file read, the rest of it.
         if (page.LaidOutWhole() && pageFile_.Unread() > 0) {
             ReadRest();
-            page.LayOutShown(y, bottom);
+            page.LayOutShown(y, bottom, byThumb);
         }
     }
     // The end shown moved to where it truly stands: the scroll goes with it.
@@ -680,11 +680,11 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
                  std::clamp(y, 0, std::max(0, page.EstimatedHeight() - static_cast<int>(view.cy)))};
 }
 
-void TCppWebBrowser::ScrollTo(int x, int y)
+void TCppWebBrowser::ScrollTo(int x, int y, bool byThumb)
 {
     const int width = view_->EstimatedWidth();
     const int height = view_->EstimatedHeight();
-    const POINT clamped = ClampScroll(x, y);
+    const POINT clamped = ClampScroll(x, y, byThumb);
     // Laying out what the window is to show may have moved the estimate of
     // the page's end, and the bars' range with it.
     if (HandleAllocated() && (view_->EstimatedWidth() != width || view_->EstimatedHeight() != height))
@@ -770,7 +770,7 @@ void TCppWebBrowser::Scroll(int bar, int code)
     default: return;
     }
     if (bar == SB_VERT)
-        ScrollTo(scrollX_, pos);
+        ScrollTo(scrollX_, pos, code == SB_THUMBTRACK || code == SB_THUMBPOSITION);
     else
         ScrollTo(pos, scrollY_);
 }

@@ -191,8 +191,9 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     // --- Scrolling ------------------------------------------------------------------------------
     [[nodiscard]] int ScrollLeft() const { return scrollX_; }
     [[nodiscard]] int ScrollTop() const { return scrollY_; }
-    // Clamps to the page and moves the scroll bars.
-    void ScrollTo(int x, int y);
+    // Clamps to the page and moves the scroll bars. `byThumb`: y is the
+    // scroll bar thumb's, a place of the page's estimated height.
+    void ScrollTo(int x, int y, bool byThumb = false);
     [[nodiscard]] int ContentHeight() const;
     [[nodiscard]] int ContentWidth() const;
 
@@ -303,8 +304,9 @@ private:
     void UpdateScrollBars();
     void Scroll(int bar, int code);
     [[nodiscard]] SIZE ViewSize();
-    // (x, y) limited to the scroll range of the page in the window.
-    [[nodiscard]] POINT ClampScroll(int x, int y);
+    // (x, y) limited to the scroll range of the page in the window (`byThumb`
+    // as for ScrollTo).
+    [[nodiscard]] POINT ClampScroll(int x, int y, bool byThumb = false);
 
     std::unique_ptr<THtmlView> view_;
     std::unique_ptr<THtmlDocument> document_;

@@ -250,9 +250,13 @@ void THtmlContainer::LayOutAround(int y)
 bool THtmlContainer::AddPiecesTo(int bottom, std::size_t pieceBytes)
 {
     const auto standsAlone = [this] { return pieces_.Last().readClean && pieces_.Last().endsClean; };
-    while (pieces_.Empty() || (LaidTo() < source_.size() && (pieces_.Height() < bottom || !standsAlone())))
+    while (pieces_.Empty() || (LaidTo() < source_.size() && (pieces_.Height() < bottom || !standsAlone()))) {
         if (!AddPiece(pieceBytes))
             return false;
+        // A stretch laid out apart is met on the way.
+        if (EndApart() && !MeetTheEnd())
+            return false;
+    }
     return true;
 }
 
@@ -265,7 +269,19 @@ bool THtmlContainer::AddPiece(std::size_t pieceBytes)
     // (a stretch that does not may still end at the source's end).
     const std::size_t at = LaidTo();
     TPieceEnd read{};
-    const std::size_t end = PieceEnd(source_, headEnd_, at, pieceBytes, read);
+    std::size_t end = PieceEnd(source_, headEnd_, at, pieceBytes, read);
+    // A piece that would reach into a stretch of the middle laid out apart
+    // stops where that begins, where the reader stands clean there: the
+    // stretch is then met exactly where it stands on the page. (The end
+    // needs no such cut: the page's end is where it stands.)
+    if (EndApart() && !EndIsLast() && at < endFrom_ && end > endFrom_) {
+        const TPieceEnd before = ReadStretch(std::string_view(source_).substr(0, headEnd_),
+                                             std::string_view(source_).substr(at, endFrom_ - at));
+        if (before == TPieceEnd::Clean) {
+            end = endFrom_;
+            read = before;
+        }
+    }
     return read != TPieceEnd::Whole && AddStretch(at, end, read) != TPieceEnd::Whole && spent_ <= budget;
 }
 
@@ -276,8 +292,8 @@ int THtmlContainer::EstimatedHeight() const
     if ((LaidOutWhole() && toCome_ == 0) || laid <= headEnd_)
         return height;
     if (EndApart()) {
-        const double bytes = static_cast<double>(laid - headEnd_ + source_.size() - endFrom_);
-        const double rest = static_cast<double>(height + endPieces_.Height()) * static_cast<double>(toCome_) / bytes;
+        // Under the stretch apart: the bytes it does not reach, and those to come.
+        const double rest = static_cast<double>(source_.size() - EndTo() + toCome_) / std::max(BytesPerPixel(), 1e-3);
         return static_cast<int>(std::min<double>(endBottom_ + rest, INT_MAX / 2));
     }
     const double rest = static_cast<double>(height) * static_cast<double>(source_.size() + toCome_ - laid) /

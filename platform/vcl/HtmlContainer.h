@@ -193,35 +193,75 @@ public:
     // pieces of its last bytes are laid out apart, by the same rules, from
     // a cut near the end (the blocks of a page the program grows stand
     // alone), and placed with their bottom at the page's estimated end. The
-    // middle, between what is laid out from the top and the end, is a gap
-    // of estimated height; the layout from the top goes on while the loop
+    // middle, between what is laid out from the top and the end, is a gap of
+    // estimated height; the layout from the top goes on while the loop
     // idles, and when it reaches the end's bytes it lays them out as its
     // own (a screen or so) and the end moves to where it truly stands: the
     // move is kept for the caller, who scrolls as far to show the same.
     // A page that grows while the gap is open adds to the end.
+    //
+    // A place shown far from both (the scroll bar's thumb dragged into the
+    // middle) is laid out apart the same way, a stretch of the middle from
+    // a cut just above it, placed where the estimate puts its bytes: the
+    // "end" is then one that does not reach the page's end, with a gap of
+    // estimated height under it too. It grows down as it is scrolled down,
+    // up as the end does, and the top takes it over when it reaches its
+    // bytes. There is one stretch apart at a time: another place far from
+    // it replaces it, unless it holds a selection.
 
     // Lays out the end of the page, `height` pixels of it at least, apart
-    // (or the rest from the top when little is left between them).
+    // (or the rest from the top when little is left between them). A
+    // stretch of the middle apart goes (or, holding a selection, is laid
+    // out down to the end).
     void LayOutEnd(int height);
 
-    // Lays out what the page shows between page y `top` and `bottom`: from
-    // the top down, or the end up when that is nearer.
-    void LayOutShown(int top, int bottom);
+    // Lays out what the page shows between page y `top` and `bottom` the
+    // cheapest way: from the top down, or the stretch apart further up or
+    // down; where the place is one of the estimated height (the scroll
+    // bar's thumb dragged there: `byEstimate`), the end up or a stretch of
+    // the middle apart too. A place of the page laid out (a scroll kept
+    // across a reload) is laid out where it truly stands.
+    void LayOutShown(int top, int bottom, bool byEstimate = false);
 
     // The page y of the end's top, and whether there is an end apart.
     [[nodiscard]] int EndTop() const { return endBottom_ - endPieces_.Height(); }
     [[nodiscard]] bool EndApart() const { return endFrom_ != 0; }
+    // Where in the source the end apart stops, and whether that is the
+    // page's end (not a stretch of its middle).
+    [[nodiscard]] std::size_t EndTo() const { return endPieces_.Empty() ? endFrom_ : endPieces_.Last().end; }
+    [[nodiscard]] bool EndIsLast() const { return EndApart() && EndTo() >= source_.size(); }
+    // Whether page y `y` lies on the end apart.
+    [[nodiscard]] bool InTheEnd(int y) const { return EndApart() && y >= EndTop() && (y < endBottom_ || EndIsLast()); }
 
-    // Lays out the end apart anew, from the cut at or after `from`; false
-    // when a piece of it changes the page as a whole.
-    bool LayOutEndFrom(std::size_t from);
+    // The bytes of the source a pixel of the page holds, as far as it is
+    // laid out (the end apart too).
+    [[nodiscard]] double BytesPerPixel() const;
+
+    // Lays out the end apart anew, from the cut at or after `from` to
+    // `to` (or a little past it where no cut stands there), or until it is
+    // `height` tall; false when a piece of it changes the page as a whole.
+    bool LayOutEndFrom(std::size_t from, std::size_t to, int height = INT_MAX);
+
+    // Lays out a stretch of the middle apart that shows page y `top` to
+    // `bottom` (the gap there mapped to its bytes as the estimate does);
+    // false when it is too near the top for that.
+    bool LayOutMiddle(int top, int bottom);
+
+    // Lays the end apart out further up, until it is `height` tall (or
+    // from the top down to it, when little is left between them).
+    void LayOutEndUp(int height);
+
+    // Lays the end apart out further down, until its bottom reaches page y
+    // `bottom` or the page's end.
+    void LayOutEndDown(int bottom);
 
     // After a layout from the top: the end laid out as the top's own once
     // the top reached its bytes, or moved down when the top reached below
     // its top. False as AddPiece.
     bool MeetTheEnd();
 
-    // Adds the page's bytes from `from` on, new at its end, to the end apart.
+    // Adds the page's bytes from `from` on, new at its end, to the end
+    // apart (when that reaches them).
     void GrowTheEnd(std::size_t from);
 
     // The end moved down by `by` from page y `from`.

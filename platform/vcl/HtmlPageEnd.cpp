@@ -1,5 +1,6 @@
-// THtmlContainer: the end of a page in pieces laid out before its middle
-// (see "The end before the middle" in HtmlContainer.h).
+// THtmlContainer: the end of a page in pieces laid out before its middle,
+// and a stretch of the middle laid out apart (see "The end before the
+// middle" in HtmlContainer.h).
 #include "platform/vcl/HtmlContainer.h"
 
 #include <algorithm>
@@ -8,10 +9,29 @@
 
 namespace html {
 
+double THtmlContainer::BytesPerPixel() const
+{
+    const double bytes = static_cast<double>(LaidTo() - headEnd_ + (EndApart() ? EndTo() - endFrom_ : 0));
+    const double pixels = static_cast<double>(Height()) + (EndApart() ? endPieces_.Height() : 0);
+    return bytes / std::max(pixels, 1.0);
+}
+
 void THtmlContainer::LayOutEnd(int height)
 {
     if (LaidOutWhole())
         return;
+    if (EndApart() && !EndIsLast()) {
+        // A stretch of the middle apart: laid out on down to the end where
+        // that is nearer than a new end's cut (or where it holds a
+        // selection, which stays on it), else dropped.
+        const double want = 1.25 * BytesPerPixel() * height;
+        if (endSelection_ || static_cast<double>(source_.size() - EndTo()) < want)
+            LayOutEndDown(INT_MAX);
+        else
+            DropTheEnd();
+        if (LaidOutWhole() || (EndApart() && !EndIsLast()))
+            return;
+    }
     if (EndApart() && endPieces_.Height() >= height)
         return;
     const bool apart = EndApart();
@@ -21,8 +41,7 @@ void THtmlContainer::LayOutEnd(int height)
     // reaches each time it is not tall enough: what is laid out again
     // stays as long as what is shown. Far more than a screen (a scroll far
     // down the page) is asked for from a cut that far back at once.
-    const double perPixel = static_cast<double>(LaidTo() - headEnd_) / std::max(Height(), 1);
-    const auto want = static_cast<std::size_t>(1.25 * perPixel * height);
+    const auto want = static_cast<std::size_t>(1.25 * BytesPerPixel() * height);
     std::size_t back = apart                   ? 2 * (source_.size() - endFrom_)
                        : want > 4 * PieceBytes ? want
                                                : std::clamp(want, IdlePieceBytes, PieceBytes);
@@ -37,7 +56,7 @@ void THtmlContainer::LayOutEnd(int height)
         back *= 2;
         if (from >= source_.size())
             continue;  // no cut in the last bytes
-        if (!LayOutEndFrom(from)) {
+        if (!LayOutEndFrom(from, source_.size())) {
             DropTheEnd();
             LayOutTo(INT_MAX);
             return;
@@ -59,19 +78,60 @@ void THtmlContainer::LayOutEnd(int height)
     }
 }
 
-bool THtmlContainer::LayOutEndFrom(std::size_t from)
+void THtmlContainer::LayOutEndUp(int height)
+{
+    if (EndIsLast()) {
+        LayOutEnd(height);
+        return;
+    }
+    if (endPieces_.Height() >= height)
+        return;
+    // As the end is laid out further up: from a cut twice as far back each
+    // time, down to where the stretch stops, its bottom staying.
+    const int top = EndTop();
+    const std::size_t to = EndTo();
+    const std::size_t laidOut = laidOut_;
+    for (std::size_t back = 2 * (to - endFrom_);; back *= 2) {
+        const std::size_t from = back < to ? NextCut(source_, to - back) : to;
+        if (back >= to || from < LaidTo() + 2 * PieceBytes) {
+            // Little is left between the top and the stretch: it is met from the top.
+            LayOutTo(endBottom_);
+            return;
+        }
+        if (from >= endFrom_)
+            continue;  // no cut before it
+        if (!LayOutEndFrom(from, to)) {
+            DropTheEnd();
+            LayOutTo(INT_MAX);
+            return;
+        }
+        if (endPieces_.Height() >= height)
+            break;
+    }
+    laidOut_ = laidOut;
+    if (EndTop() < Height())
+        MoveTheEnd(top, Height() - EndTop());
+}
+
+bool THtmlContainer::LayOutEndFrom(std::size_t from, std::size_t to, int height)
 {
     const int changed = changedFrom_;
     // A selection in the end stays on the same text, which is the new end's last.
     std::optional<TPageText> selected;
     if (endSelection_ && endText_.HasSelection())
         selected = endText_;
+    const std::string_view head = std::string_view(source_).substr(0, headEnd_);
     const bool laid = AtTheEnd([&] {
         text_.Truncate(TPageText::TMark{});
         pieces_.Clear();
-        for (std::size_t at = from; at < source_.size();) {
+        for (std::size_t at = from; at < to && pieces_.Height() < height;) {
             TPieceEnd read{};
-            const std::size_t end = PieceEnd(source_, headEnd_, at, PieceBytes, read);
+            std::size_t end = PieceEnd(source_, headEnd_, at, PieceBytes, read);
+            if (end > to) {
+                // The stretch stops where it stopped before.
+                end = to;
+                read = ReadStretch(head, std::string_view(source_).substr(at, end - at));
+            }
             if (read == TPieceEnd::Whole || AddStretch(at, end, read) == TPieceEnd::Whole)
                 return false;
             at = end;
@@ -85,27 +145,113 @@ bool THtmlContainer::LayOutEndFrom(std::size_t from)
     return laid;
 }
 
-void THtmlContainer::LayOutShown(int top, int bottom)
+bool THtmlContainer::LayOutMiddle(int top, int bottom)
 {
-    if (!EndApart()) {
-        // Shown far down a page read to its end (the scroll bar's thumb
-        // dragged there), nearer its end than what is laid out: the end is
-        // laid out apart as far up as that.
-        const int end = EstimatedHeight();
-        if (toCome_ == 0 && bottom > Height() && top < end && end - top < bottom - Height())
-            LayOutEnd(end - top);
-        else
-            LayOutTo(bottom);
+    // The gap `top` stands in (above the stretch apart or under it) and
+    // the bytes it stands for.
+    int gapTop = Height();
+    int gapBottom = EstimatedHeight();
+    std::size_t first = LaidTo();
+    std::size_t last = source_.size();
+    if (EndApart() && top < EndTop()) {
+        gapBottom = EndTop();
+        last = endFrom_;
+    } else if (EndApart()) {
+        gapTop = endBottom_;
+        first = EndTo();
+    }
+    if (top < gapTop || gapBottom <= gapTop || last <= first)
+        return false;
+    const double bytesPerPixel = static_cast<double>(last - first) / (gapBottom - gapTop);
+    const auto at = first + static_cast<std::size_t>(bytesPerPixel * (top - gapTop));
+    // From a cut a little above it: the estimate is only an estimate.
+    const std::size_t from = NextCut(source_, at - std::min(at - first, IdlePieceBytes));
+    if (from < LaidTo() + 2 * PieceBytes || from >= last)
+        return false;
+    const int y = std::min(top, gapTop + static_cast<int>(static_cast<double>(from - first) / bytesPerPixel));
+    DropTheEnd();
+    const std::size_t laidOut = laidOut_;
+    if (!LayOutEndFrom(from, source_.size(), bottom - y)) {
+        DropTheEnd();
+        LayOutTo(INT_MAX);
+    } else {
+        endBottom_ = y + endPieces_.Height();
+    }
+    laidOut_ = laidOut;
+    return true;
+}
+
+void THtmlContainer::LayOutEndDown(int bottom)
+{
+    const int height = endPieces_.Height();
+    const int top = EndTop();
+    const int changed = changedFrom_;
+    changedFrom_ = INT_MAX;
+    const std::size_t laidOut = laidOut_;
+    const bool laid = AtTheEnd([&] {
+        while (LaidTo() < source_.size() && top + pieces_.Height() < bottom)
+            if (!AddPiece(PieceBytes))
+                return false;
+        return true;
+    });
+    laidOut_ = laidOut;
+    if (!laid) {
+        DropTheEnd();
+        LayOutTo(INT_MAX);
         return;
     }
-    const int endTop = EndTop();
-    if (bottom <= Height() || top >= endTop)
+    // The stretch's top stays; its bottom goes down with it.
+    endBottom_ += endPieces_.Height() - height;
+    changedFrom_ = std::min(changed, changedFrom_ == INT_MAX ? INT_MAX : top + changedFrom_);
+}
+
+void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
+{
+    if (LaidOutWhole() || bottom <= Height() || (InTheEnd(top) && (EndIsLast() || bottom <= endBottom_)))
         return;
-    // The end laid out further up when it is nearer than the top's bottom.
-    if (endTop - top < bottom - Height())
-        LayOutEnd(endBottom_ - top);
-    else
-        LayOutTo(bottom);
+    // What each way lays out, in bytes: from the top down to the bottom
+    // shown; the stretch apart up to the top shown (laid out again from
+    // a cut that far back) or down to the bottom; the end up to the top;
+    // a new stretch of the middle, a screen and the cuts around it.
+    enum class TWay { FromTheTop, Up, Down, TheEnd, Middle };
+    const double perPixel = BytesPerPixel();
+    TWay way = TWay::FromTheTop;
+    double cost = perPixel * (bottom - Height());
+    const auto consider = [&](bool can, double bytes, TWay it) {
+        if (can && bytes < cost) {
+            cost = bytes;
+            way = it;
+        }
+    };
+    const int end = EstimatedHeight();
+    if (EndApart()) {
+        consider(top < EndTop(), 1.25 * perPixel * (endBottom_ - top), TWay::Up);
+        consider(!EndIsLast() && bottom > endBottom_, perPixel * (bottom - endBottom_), TWay::Down);
+    }
+    // Only a file read to its end has an end to lay out; a stretch apart
+    // that holds a selection stays.
+    if (byEstimate && toCome_ == 0 && (!endSelection_ || EndIsLast())) {
+        consider(top < end, 1.25 * perPixel * (end - top), TWay::TheEnd);
+        consider(true, 1.25 * perPixel * (bottom - top) + 2.0 * PieceBytes, TWay::Middle);
+    }
+    switch (way) {
+    case TWay::FromTheTop: LayOutTo(bottom); break;
+    case TWay::Up:
+        LayOutEndUp(endBottom_ - top);
+        if (EndApart() && !EndIsLast() && bottom > endBottom_)
+            LayOutEndDown(bottom);
+        break;
+    case TWay::Down:
+        LayOutEndDown(bottom);
+        if (EndApart() && top < EndTop())
+            LayOutEndUp(endBottom_ - top);
+        break;
+    case TWay::TheEnd: LayOutEnd(end - top); break;
+    case TWay::Middle:
+        if (!LayOutMiddle(top, bottom))
+            LayOutTo(bottom);
+        break;
+    }
 }
 
 bool THtmlContainer::MeetTheEnd()
@@ -118,24 +264,42 @@ bool THtmlContainer::MeetTheEnd()
             MoveTheEnd(top, Height() - top);
         return true;
     }
-    // The top reached the end's bytes: the rest laid out as its own, and
-    // the end moves to where the page truly ends, its selection with it.
+    // The top reached the stretch's bytes: it lays them out as its own, and
+    // the stretch moves to where it truly stands, its selection with it.
+    // The end's bottom is the page's; a stretch of the middle stands where
+    // its first bytes do in the top's pieces: its body's content starts
+    // where theirs ends where they stopped there (they do where a cut reads
+    // clean), else as far down the last as the bytes are.
+    const bool last = EndIsLast();
     const int bottom = endBottom_;
+    const int height = endPieces_.Height();
+    const bool exact = LaidTo() == endFrom_;
+    const TPiece& piece = pieces_.Last();
+    const double share = exact ? 1.0
+                               : static_cast<double>(std::max(endFrom_, piece.begin) - piece.begin) /
+                                     static_cast<double>(std::max<std::size_t>(piece.end - piece.begin, 1));
+    const int met = piece.top + piece.bodyTop + static_cast<int>(share * piece.height) -
+                    (endPieces_.Empty() ? 0 : endPieces_.Pieces().front().bodyTop);
+    const TPageText::TMark mark = text_.Mark();
     std::optional<TPageText> selected;
     if (endSelection_ && endText_.HasSelection())
         selected = endText_;
     DropTheEnd();
-    if (!AddPiecesTo(INT_MAX, PieceBytes))
+    if (!AddPiecesTo(last ? INT_MAX : met + height, PieceBytes))
         return false;
     // Taken, the selection needs no press to start again from.
-    if (selected && text_.TakeSelectionOf(*selected))
+    if (selected && (last ? text_.TakeSelectionOf(*selected) : exact && text_.TakeSelectionOf(*selected, mark)))
         pressed_ = false;
-    MoveTheEnd(top, Height() - bottom);
+    MoveTheEnd(top, last ? Height() - bottom : met - top);
     return true;
 }
 
 void THtmlContainer::GrowTheEnd(std::size_t from)
 {
+    // A stretch of the middle does not reach the new bytes: they are
+    // under it, in the estimate.
+    if (EndTo() != from)
+        return;
     const int changed = changedFrom_;
     const int height = endPieces_.Height();
     changedFrom_ = INT_MAX;

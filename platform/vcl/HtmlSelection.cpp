@@ -241,7 +241,7 @@ void TPageText::DrawSelection(HDC dc, int x, int y, const RECT& clip) const
     }
 }
 
-bool TPageText::TakeSelectionOf(const TPageText& end)
+bool TPageText::TakeSelectionOf(const TPageText& end, std::optional<TMark> at)
 {
     if (!end.HasSelection())
         return false;
@@ -257,9 +257,12 @@ bool TPageText::TakeSelectionOf(const TPageText& end)
     };
     const std::vector<int> endWords = words(end);
     const std::vector<int> ownWords = words(*this);
-    if (endWords.empty() || endWords.size() > ownWords.size())
+    const std::size_t base =
+        at ? static_cast<std::size_t>(std::lower_bound(ownWords.begin(), ownWords.end(), static_cast<int>(at->runs)) -
+                                      ownWords.begin())
+           : ownWords.size() - std::min(endWords.size(), ownWords.size());
+    if (endWords.empty() || base + endWords.size() > ownWords.size())
         return false;
-    const std::size_t base = ownWords.size() - endWords.size();
     for (std::size_t i = 0; i < endWords.size(); ++i)
         if (Text(runs_[static_cast<std::size_t>(ownWords[base + i])]) !=
             end.Text(end.runs_[static_cast<std::size_t>(endWords[i])]))
@@ -285,7 +288,7 @@ bool TPageText::TakeSelectionOf(const TPageText& end)
         // Between the body's blocks: at the start of the next word.
         if (before != endWords.end())
             return TTextPlace{ownWords[base + static_cast<std::size_t>(before - endWords.begin())], 0};
-        const int last = ownWords.back();
+        const int last = ownWords[base + endWords.size() - 1];
         return TTextPlace{last, static_cast<int>(runs_[static_cast<std::size_t>(last)].length)};
     };
     const std::optional<TTextPlace> anchor = moved(end.anchor_);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,9 +101,10 @@ public:
     bool ClearSelection() { return Set(focus_, focus_); }
 
     // Takes the selection of `end`, the text of this page's end laid out
-    // apart: its runs are this text's last, counted from the end. False
+    // apart: its runs are this text's last, counted from the end, or those
+    // from mark `at` on (a stretch of the middle laid out apart). False
     // (and nothing taken) when they are not.
-    bool TakeSelectionOf(const TPageText& end);
+    bool TakeSelectionOf(const TPageText& end, std::optional<TMark> at = std::nullopt);
 
     // Whether text is shown below page y `y` (the place nearest a point
     // may lie in the line under it).

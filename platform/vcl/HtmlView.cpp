@@ -219,9 +219,9 @@ void THtmlView::LayOutEnd(int height)
     container_->LayOutEnd(std::max(height, 1));
 }
 
-void THtmlView::LayOutShown(int top, int bottom)
+void THtmlView::LayOutShown(int top, int bottom, bool byEstimate)
 {
-    container_->LayOutShown(top, bottom);
+    container_->LayOutShown(top, bottom, byEstimate);
 }
 
 int THtmlView::TakeEndMove(int& from)
@@ -266,11 +266,11 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
 
 namespace {
 
-// The pieces at page y `y`: the end's, laid out apart, below its top (`y`
-// then in their coordinates), else the top's.
+// The pieces at page y `y`: the end's, laid out apart, where it lies on
+// them (`y` then in their coordinates), else the top's.
 const html::THtmlPieceList& PiecesAt(THtmlContainer& c, int& y)
 {
-    if (!c.EndApart() || y < c.EndTop())
+    if (!c.InTheEnd(y))
         return c.pieces_;
     y -= c.EndTop();
     return c.endPieces_;
@@ -360,7 +360,7 @@ using TSelect = bool (html::TPageText::*)(int x, int y);
 bool SelectAt(THtmlContainer& c, int x, int y, TSelect select)
 {
     c.pressed_ = false;
-    if (c.EndApart() && y >= c.EndTop()) {
+    if (c.InTheEnd(y)) {
         bool changed = c.text_.ClearSelection();
         changed = c.endText_.ClearSelection() || changed;
         c.endSelection_ = true;
@@ -385,7 +385,7 @@ bool THtmlView::SelectFrom(int x, int y)
 bool THtmlView::SelectTo(int x, int y)
 {
     THtmlContainer& c = *container_;
-    if (c.endSelection_ && c.EndApart() && y >= c.EndTop())
+    if (c.endSelection_ && c.InTheEnd(y))
         return c.endText_.SelectTo(x, y - c.EndTop());
     // Out of the end: the page laid out to its end, which takes the end's
     // selection over (or, where it cannot, the selection begun again at

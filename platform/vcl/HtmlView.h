@@ -171,10 +171,13 @@ public:
     // first.
     void LayOutEnd(int height);
     // Lays out what the page shows between page y `top` and `bottom`: from
-    // the top down, or from the page's end up, laid out apart, when that is
-    // nearer (a scroll far down a page read to its end; Draw lays out so
-    // what it paints).
-    void LayOutShown(int top, int bottom);
+    // the top down, or the end laid out apart further up or down, whichever
+    // is nearer (Draw lays out so what it paints). A place of the page's
+    // estimated height (the scroll bar's thumb dragged there:
+    // `byEstimate`) far from both in a page read to its end is laid out
+    // from the page's end up, or as a stretch of the middle apart, placed
+    // where the estimate puts its bytes, which the end's move then corrects.
+    void LayOutShown(int top, int bottom, bool byEstimate = false);
     // How far down the end laid out apart moved since the last call (0:
     // not at all), and from which page y, into `from`: everything at or
     // below it moved, so a caller showing it scrolls as far to show the same.

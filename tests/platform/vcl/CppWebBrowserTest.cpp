@@ -1275,24 +1275,36 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
     }
 }
 
-// Scrolled far down right after the switch (the thumb dragged there), the
-// room lays out what is shown from its end up, not all that lies above it;
-// the window keeps showing the same lines when the rest comes.
-TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
+// The thumb dragged far down right after the switch: the room lays out
+// what is shown, from its end up near the end, as a stretch of its middle
+// apart in the middle, not all that lies above it; the window keeps showing
+// the same lines when the rest comes. A place set by the program is one of
+// the page laid out: laid out from the top, it is where it truly stands.
+TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
 {
     constexpr int Lines = BusyLines;
+    constexpr int Height = Lines * 13;
     const std::string page = BusyRoom();
-    // From the end, at two places: within a screen of it, and a fifth of
-    // the room above it; and there with the thumb dragged, let go only after
-    // the rest came and moved the end, and the page with it: the page stays
-    // on the lines it showed, not where the thumb was before they moved.
+    const int screen = browser->ClientHeight();
+    // The thumb let go only after the rest came and moved what was shown,
+    // and the page with it: the page stays on the lines it showed, not
+    // where the thumb was before they moved.
     struct Case {
-        int above;
+        const char* name;
+        int above;  // the window's top, so far above the estimated end
         bool thumb;
+        bool letGo;
+        std::size_t laid;  // at most so much of the page laid out
     };
-    for (const Case c : {Case{100, false}, Case{Lines * 13 / 5, false}, Case{Lines * 13 / 5, true}}) {
-        SCOPED_TRACE(c.above);
-        SCOPED_TRACE(c.thumb ? "the thumb" : "SetScrollTop");
+    const Case cases[] = {
+        {"the thumb within a screen of the end", 100 + screen, true, false, page.size() / 8},
+        {"the thumb a fifth above the end", Height / 5, true, false, page.size() / 3},
+        {"the thumb in the middle", Height / 2, true, false, page.size() / 4},
+        {"the thumb in the middle, let go after the rest came", Height / 2, true, true, page.size() / 4},
+        {"the program's place in the middle", Height / 2, false, false, page.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         browser->Navigate(AnsiToWide(quiet));
         Pump();
         browser->Navigate(AnsiToWide(busy));
@@ -1303,7 +1315,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
         Pump();
         EXPECT_EQ(browser->LaidOutBytes(), read);
         const std::size_t before = browser->LaidOutBytes();
-        const int target = ScrollMax() + 1 - browser->ClientHeight() - c.above;
+        const int target = ScrollMax() + 1 - c.above;
         if (c.thumb) {
             // A scroll bar not tracking tells its position as the thumb's.
             SetScrollPos(browser->Handle(), SB_VERT, target, FALSE);
@@ -1312,21 +1324,24 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutFromItsEnd)
             browser->Document()->Body()->SetScrollTop(target);
         }
         Pump();
-        EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 2);  // from the top: three quarters
+        EXPECT_LE(browser->LaidOutBytes() - before, c.laid);  // from the top: half or more
         const std::string shown = Shot(true);
         EXPECT_EQ(shown, Shot(false));
         const int fromTheEnd = ScrollMax() + 1 - browser->ScrollTop();
         Idle();
-        if (c.thumb) {
-            EXPECT_NE(browser->ScrollTop(), target);
+        if (c.letGo) {
             SetScrollPos(browser->Handle(), SB_VERT, target, FALSE);
             SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBPOSITION, 0);
             SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
             Pump();
         }
-        const int height = Lines * 13;
-        EXPECT_EQ(ScrollMax(), height - 1);
-        EXPECT_EQ(browser->ScrollTop(), height - fromTheEnd);
+        EXPECT_EQ(ScrollMax(), Height - 1);
+        if (!c.thumb)
+            EXPECT_EQ(browser->ScrollTop(), target);  // nothing moved
+        else if (c.above <= 2 * screen)
+            EXPECT_EQ(browser->ScrollTop(), Height - fromTheEnd);
+        else  // where the estimate put the thumb's place
+            EXPECT_NEAR(browser->ScrollTop(), target, Height / 20);
         EXPECT_EQ(Shot(true), shown);
         EXPECT_EQ(Shot(true), Shot(false));
     }

@@ -946,6 +946,121 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
     }
 }
 
+// A long page shown at a place of its estimated height far from its top and
+// its end (the scroll bar's thumb dragged into the middle) lays out a
+// stretch there apart, which scrolls, selects and takes lines added at the
+// page's end at the cost of the screen; when the middle comes, the stretch
+// moves to where it truly stands and shows the same there.
+TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereApart)
+{
+    std::string page = RoomHead;
+    for (int n = 0; n < 600; ++n)
+        page += RoomBlock(n);
+    const std::string line = RoomBlock(600);
+    auto whole = PageView(true);
+    whole->Load(page, "/pages/room.html");
+    auto grown = PageView(true);
+    grown->Load(page + line, "/pages/room.html");
+    struct Case {
+        const char* name;
+        std::string added;  // appended (the page reloaded) while the middle waits
+        // What the user does in the stretch, from `scroll`; the places it
+        // painted, to be painted the same once the middle has come.
+        std::function<void(THtmlView&, int scroll, std::vector<int>& painted)> go;
+        bool keepsSelection = false;
+    };
+    const Case cases[] = {
+        {"left alone", "", [](THtmlView&, int, std::vector<int>&) {}},
+        {"scrolled down and up a few screens", "",
+         [&](THtmlView& view, int scroll, std::vector<int>& painted) {
+             const std::size_t before = view.LaidOutBytes();
+             for (int by = -300; by <= 300; by += 100)
+                 painted.push_back(scroll + by);
+             for (const int at : painted)
+                 (void)Picture(view, at);
+             EXPECT_LT(view.LaidOutBytes() - before, page.size() / 8);
+         }},
+        {"dragged over", "",
+         [&](THtmlView& view, int scroll, std::vector<int>&) {
+             const std::size_t before = view.LaidOutBytes();
+             view.SelectFrom(10, scroll + 5);
+             view.SelectTo(200, scroll + 100);
+             EXPECT_EQ(view.LaidOutBytes(), before);
+             EXPECT_FALSE(Text(view).empty());
+         },
+         true},
+        {"a line appended", line,
+         [&](THtmlView& view, int, std::vector<int>&) {
+             EXPECT_LT(view.LastLayoutBytes(), RoomHeadSize + 2 * line.size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = PageView(false);
+        view->Load(page, "/pages/room.html");
+        const std::size_t before = view->LaidOutBytes();
+        const int scroll = view->EstimatedHeight() / 2;
+        view->LayOutShown(scroll, scroll + 120, true);
+        EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
+        std::vector<int> painted{scroll};
+        const std::vector<COLORREF> first = Picture(*view, scroll);
+        EXPECT_NE(first, std::vector<COLORREF>(first.size(), clWhite));
+        if (!c.added.empty())
+            view->Load(page + c.added, "/pages/room.html", true);
+        c.go(*view, scroll, painted);
+        std::vector<std::vector<COLORREF>> shown;
+        for (const int at : painted)
+            shown.push_back(Picture(*view, at));
+        const std::string selected = Text(*view);
+        while (view->LayOutMore()) {
+        }
+        int from = 0;
+        const int by = view->TakeEndMove(from);
+        EXPECT_LE(from, scroll);
+        for (std::size_t i = 0; i < painted.size(); ++i) {
+            SCOPED_TRACE(painted[i]);
+            EXPECT_EQ(Picture(*view, painted[i] + by), shown[i]);
+        }
+        EXPECT_EQ(Text(*view), c.keepsSelection ? selected : "");
+        view->ClearSelection();
+        ExpectTheSamePage(*view, c.added.empty() ? *whole : *grown);
+    }
+    // Out of the stretch: End lays out the end instead (a stretch holding
+    // a selection is laid out on down to it, and keeps it); Select All
+    // and a drag out of it lay the page out to its end.
+    for (const bool selection : {false, true}) {
+        SCOPED_TRACE(selection ? "End, a selection in the stretch" : "End");
+        auto view = PageView(false);
+        view->Load(page, "/pages/room.html");
+        const int scroll = view->EstimatedHeight() / 2;
+        view->LayOutShown(scroll, scroll + 120, true);
+        if (selection) {
+            view->SelectFrom(10, scroll + 5);
+            view->SelectTo(200, scroll + 100);
+        }
+        const std::string selected = Text(*view);
+        const std::size_t before = view->LaidOutBytes();
+        view->LayOutEnd(120);
+        if (!selection)
+            EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
+        EXPECT_FALSE(view->LaidOutWhole());
+        EXPECT_EQ(Picture(*view, view->EstimatedHeight() - 120), Picture(*whole, whole->ContentHeight() - 120));
+        EXPECT_EQ(Text(*view), selected);
+    }
+    {
+        SCOPED_TRACE("all selected");
+        auto view = PageView(false);
+        view->Load(page, "/pages/room.html");
+        const int scroll = view->EstimatedHeight() / 2;
+        view->LayOutShown(scroll, scroll + 120, true);
+        view->SelectAll();
+        whole->SelectAll();
+        EXPECT_TRUE(view->LaidOutWhole());
+        EXPECT_EQ(Text(*view), Text(*whole));
+        whole->ClearSelection();
+    }
+}
+
 // A selection made in the end laid out apart stays on its text when the
 // page is read again: with a line added (the end takes it, nothing else
 // is laid out) and with its first line changed (the page read anew).

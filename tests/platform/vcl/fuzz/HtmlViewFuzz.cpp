@@ -1,10 +1,13 @@
 // Loads arbitrary bytes as a page, lays it out at two widths and paints it,
 // selects its text in every way a reader can and paints the selection; then
-// grows the page from its first half to the whole. The contract: never
+// grows the page from its first half to the whole; and shows it, its body
+// over again to 64 KB, at its middle before its top is laid out. The contract: never
 // crash, never hang. The body finder and the address
 // resolver see the same bytes.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/gdi/Font.h"
@@ -61,5 +64,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)grown.BodyText();
     (void)grown.MouseMove(5, 5, 5, 5);
     (void)grown.MouseUp(5, 5, 5, 5);
+
+    // The page with its body over again to 64 KB, long enough to be shown at
+    // its middle by the estimate (the thumb dragged there) before its top
+    // reaches it: a stretch laid out apart there, selected in, then the
+    // end, then the rest laid out while the loop idles. A body that leaves
+    // tables open would nest them as many times as deep, which the engine lays
+    // out in a time that grows with the depth's power: not repeated.
+    const std::size_t tag = bytes.find("<body");
+    const std::size_t close = tag == std::string_view::npos ? tag : bytes.find('>', tag);
+    const std::size_t body = close == std::string_view::npos ? 0 : close + 1;
+    std::string lower(bytes.substr(body));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto count = [&lower](std::string_view what) {
+        std::size_t n = 0;
+        for (std::size_t at = lower.find(what); at != std::string::npos; at = lower.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    if (count("<table") > count("</table"))
+        return 0;
+    std::string longer(bytes);
+    while (longer.size() < 65536 && body < bytes.size())
+        longer.append(bytes.substr(body));
+    THtmlView middle(nullptr);
+    middle.SetDefaultFont(TestFontFaceName, 13);
+    middle.SetViewport(160, 120);
+    middle.Load(longer, "/fuzz/page.html");
+    const int half = middle.EstimatedHeight() / 2;
+    middle.LayOutShown(half, half + 120, true);
+    middle.Draw(FuzzTarget(), 0, -half, RECT{0, 0, 160, 120});
+    (void)middle.SelectFrom(3, half + 3);
+    (void)middle.SelectTo(30, half + 100);
+    middle.LayOutShown(half + 200, half + 320);
+    middle.LayOutEnd(120);
+    (void)middle.SelectedText();
+    for (int turn = 0; turn < 64 && middle.LayOutMore(); ++turn) {
+    }
+    (void)middle.SelectedText();
+    (void)middle.BodyText();
     return 0;
 }
