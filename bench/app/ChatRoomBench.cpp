@@ -22,6 +22,9 @@
 //                      the navigation to the page's end painted (the
 //                      middle of the page, laid out while the loop idles,
 //                      is not in it)
+//   SwitchRoomThenMiddle/lines:N the same switch, then the scroll bar's
+//                      thumb dragged to the middle of the room: CPU from
+//                      the navigation to the lines there painted
 //   SwitchRoomThenIdle/lines:N the same switch, then the loop left alone
 //                      on the real clock: the time until the page is laid
 //                      out whole (its scroll bar's length no longer an
@@ -31,7 +34,8 @@
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept; a switch to a room of
 // 5,000 blocks at most 1.5 times one to a room of 50, and at most 50 ms;
-// and the same for the switch followed by End.
+// and the same for the switch followed by End, and by the thumb dragged to
+// the middle.
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
@@ -275,6 +279,27 @@ public:
         }
     }
 
+    // The scroll bar's thumb dragged to the middle of the page, and what
+    // it shows then painted (the timer that lays out the rest left
+    // waiting, as in Switch).
+    void Middle()
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        GetScrollInfo(browser_->Handle(), SB_VERT, &info);
+        // A scroll bar not tracking tells its position as the thumb's.
+        SetScrollPos(browser_->Handle(), SB_VERT, (info.nMax + 1 - static_cast<int>(info.nPage)) / 2, FALSE);
+        browser_->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
+        browser_->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
+        browser_->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
     // The loop turned until nothing is left to do, timers too.
     static void Idle() { Pump(); }
 
@@ -412,8 +437,9 @@ void KeepLines(benchmark::State& state)
 BENCHMARK(KeepLines)->ArgName("lines")->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A room switch from a room of a few lines to one of N blocks, and End
-// pressed at once after it when `end`.
-void SwitchRooms(benchmark::State& state, bool end)
+// pressed at once after it (`then`).
+enum class TThen { Nothing, End, Middle };
+void SwitchRooms(benchmark::State& state, TThen then)
 {
     TRoom room;
     const std::string quiet = room.RoomPath("Trading_Signals.html");
@@ -425,7 +451,7 @@ void SwitchRooms(benchmark::State& state, bool end)
     // on a virtual machine, the allocator taking such blocks from the
     // system first and from its heap after); the switches after them are
     // the day's steady cost, as the lines after the first are ShowLine's.
-    for (int first = 0; end && first < 2; ++first) {
+    for (int first = 0; then != TThen::Nothing && first < 2; ++first) {
         room.Switch(quiet);
         TRoom::Idle();
         room.Switch(busy);
@@ -437,23 +463,33 @@ void SwitchRooms(benchmark::State& state, bool end)
         TRoom::Idle();
         state.ResumeTiming();
         room.Switch(busy);
-        if (end)
+        if (then == TThen::End)
             room.End();
+        else if (then == TThen::Middle)
+            room.Middle();
     }
 }
 
 void SwitchRoom(benchmark::State& state)
 {
-    SwitchRooms(state, false);
+    SwitchRooms(state, TThen::Nothing);
 }
 BENCHMARK(SwitchRoom)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The same switch, then End pressed at once: the room's last lines painted.
 void SwitchRoomThenEnd(benchmark::State& state)
 {
-    SwitchRooms(state, true);
+    SwitchRooms(state, TThen::End);
 }
 BENCHMARK(SwitchRoomThenEnd)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same switch, then the scroll bar's thumb dragged to the room's middle
+// at once: the lines there painted.
+void SwitchRoomThenMiddle(benchmark::State& state)
+{
+    SwitchRooms(state, TThen::Middle);
+}
+BENCHMARK(SwitchRoomThenMiddle)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The same switch, then the loop left alone until the room is laid out
 // whole: how long the page's middle stays an estimate (the scroll bar's

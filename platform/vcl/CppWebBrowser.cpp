@@ -667,6 +667,11 @@ POINT TCppWebBrowser::ClampScroll(int x, int y, bool byThumb)
         ReadRest();
         page.LayOutEnd(static_cast<int>(view.cy));
     } else {
+        // The thumb's place is one of the whole file's estimated height:
+        // the rest of the file read first, so that its bytes are there to
+        // be laid out (not all that lies above them).
+        if (byThumb && pageFile_.Unread() > 0)
+            ReadRest();
         page.LayOutShown(y, bottom, byThumb);
         // Past the start of the file read, the rest of it.
         if (page.LaidOutWhole() && pageFile_.Unread() > 0) {
