@@ -1295,6 +1295,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
         bool thumb;
         bool letGo;
         std::size_t laid;  // at most so much of the page laid out
+        bool read = true;  // the file read to its end before
     };
     const Case cases[] = {
         {"the thumb within a screen of the end", 100 + screen, true, false, page.size() / 8},
@@ -1302,6 +1303,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
         {"the thumb in the middle", Height / 2, true, false, page.size() / 4},
         {"the thumb in the middle, let go after the rest came", Height / 2, true, true, page.size() / 4},
         {"the program's place in the middle", Height / 2, false, false, page.size()},
+        {"the thumb in the middle before the file is read", Height / 2, true, false, page.size() / 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1310,10 +1312,12 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
         browser->Navigate(AnsiToWide(busy));
         Pump();
         // One turn of the layout timer reads the rest of the file.
-        const std::size_t read = browser->LaidOutBytes();
-        clock.Advance(10);
-        Pump();
-        EXPECT_EQ(browser->LaidOutBytes(), read);
+        if (c.read) {
+            const std::size_t read = browser->LaidOutBytes();
+            clock.Advance(10);
+            Pump();
+            EXPECT_EQ(browser->LaidOutBytes(), read);
+        }
         const std::size_t before = browser->LaidOutBytes();
         const int target = ScrollMax() + 1 - c.above;
         if (c.thumb) {
