@@ -207,8 +207,15 @@ void THtmlContainer::LayOutEndDown(int bottom)
 
 void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
 {
-    if (LaidOutWhole() || bottom <= Height() || (InTheEnd(top) && (EndIsLast() || bottom <= endBottom_)))
+    if (LaidOutWhole() || (InTheEnd(top) && (EndIsLast() || bottom <= endBottom_)))
         return;
+    if (bottom <= Height()) {
+        // Shown from the top's pieces: laid out on until the last stands
+        // alone (a page grown by a stretch that does not).
+        if (!EndApart())
+            LayOutTo(bottom);
+        return;
+    }
     // What each way lays out, in bytes: from the top down to the bottom
     // shown; the stretch apart up to the top shown (laid out again from
     // a cut that far back) or down to the bottom; the end up to the top;
