@@ -7,6 +7,7 @@
 // the way, as in any nested loop. WM_QUIT ends a loop and is posted again for
 // the loop outside.
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/WinInternal.h"
@@ -326,19 +327,24 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
         const int grab = offset - top;
         b.tracking = true;
         b.trackPos = b.pos;
+        // The thumb follows the pointer: where the pointer has not moved,
+        // the thumb stays at the place it was moved to, though the range
+        // changed meanwhile (a page whose length was an estimate).
+        int movedTo = top;
         MSG m;
         while (ref.Alive() && s.capture == w && Take(loop, m)) {
             if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
                 const RECT r = OffsetRectBy(ScrollBarRect(w, bar), WindowOrigin(w).x, WindowOrigin(w).y);
                 const int length = bar == SB_VERT ? Height(r) : Width(r);
                 const int at = (bar == SB_VERT ? m.pt.y - r.top : m.pt.x - r.left) - grab;
+                const bool moved = std::exchange(movedTo, at) != at;
                 const int thumb = bottom - top;
                 const int track = length - 2 * arrow - thumb;
                 const long long last =
                     static_cast<long long>(b.max) - std::max<long long>(static_cast<long long>(b.page) - 1, 0);
                 const long long span = last - b.min;
                 const long long pos = track > 0 ? b.min + span * std::clamp(at - arrow, 0, track) / track : b.min;
-                if (pos != b.trackPos) {
+                if (moved && pos != b.trackPos) {
                     b.trackPos = static_cast<int>(pos);
                     Send(w, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(b.trackPos)), 0);
                     if (ref.Alive())

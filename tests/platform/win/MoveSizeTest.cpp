@@ -250,6 +250,74 @@ TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItI
     }
 }
 
+// The thumb follows the pointer: the range changed while it is held (a page
+// whose length was an estimate) does not move it, nor does its release
+// where the pointer last moved to; a move after the change places it in
+// the new range.
+TEST_F(WinTest, AHeldThumbStaysWhereThePointerTookItWhileTheRangeChanges)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 99;
+    si.nPage = 10;
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+    Pump();
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &bar));
+    const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
+    const int y = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+    for (const bool moveAfter : {false, true}) {
+        SCOPED_TRACE(moveAfter ? "moved after the change" : "let go where it was");
+        si.nMax = 99;
+        si.nPos = 0;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        SetScrollInfo(h, SB_VERT, &si, TRUE);
+        ClearLog();
+        // The first track grows the range tenfold, as the rest of a page
+        // laid out does.
+        bool grown = false;
+        Handle(h, [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+            if (m == WM_VSCROLL && LOWORD(w) == SB_THUMBTRACK && !grown) {
+                grown = true;
+                SCROLLINFO more{};
+                more.cbSize = sizeof more;
+                more.fMask = SIF_RANGE;
+                more.nMax = 999;
+                SetScrollInfo(h, SB_VERT, &more, TRUE);
+                if (moveAfter)
+                    MouseMove(x, y + 41);
+                MouseUp(x, moveAfter ? y + 41 : y + 40);
+            }
+            return std::nullopt;
+        });
+        MouseMove(x, y);
+        MouseDown(x, y);
+        MouseMove(x, y + 40);
+        Pump();
+        std::vector<std::pair<int, int>> scrolls;  // the thumb's, SB_ENDSCROLL left out
+        for (const TLogged& m : Of(h, WM_VSCROLL))
+            if (LOWORD(m.wParam) != SB_ENDSCROLL)
+                scrolls.emplace_back(LOWORD(m.wParam), HIWORD(m.wParam));
+        ASSERT_GE(scrolls.size(), 2u);
+        const int first = scrolls[0].second;
+        EXPECT_EQ(scrolls[0].first, SB_THUMBTRACK);
+        EXPECT_GT(first, 0);
+        if (moveAfter) {
+            ASSERT_EQ(scrolls.size(), 3u);
+            EXPECT_EQ(scrolls[1].first, SB_THUMBTRACK);
+            EXPECT_GT(scrolls[1].second, 5 * first);  // one pixel further, in ten times the range
+            EXPECT_EQ(scrolls[2], std::make_pair(static_cast<int>(SB_THUMBPOSITION), scrolls[1].second));
+        } else {
+            ASSERT_EQ(scrolls.size(), 2u);
+            EXPECT_EQ(scrolls[1], std::make_pair(static_cast<int>(SB_THUMBPOSITION), first));
+        }
+        Handle(h, [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return std::nullopt; });
+    }
+}
+
 TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
