@@ -81,14 +81,14 @@ public:
     THtmlPieceList endPieces_;
     TPageText endText_{measureDc_};
     std::size_t endFrom_ = 0;  // where in the source it begins (0: no end laid out apart)
-    int endBottom_ = 0;        // the page y of its bottom: the page's estimated end
+    int endBottom_ = 0;        // the page y of its bottom (the end's: the page's estimated end)
     int movedFrom_ = INT_MAX;  // the end moved since the caller last asked: from where
     int movedBy_ = 0;          // and how far down
     // A selection made in the end (a press, a drag, a double or triple
     // click there) is made in the end's text, which the top's text takes
     // over when the top reaches the end. The press that began it: where,
-    // for a drag from it out of the end, which lays the page out to its
-    // end first.
+    // for a drag from it out of the end that the end cannot keep, which
+    // lays the page out to its end first.
     bool endSelection_ = false;
     bool pressed_ = false;
     POINT pressAt_{};

@@ -385,6 +385,15 @@ bool THtmlView::SelectFrom(int x, int y)
 bool THtmlView::SelectTo(int x, int y)
 {
     THtmlContainer& c = *container_;
+    // A selection in the end reaching out of it: the end laid out on up
+    // (or down) to the point, the selection staying in its text. An end
+    // that meets the top's pieces on the way gives them its selection.
+    if (c.endSelection_ && c.EndApart() && !c.InTheEnd(y)) {
+        if (y < c.EndTop())
+            c.LayOutEndUp(c.endBottom_ - y);
+        else
+            c.LayOutEndDown(y + 1);
+    }
     if (c.endSelection_ && c.InTheEnd(y))
         return c.endText_.SelectTo(x, y - c.EndTop());
     // Out of the end: the page laid out to its end, which takes the end's

@@ -166,9 +166,9 @@ public:
     // the top as before (LayOutMore); when it reaches the end, the end
     // moves to where the page truly ends (TakeEndMove). Meanwhile the page
     // draws, points, grows and selects at its end (the selection goes to
-    // the page's text when the middle reaches it); a selection reaching out
-    // of the end, Select All, its text and its size lay it out to its end
-    // first.
+    // the page's text when the middle reaches it); a selection dragged out
+    // of the end lays the end out on up to the pointer; Select All, its text
+    // and its size lay the page out to its end first.
     void LayOutEnd(int height);
     // Lays out what the page shows between page y `top` and `bottom`: from
     // the top down, or the end laid out apart further up or down, whichever

@@ -824,6 +824,8 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
     whole->SelectTo(200, wholeEnd + 100);
     const std::string dragged = Text(*whole);
     const std::vector<COLORREF> draggedPicture = end(*whole, 0);
+    whole->SelectTo(200, wholeEnd - 1000);
+    const std::string draggedUp = Text(*whole);
     whole->SelectWord(40, wholeEnd + 60);
     const std::string word = Text(*whole);
     whole->ClearSelection();
@@ -888,16 +890,17 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
          &dragged},
         {"dragged from its end out of it", "",
          [&](THtmlView& view, int& scroll) {
-             // Out of the end the page is laid out to its end: the same
-             // selection, moved with the end, then on to the point.
+             // Out of the end the end is laid out on up to the point (not
+             // the page to its end): the same selection, on to the point.
+             const std::size_t before = view.LaidOutBytes();
              view.SelectFrom(10, scroll + 5);
              view.SelectTo(200, scroll + 100);
              view.SelectTo(200, scroll - 1000);
-             EXPECT_TRUE(view.LaidOutWhole());
+             EXPECT_FALSE(view.LaidOutWhole());
+             EXPECT_LT(view.LaidOutBytes() - before, page.size() / 4);
+             EXPECT_EQ(Text(view), draggedUp);
              int from = 0;
-             const int by = view.TakeEndMove(from);
-             EXPECT_LE(from, scroll);
-             scroll += by;
+             EXPECT_EQ(view.TakeEndMove(from), 0);  // laid out up from its bottom, which stays
              view.SelectTo(200, scroll + 100);
              EXPECT_EQ(Text(view), dragged);
          },
@@ -967,7 +970,8 @@ TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereA
         // What the user does in the stretch, from `scroll`; the places it
         // painted, to be painted the same once the middle has come.
         std::function<void(THtmlView&, int scroll, std::vector<int>& painted)> go;
-        bool keepsSelection = false;
+        // Where its drag from (10, scroll + 5) ended, below `scroll` (0: none).
+        int draggedTo = 0;
     };
     const Case cases[] = {
         {"left alone", "", [](THtmlView&, int, std::vector<int>&) {}},
@@ -986,9 +990,18 @@ TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereA
              view.SelectFrom(10, scroll + 5);
              view.SelectTo(200, scroll + 100);
              EXPECT_EQ(view.LaidOutBytes(), before);
-             EXPECT_FALSE(Text(view).empty());
          },
-         true},
+         100},
+        {"dragged out of it, down and then up", "",
+         [&](THtmlView& view, int scroll, std::vector<int>&) {
+             const std::size_t before = view.LaidOutBytes();
+             view.SelectFrom(10, scroll + 5);
+             view.SelectTo(200, scroll + 500);
+             view.SelectTo(200, scroll - 300);
+             EXPECT_LT(view.LaidOutBytes() - before, page.size() / 8);
+             EXPECT_FALSE(view.LaidOutWhole());
+         },
+         -300},
         {"a line appended", line,
          [&](THtmlView& view, int, std::vector<int>&) {
              EXPECT_LT(view.LastLayoutBytes(), RoomHeadSize + 2 * line.size());
@@ -1021,7 +1034,16 @@ TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereA
             SCOPED_TRACE(painted[i]);
             EXPECT_EQ(Picture(*view, painted[i] + by), shown[i]);
         }
-        EXPECT_EQ(Text(*view), c.keepsSelection ? selected : "");
+        if (c.draggedTo != 0) {
+            // What the same drag selects on the page laid out whole, where
+            // the stretch truly stands.
+            whole->SelectFrom(10, scroll + 5 + by);
+            whole->SelectTo(200, scroll + c.draggedTo + by);
+            EXPECT_FALSE(selected.empty());
+            EXPECT_EQ(selected, Text(*whole));
+            whole->ClearSelection();
+        }
+        EXPECT_EQ(Text(*view), selected);
         view->ClearSelection();
         ExpectTheSamePage(*view, c.added.empty() ? *whole : *grown);
     }
