@@ -248,7 +248,8 @@ public:
     bool LayOutMiddle(int top, int bottom);
 
     // Lays the end apart out further up, until it is `height` tall (or
-    // from the top down to it, when little is left between them).
+    // from the top down to it, when little is left between them); with no
+    // end apart, the page's end.
     void LayOutEndUp(int height);
 
     // Lays the end apart out further down, until its bottom reaches page y

@@ -32,31 +32,38 @@ void THtmlContainer::LayOutEnd(int height)
         if (LaidOutWhole() || (EndApart() && !EndIsLast()))
             return;
     }
+    LayOutEndUp(height);
+}
+
+void THtmlContainer::LayOutEndUp(int height)
+{
     if (EndApart() && endPieces_.Height() >= height)
         return;
     const bool apart = EndApart();
+    const bool last = !apart || EndIsLast();
+    const std::size_t to = apart ? EndTo() : source_.size();
     const int top = EndTop();
     // From a cut as far before the end as `height` takes of what is laid
     // out (a quarter more), then twice as far back as the end laid out
     // reaches each time it is not tall enough: what is laid out again
     // stays as long as what is shown. Far more than a screen (a scroll far
-    // down the page) is asked for from a cut that far back at once.
+    // down the page) is asked for from a cut that far back at once. A
+    // stretch of the middle is laid out so down to where it stops.
     const auto want = static_cast<std::size_t>(1.25 * BytesPerPixel() * height);
-    std::size_t back = apart                   ? 2 * (source_.size() - endFrom_)
+    std::size_t back = apart                   ? 2 * (to - endFrom_)
                        : want > 4 * PieceBytes ? want
                                                : std::clamp(want, IdlePieceBytes, PieceBytes);
     const std::size_t laidOut = laidOut_;
-    for (;;) {
-        const std::size_t from = back < source_.size() ? NextCut(source_, source_.size() - back) : source_.size();
-        if (back >= source_.size() || from < LaidTo() + 2 * PieceBytes) {
-            // Little is left between the top and the end: the rest from the top.
-            LayOutTo(INT_MAX);
+    for (;; back *= 2) {
+        const std::size_t from = back < to ? NextCut(source_, to - back) : to;
+        if (back >= to || from < LaidTo() + 2 * PieceBytes) {
+            // Little is left between the top and the end: it is met from the top.
+            LayOutTo(last ? INT_MAX : endBottom_);
             return;
         }
-        back *= 2;
-        if (from >= source_.size())
-            continue;  // no cut in the last bytes
-        if (!LayOutEndFrom(from, source_.size())) {
+        if (from >= (apart ? endFrom_ : to))
+            continue;  // no cut before it
+        if (!LayOutEndFrom(from, to)) {
             DropTheEnd();
             LayOutTo(INT_MAX);
             return;
@@ -76,41 +83,6 @@ void THtmlContainer::LayOutEnd(int height)
         // shows of the end moves down.
         MoveTheEnd(top, Height() - EndTop());
     }
-}
-
-void THtmlContainer::LayOutEndUp(int height)
-{
-    if (EndIsLast()) {
-        LayOutEnd(height);
-        return;
-    }
-    if (endPieces_.Height() >= height)
-        return;
-    // As the end is laid out further up: from a cut twice as far back each
-    // time, down to where the stretch stops, its bottom staying.
-    const int top = EndTop();
-    const std::size_t to = EndTo();
-    const std::size_t laidOut = laidOut_;
-    for (std::size_t back = 2 * (to - endFrom_);; back *= 2) {
-        const std::size_t from = back < to ? NextCut(source_, to - back) : to;
-        if (back >= to || from < LaidTo() + 2 * PieceBytes) {
-            // Little is left between the top and the stretch: it is met from the top.
-            LayOutTo(endBottom_);
-            return;
-        }
-        if (from >= endFrom_)
-            continue;  // no cut before it
-        if (!LayOutEndFrom(from, to)) {
-            DropTheEnd();
-            LayOutTo(INT_MAX);
-            return;
-        }
-        if (endPieces_.Height() >= height)
-            break;
-    }
-    laidOut_ = laidOut;
-    if (EndTop() < Height())
-        MoveTheEnd(top, Height() - EndTop());
 }
 
 bool THtmlContainer::LayOutEndFrom(std::size_t from, std::size_t to, int height)
