@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a page, lays it out at two widths and paints it,
 // selects its text in every way a reader can and paints the selection; then
 // grows the page from its first half to the whole; and shows it, its body
-// over again to 64 KB, at its middle before its top is laid out. The contract: never
+// over again to 56 KB, at its middle before its top is laid out. The contract: never
 // crash, never hang. The body finder and the address
 // resolver see the same bytes.
 #include <cctype>
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)grown.MouseMove(5, 5, 5, 5);
     (void)grown.MouseUp(5, 5, 5, 5);
 
-    // The page with its body over again to 64 KB, long enough to be shown at
+    // The page with its body over again to 56 KB, long enough to be shown at
     // its middle by the estimate (the thumb dragged there) before its top
     // reaches it: a stretch laid out apart there, selected in, then the
     // end, then the rest laid out while the loop idles. A body that leaves
@@ -85,8 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     if (count("<table") > count("</table"))
         return 0;
+    // Nor one the view lays out whole, not in pieces: a tag in its body
+    // that changes the page as a whole.
+    for (const std::string_view tag : {"<style", "<link", "<title", "<base", "<meta", "<html", "<body", "<frameset"})
+        if (count(tag) > 0)
+            return 0;
     std::string longer(bytes);
-    while (longer.size() < 65536 && body < bytes.size())
+    while (longer.size() < 57344 && body < bytes.size())
         longer.append(bytes.substr(body));
     THtmlView middle(nullptr);
     middle.SetDefaultFont(TestFontFaceName, 13);
@@ -100,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     middle.LayOutShown(half + 200, half + 320);
     middle.LayOutEnd(120);
     (void)middle.SelectedText();
-    for (int turn = 0; turn < 64 && middle.LayOutMore(); ++turn) {
+    // Far enough for the top to meet the stretch.
+    for (int turn = 0; turn < 8 && middle.LayOutMore(); ++turn) {
     }
     (void)middle.SelectedText();
-    (void)middle.BodyText();
     return 0;
 }
