@@ -199,6 +199,18 @@ POINT FirstHit(HWND h, LRESULT hit)
     return POINT{};
 }
 
+// The window's vertical scroll bar over 0..`max`, ten of it shown, at `pos`.
+void ShowRange(HWND h, int max, int pos = 0)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = max;
+    si.nPage = 10;
+    si.nPos = pos;
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+}
+
 TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItIs)
 {
     // A press starts one of the window system's button loops, which
@@ -217,12 +229,7 @@ TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItI
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        si.nMax = 99;
-        si.nPage = 10;
-        SetScrollInfo(h, SB_VERT, &si, TRUE);
+        ShowRange(h, 99);
         Pump();
         const POINT first = FirstHit(h, c.hit);
         const POINT caption = FirstHit(h, HTCAPTION);
@@ -257,12 +264,7 @@ TEST_F(WinTest, AButtonLoopWhoseReleaseANestedLoopTookLetsTheNextPressGoWhereItI
 TEST_F(WinTest, AHeldThumbStaysWhereThePointerTookItWhileTheRangeChanges)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMax = 99;
-    si.nPage = 10;
-    SetScrollInfo(h, SB_VERT, &si, TRUE);
+    ShowRange(h, 99);
     Pump();
     SCROLLBARINFO bar{};
     bar.cbSize = sizeof bar;
@@ -271,10 +273,7 @@ TEST_F(WinTest, AHeldThumbStaysWhereThePointerTookItWhileTheRangeChanges)
     const int y = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
     for (const bool moveAfter : {false, true}) {
         SCOPED_TRACE(moveAfter ? "moved after the change" : "let go where it was");
-        si.nMax = 99;
-        si.nPos = 0;
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        SetScrollInfo(h, SB_VERT, &si, TRUE);
+        ShowRange(h, 99);
         ClearLog();
         // The first track grows the range tenfold, as the rest of a page
         // laid out does.
@@ -282,11 +281,7 @@ TEST_F(WinTest, AHeldThumbStaysWhereThePointerTookItWhileTheRangeChanges)
         Handle(h, [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
             if (m == WM_VSCROLL && LOWORD(w) == SB_THUMBTRACK && !grown) {
                 grown = true;
-                SCROLLINFO more{};
-                more.cbSize = sizeof more;
-                more.fMask = SIF_RANGE;
-                more.nMax = 999;
-                SetScrollInfo(h, SB_VERT, &more, TRUE);
+                ShowRange(h, 999, GetScrollPos(h, SB_VERT));
                 if (moveAfter)
                     MouseMove(x, y + 41);
                 MouseUp(x, moveAfter ? y + 41 : y + 40);
