@@ -17,6 +17,7 @@
 
 #include <litehtml/litehtml.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -286,6 +287,24 @@ public:
             }
         } back{*this};
         return layOut();
+    }
+
+    // Runs `layOut`, which lays the end's pieces out further down (with
+    // them in place of the top's, as AtTheEnd): the end's top stays, its
+    // bottom goes down with them, and the page's picture changes from where
+    // they did. False when `layOut` is (a piece changes the page as a whole).
+    template <class F>
+    bool LayOutEndOn(F layOut)
+    {
+        const int changed = changedFrom_;
+        const int height = endPieces_.Height();
+        const int top = EndTop();
+        changedFrom_ = INT_MAX;
+        if (!AtTheEnd(layOut))
+            return false;
+        endBottom_ += endPieces_.Height() - height;
+        changedFrom_ = std::min(changed, changedFrom_ == INT_MAX ? INT_MAX : top + changedFrom_);
+        return true;
     }
 
     // Lays out the stretch [from, end) of the body as the next piece, or

@@ -155,12 +155,9 @@ bool THtmlContainer::LayOutMiddle(int top, int bottom)
 
 void THtmlContainer::LayOutEndDown(int bottom)
 {
-    const int height = endPieces_.Height();
     const int top = EndTop();
-    const int changed = changedFrom_;
-    changedFrom_ = INT_MAX;
     const std::size_t laidOut = laidOut_;
-    const bool laid = AtTheEnd([&] {
+    const bool laid = LayOutEndOn([&] {
         while (LaidTo() < source_.size() && top + pieces_.Height() < bottom)
             if (!AddPiece(PieceBytes))
                 return false;
@@ -170,11 +167,7 @@ void THtmlContainer::LayOutEndDown(int bottom)
     if (!laid) {
         DropTheEnd();
         LayOutTo(INT_MAX);
-        return;
     }
-    // The stretch's top stays; its bottom goes down with it.
-    endBottom_ += endPieces_.Height() - height;
-    changedFrom_ = std::min(changed, changedFrom_ == INT_MAX ? INT_MAX : top + changedFrom_);
 }
 
 void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
@@ -277,18 +270,8 @@ void THtmlContainer::GrowTheEnd(std::size_t from)
 {
     // A stretch of the middle does not reach the new bytes: they are
     // under it, in the estimate.
-    if (EndTo() != from)
-        return;
-    const int changed = changedFrom_;
-    const int height = endPieces_.Height();
-    changedFrom_ = INT_MAX;
-    if (AtTheEnd([&] { return AddStretch(from, source_.size()); }) == TPieceEnd::Whole) {
+    if (EndTo() == from && !LayOutEndOn([&] { return AddStretch(from, source_.size()) != TPieceEnd::Whole; }))
         Layout();
-        return;
-    }
-    // The end's top stays; its bottom, the page's, goes down with it.
-    endBottom_ += endPieces_.Height() - height;
-    changedFrom_ = std::min(changed, changedFrom_ == INT_MAX ? INT_MAX : EndTop() + changedFrom_);
 }
 
 void THtmlContainer::MoveTheEnd(int from, int by)
