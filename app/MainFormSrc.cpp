@@ -392,6 +392,9 @@ void TMainForm::ConfigureAccessRights(int type)
     } catch (const std::exception&) {
         ShowMessage("You do not have permission to connect to the server - please contact the system administrator");
         Application->Terminate();
+        // The message ends the start-up: no step of it runs after, and no
+        // second box reports the same refusal in the database's words.
+        Abort();
     }
     disconnectLabel->SetVisible(true);
     disconnectCount->SetVisible(true);

@@ -22,6 +22,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Random.h"
@@ -272,6 +273,11 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
     SetVisible(false);
     try {
         CheckVersionAndStart();
+    } catch (const EAbort&) {
+        // The start-up ended with its own message (an administrator the
+        // database refuses): the login goes no further, and the program's
+        // end logs the session out.
+        return;
     } catch (...) {
         // A failed check leaves the login standing, without initialisation.
     }
@@ -346,6 +352,8 @@ void TLoginForm::CheckVersionAndStart()
     if (!MainForm->windowShown) {
         try {
             MainForm->Initialise();
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             ShowMessage("Error: MainForm->Initialise() failed: " + AnsiString(e.what()));
         }
@@ -420,7 +428,12 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
         ShowMessageDialog(MessageDialog, suiStop, "Version Check Failed", "The version check could not be completed.");
     }
     MainForm->connected = true;
-    MainForm->Initialise();
+    try {
+        MainForm->Initialise();
+    } catch (const EAbort&) {
+        // The start-up ended with its own message; the program ends.
+        return;
+    }
     MainForm->disconnectTimer->SetEnabled(true);
     if (MainForm->mt4Enabled == 1 && MainForm->mgEnabled == 0)
         SetModalResult(mrOk);

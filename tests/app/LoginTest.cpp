@@ -861,19 +861,36 @@ TEST_F(LoginTest, AFailedVersionCheckLeavesTheLoginStandingWithoutInitialisation
 // A login the service accepted keeps its member online there until it is
 // logged out: a program that ends after it, whatever ended it, logs the
 // session out once (EndProgram, at the end of the program's run).
+//
+// An administrator whose database account is missing: the service takes the
+// login, the program cannot reach the database with it. The permission
+// message is the start-up's end: one box, no step of the initialisation after
+// it (no members online, no tickets, no settings, no strategies, no
+// preferences asked for), the main window never shown, the program ended.
 TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionOut)
 {
     AcceptDisclaimerBefore();
-    // An administrator whose database account is missing: the service takes
-    // the login, the program cannot reach the database and ends.
     Sql("insert into user_tbl set user_type=1, forename='New', surname='Admin', username='newadmin', "
         "password='newadmin1', account_status=1, mg_enabled=1, mt4_enabled=0");
+    LocalSql("insert into ticket_tbl (ticket_id, state) values (77, 'LIVE')");
     const auto online = [this] {
         return OtherClientRows("select username from user_tbl where login_status=1 order by user_id", {"username"});
     };
     LoginAs("newadmin", "newadmin1");
     ShowMainWindow();
     ASSERT_TRUE(Application->Terminated());
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|You do not have permission to connect to the server "
+                                                  "- please contact the system administrator"});
+    EXPECT_EQ(Bodies(), std::vector<std::string>{"command=login&username=newadmin&session_id=" + MainForm->sessionId +
+                                                 "&password=newadmin1&reconnect_flag=0"});
+    EXPECT_EQ(LocalRows("select ticket_id from ticket_tbl", {"ticket_id"}), std::vector<std::string>{"77"});
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_FALSE(MainForm->MessageTimer->Enabled());
+    EXPECT_TRUE(MainForm->AlphaBlend());
+    // Not logged as a good login.
+    for (const std::string& line : LogLines())
+        EXPECT_FALSE(line.starts_with("TLoginForm::CommandLogin")) << line;
     EXPECT_EQ(online(), std::vector<std::string>{"newadmin"});
     const std::size_t before = Bodies().size();
 

@@ -220,10 +220,11 @@ TEST_F(StartupTest, AnAdministratorSeesTheTwelveItemsAndConnectsWithHisOwnLogin)
     EXPECT_TRUE(m.disconnectLabel->Visible());
     EXPECT_FALSE(Application->Terminated());
 
-    // A login the database refuses ends the program with the message.
+    // A login the database refuses ends the program with the message, and
+    // the start-up there: the silent exception leaves for its caller.
     m.password = "not the password";
     serverDM->MyConnection->Disconnect();
-    m.ConfigureAccessRights(1);
+    EXPECT_THROW(m.ConfigureAccessRights(1), EAbort);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(Dialogs(), std::vector<std::string>{
                              "Marrowgate|You do not have permission to connect to the server - please contact the "
