@@ -109,10 +109,15 @@ void TCurrencyAdminForm::suiButton4Click(TObject*)
 void TCurrencyAdminForm::SetActive(int active, const char* done)
 {
     const int id = SelectedId();
+    // No pair chosen (an empty list): nothing to change.
+    if (id == 0)
+        return;
     const AnsiString sql = CFormat("update currency_pair_tbl set active=%d where currency_pair_id=%ld", active, id);
-    const AnsiString pair = id != 0 ? currencyQuery->FieldByName("name")->AsString() : AnsiString();
+    const AnsiString pair = currencyQuery->FieldByName("name")->AsString();
     switch (ExecuteStatusChange(sql, "The currency pair " + pair, active != 0 ? "enabled" : "disabled")) {
     case TStatusChange::Made: break;
+    // Said; the list is read again without the pair.
+    case TStatusChange::Gone: RefreshList(); return;
     case TStatusChange::Refused:
         ShowMessage("Failed to set currency sttaus - SQL failed.");
         RefreshList();

@@ -150,6 +150,10 @@ TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subje
         ShowMessage(FailedSaveText({subject, done, false, kListKept}, failure, detail));
         return TStatusChange::Said;
     }
+    if (serverDM->miscQuery->RowsAffected() == 0) {
+        ShowMessage(CFormat("%s is no longer on the server: it was not %s.", subject, done));
+        return TStatusChange::Gone;
+    }
     return TStatusChange::Made;
 }
 

@@ -258,7 +258,14 @@ bool ReadOrSay(const TSaveName& name, F&& read)
 
 // What became of a change of a row's status.
 enum class TStatusChange {
+    // The statement matched its row (the link asks for found rows, so a row
+    // that held the status already counts as changed).
     Made,
+    // The statement matched no row: the row is no longer on the server
+    // (removed since the list was read). The window has said so, in words
+    // ("<subject> is no longer on the server: it was not <done>."); the
+    // caller reads its list again, so that the row goes from it too.
+    Gone,
     // The server refused the statement (or it failed otherwise): the caller
     // says so in its own words.
     Refused,
@@ -280,6 +287,8 @@ enum class TRefusalWords {
 // A change of a row's status in a window's list: the server data module's
 // connection check, then the statement on its scratch query. The list's
 // rows and the row chosen stay as they were whatever comes of it.
+// `subject` names the row as a sentence begins ("The account jsmith"),
+// `done` the change ("enabled").
 [[nodiscard]] TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subject,
                                                 const AnsiString& done, TRefusalWords refusal = TRefusalWords::Own);
 

@@ -190,10 +190,15 @@ AnsiString TUserAdminForm::Selected(const char* column) const
 
 void TUserAdminForm::SetAccountStatus(int status, const char* done)
 {
+    // No account chosen (an empty list): nothing to change.
+    if (!userQuery->Active() || userQuery->IsEmpty())
+        return;
     const AnsiString sql = CFormat("update user_tbl set session_id='', account_status=%d where username='%s'", status,
                                    SqlText(Selected("username")));
     switch (ExecuteStatusChange(sql, "The account " + Selected("username"), status != 0 ? "enabled" : "disabled")) {
     case TStatusChange::Made: break;
+    // Said; the list is read again without the account.
+    case TStatusChange::Gone: RefreshList(); return;
     case TStatusChange::Refused:
         ShowMessage("Failed to set user sttaus - SQL failed.");
         RefreshList();

@@ -95,10 +95,15 @@ void TStrategyAdminForm::SetStatus(int status, const char* message)
     const AnsiString sql = CFormat("update strategy_tbl set status=%d where strategy_id=%ld", status,
                                    strategyQuery->FieldByName("strategy_id")->AsInteger());
     // The database away or refusing: said; the list keeps its rows, and the
-    // strategy chosen, for the next press.
-    if (ExecuteStatusChange(sql, "The strategy " + strategyQuery->FieldByName("name")->AsString(),
-                            status != 0 ? "enabled" : "disabled", TRefusalWords::Said) != TStatusChange::Made)
-        return;
+    // strategy chosen, for the next press. The strategy gone: said, and the
+    // list read again without it.
+    switch (ExecuteStatusChange(sql, "The strategy " + strategyQuery->FieldByName("name")->AsString(),
+                                status != 0 ? "enabled" : "disabled", TRefusalWords::Said)) {
+    case TStatusChange::Made: break;
+    case TStatusChange::Gone: RefreshList(); return;
+    case TStatusChange::Refused:
+    case TStatusChange::Said: return;
+    }
     ShowMessage(message);
     RefreshList();
 }

@@ -410,6 +410,16 @@ TEST_F(AdminWindowsTest, StrategiesAreDisabledAndEnabled)
     EXPECT_EQ(Rows(serverDM->MyConnection, "select status from strategy_tbl where strategy_id=2", {"status"}),
               std::vector<std::string>{"1"});
     EXPECT_EQ(Texts().back(), "Strategy has been enabled");
+    // A strategy removed since the list was read: said in words, and the
+    // list read again without it.
+    ASSERT_TRUE(f.strategyQuery->Locate("strategy_id", Variant(2), {}));
+    const std::string name = f.strategyQuery->FieldByName("name")->AsString();
+    Sql("delete from strategy_tbl where strategy_id=2");
+    dialogs->Clear();
+    f.suiButton5->Click();
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"The strategy " + name + " is no longer on the server: it was not disabled."});
+    EXPECT_FALSE(f.strategyQuery->Locate("strategy_id", Variant(2), {}));
     // With an empty list nothing happens.
     Sql("delete from strategy_tbl");
     f.strategyQuery->Refresh();

@@ -456,18 +456,38 @@ TEST_F(CurrencyAdminFormTest, ViewingAPairOffersOnlyClose)
     EXPECT_TRUE(Dialogs().empty());
 }
 
-TEST_F(CurrencyAdminFormTest, EditAndViewDoNothingWithAnEmptyList)
+TEST_F(CurrencyAdminFormTest, EditViewDisableAndEnableDoNothingWithAnEmptyList)
 {
     Sql("delete from subscribed_service_tbl");
     Sql("delete from ticket_tbl");
     Sql("delete from currency_pair_tbl");
     bool opened = false;
     OnModal[AdminAddCurrencyForm] = [&] { opened = true; };
+    TServerStatementLog log;
     ShowList([] {
-        CurrencyAdminForm->suiButton3->Click();
-        CurrencyAdminForm->suiButton4->Click();
+        for (TsuiButton* button : {CurrencyAdminForm->suiButton3, CurrencyAdminForm->suiButton4,
+                                   CurrencyAdminForm->suiButton5, CurrencyAdminForm->suiButton6})
+            button->Click();
     });
     EXPECT_FALSE(opened);
+    EXPECT_TRUE(log.Statements("update currency_pair_tbl").empty());
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+// A pair removed since the list was read: its status change says so in
+// words, changes nothing and reads the list again without it.
+TEST_F(CurrencyAdminFormTest, AStatusChangeOfAPairThatIsGoneSaysSo)
+{
+    OtherClientSql("insert into currency_pair_tbl set name='NZD / CAD', active=1");
+    ShowList([&] {
+        Select("NZD / CAD");
+        OtherClientSql("delete from currency_pair_tbl where name='NZD / CAD'");
+        CurrencyAdminForm->suiButton5->Click();
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"EUR / USD Enabled", "GBP / USD Enabled", "USD / JPY Enabled"}));
+    });
+    EXPECT_EQ(Dialogs(),
+              std::vector<std::string>{
+                  "Marrowgate|The currency pair NZD / CAD is no longer on the server: it was not disabled."});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,55 @@ TEST_F(UserAdminFormTest, AFailedStatusChangeIsReported)
     });
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Failed to set user sttaus - SQL failed."});
     EXPECT_EQ(ServerValue("select account_status from user_tbl where user_id=4"), "0");
+}
+
+// An account gone since the list was read (another administrator's Add User
+// left its placeholder row, then was cancelled): Enable and Disable say so in
+// words, change nothing and read the list again without it. An account that
+// holds the status already matched its row: the change is made, as any
+// other. With no account listed the buttons do nothing.
+TEST_F(UserAdminFormTest, AStatusChangeOfAnAccountThatIsGoneSaysSo)
+{
+    const struct {
+        TsuiButton* button;
+        const char* done;
+    } cases[] = {{UserAdminForm->suiButton6, "enabled"}, {UserAdminForm->suiButton5, "disabled"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.done);
+        dialogs->Clear();
+        OtherClientSql("insert into user_tbl set username='__tmp_4711', creation_date=now()");
+        Show([&] {
+            Select("__tmp_4711");
+            OtherClientSql("delete from user_tbl where username='__tmp_4711'");
+            c.button->Click();
+            const std::vector<std::string> listed = Listed("username");
+            EXPECT_EQ(listed.size(), 4u);
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), "__tmp_4711"), 0);
+        });
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|The account __tmp_4711 is no longer on the "
+                                                      "server: it was not " +
+                                                      std::string(c.done) + "."});
+    }
+
+    dialogs->Clear();
+    Show([&] {
+        Select("ghost1");
+        UserAdminForm->suiButton6->Click();
+    });
+    EXPECT_EQ(ServerValue("select account_status from user_tbl where username='ghost1'"), "1");
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Account Enabled"});
+
+    dialogs->Clear();
+    Show([&] {
+        UserAdminForm->usernameEdit->SetText("nobody by this name");
+        UserAdminForm->suiButton1->Click();
+        ASSERT_TRUE(Listed("user_id").empty());
+        TServerStatementLog log;
+        UserAdminForm->suiButton5->Click();
+        UserAdminForm->suiButton6->Click();
+        EXPECT_TRUE(log.Statements("update user_tbl").empty());
+    });
+    EXPECT_TRUE(Dialogs().empty());
 }
 
 // The editor opens on the selected row's id and the list is refreshed with
