@@ -950,6 +950,24 @@ TEST_F(LoginTest, WhenTheWindowWasShownBeforeOnlyTheTimersRestart)
     EXPECT_TRUE(MainForm->MessageTimer->Enabled());
 }
 
+// The CHECK-VERSION record's initialisation ends at the permission message
+// as the login's does: one box, no step after it, no timer started.
+TEST_F(LoginTest, TheCheckVersionRecordsStartUpEndsAtThePermissionMessage)
+{
+    MainForm->username = "newadmin";
+    MainForm->password = "newadmin1";
+    MainForm->userType = 1;
+    MainForm->mgEnabled = 1;
+    serverDM->DispatchCommand("CHECK-VERSION", Pairs({{"result", "0"}, {"version_update", "0"}}));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|You do not have permission to connect to the server "
+                                                  "- please contact the system administrator"});
+    EXPECT_TRUE(Bodies().empty());
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_FALSE(MainForm->disconnectTimer->Enabled());
+    EXPECT_FALSE(MainForm->MessageTimer->Enabled());
+}
+
 TEST_F(LoginTest, TheCheckVersionRecord)
 {
     AcceptDisclaimerBefore();
