@@ -119,10 +119,12 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
             SetWindowPos(hwnd, nullptr, placed->left, placed->top, Width(*placed), Height(*placed),
                          SWP_NOZORDER | SWP_NOACTIVATE);
     } else if ((w->style & WS_MINIMIZE) == 0) {
-        // Where the window is now is the place a restore brings it back to,
-        // whatever size the system gives it before the maximise is carried
-        // out.
-        w->normalBeforeOutsideMaximize = w->rect;
+        // The place a restore brings the window back to: where it was when
+        // the program asked for the maximise, else where it is now,
+        // whatever the system did to it on its way to the maximise (fluxbox
+        // gives it the screen's height first) and whatever size it gives
+        // it before the maximise is carried out.
+        w->normalBeforeOutsideMaximize = w->maximizeAsked.value_or(w->rect);
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }

@@ -173,10 +173,14 @@ struct TWindow {
     std::optional<RECT> placedMaximized;
     // The program's maximise was asked of the display's system, which has
     // not maximised the window (yet): a restore meanwhile takes it back.
-    bool maximizeAsked = false;
+    // It holds where the window was when the maximise was asked, the place
+    // a restore brings it back to: the system may move and size the window
+    // on its way to maximising it (fluxbox maximises the height first).
+    std::optional<RECT> maximizeAsked;
     // The normal place of a window the display's system maximised, taken
-    // when it said so, for the maximise that follows (the system sizes the
-    // window before that maximise is carried out).
+    // when it said so (or when the program asked it), for the maximise that
+    // follows (the system sizes the window before that maximise is carried
+    // out).
     std::optional<RECT> normalBeforeOutsideMaximize;
     // The size being taken is one the display's system gave the window (a
     // window manager's tile, a resize from outside), or the normal size a

@@ -71,7 +71,7 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     if (command == SW_SHOWMAXIMIZED && !isMin && !isMax && !w->placedMaximized && IsTopLevel(w) &&
         w->parent == State().desktop && State().display && (w->style & WS_VISIBLE) != 0 &&
         State().display->AskMaximized(w->handle)) {
-        w->maximizeAsked = true;
+        w->maximizeAsked = w->rect;
         return;
     }
     if (!isMin && !isMax) {
@@ -102,7 +102,7 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
         if (!isMin && !isMax) {
             // A maximise asked of a window manager is taken back, whether it
             // carried it out meanwhile or not.
-            if (std::exchange(w->maximizeAsked, false) && State().display)
+            if (std::exchange(w->maximizeAsked, std::nullopt) && State().display)
                 State().display->SetMaximized(w->handle, false);
             return;
         }
@@ -119,7 +119,7 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     }
     swpFlags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     swpFlags |= SWP_FRAMECHANGED;
-    w->maximizeAsked = false;
+    w->maximizeAsked.reset();
     if (IsTopLevel(w) && State().display) {
         const bool minimized = (w->style & WS_MINIMIZE) != 0;
         State().display->SetMinimized(w->handle, minimized);

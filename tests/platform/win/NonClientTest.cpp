@@ -498,6 +498,81 @@ TEST_F(WinTest, TheProgramsMaximiseKeepsTheSizeTheWindowManagerGives)
     EXPECT_TRUE(is(false, tile));
 }
 
+// The program's own maximise restores to where the window was when it was
+// asked, wherever the window manager had put the window (moved from outside
+// first), whatever it does to the window on its way to the maximise: one
+// that gives it the screen's height first, then says it maximised it
+// (fluxbox), or one that sizes it before it says so. The window manager's
+// own maximise, which the program did not ask, still restores to where the
+// window was when it said so.
+TEST_F(WinTest, TheProgramsMaximiseRestoresToThePlaceItWasAskedFrom)
+{
+    display->SetPlacesMaximized(true);
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 1008, 592);
+    const RECT moved{246, 119, 246 + 1008, 119 + 592};
+    const RECT whole{0, 0, 1600, 980};
+    const auto placeIs = [&](const RECT& where) {
+        RECT r;
+        GetWindowRect(h, &r);
+        return EqualRect(&r, &where) != FALSE;
+    };
+    const auto normalIs = [&](const RECT& where) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(h, &placement);
+        return EqualRect(&placement.rcNormalPosition, &where) != FALSE;
+    };
+    struct TCase {
+        const char* what;
+        std::vector<RECT> onItsWay;  // where the window manager puts the window before it says it maximised it
+    };
+    const TCase cases[] = {
+        {"the height first", {RECT{246, 0, 246 + 1008, 980}, RECT{0, 0, 1008, 980}}},
+        {"the whole size first", {whole}},
+        {"nothing first", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayMovedWindow(h, moved);
+        ASSERT_TRUE(placeIs(moved));
+        SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        EXPECT_FALSE(IsZoomed(h));
+        for (const RECT& r : c.onItsWay)
+            DisplayMovedWindow(h, r);
+        DisplayMaximized(h, true, &whole);
+        EXPECT_TRUE(IsZoomed(h));
+        EXPECT_TRUE(placeIs(whole));
+        EXPECT_TRUE(normalIs(moved));
+        SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_FALSE(IsZoomed(h));
+        EXPECT_TRUE(placeIs(moved));
+        EXPECT_FALSE(display->Record(h)->maximized);
+    }
+
+    // The window manager's own maximise, asked by no one here: the window's
+    // place when it says so.
+    const RECT elsewhere{130, 70, 130 + 1008, 70 + 592};
+    DisplayMovedWindow(h, elsewhere);
+    DisplayMaximized(h, true, &whole);
+    EXPECT_TRUE(normalIs(elsewhere));
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(placeIs(elsewhere));
+
+    // A maximise asked and taken back before the window manager carried it
+    // out leaves no place behind: the next, asked from elsewhere, restores
+    // there.
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(display->Record(h)->maximized);
+    DisplayMovedWindow(h, moved);
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    DisplayMovedWindow(h, RECT{0, 0, 1008, 980});
+    DisplayMaximized(h, true, &whole);
+    EXPECT_TRUE(normalIs(moved));
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(placeIs(moved));
+}
+
 TEST_F(WinTest, ShowWindowReportsThePreviousVisibility)
 {
     HWND h = Create(WS_POPUP, 0, 0, 50, 50);
