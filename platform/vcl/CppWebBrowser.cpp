@@ -691,10 +691,13 @@ POINT TCppWebBrowser::ClampScroll(int x, int y, bool byThumb)
     THtmlView& page = Page();
     const int bottom = y > INT_MAX - view.cy ? INT_MAX : y + static_cast<int>(view.cy);
     if (bottom >= page.EstimatedHeight() && (!page.LaidOutWhole() || pageFile_.Unread() > 0)) {
-        // The page's end (End, the chat scrolled to its last line): the
-        // rest of the file read and the end laid out, not the middle.
+        // The page's end (End, the chat scrolled to its last line, the
+        // thumb dragged to the bar's end): the rest of the file read and the
+        // end laid out, not the middle; the window shows the end, where the
+        // estimate put it with a stretch of the middle apart gone too.
         ReadRest();
         page.LayOutEnd(static_cast<int>(view.cy));
+        y = INT_MAX;
     } else {
         // The thumb's place is one of the whole file's estimated height:
         // the rest of the file read first, so that its bytes are there to

@@ -219,12 +219,12 @@ public:
     // estimated height under it too. It grows down as it is scrolled down,
     // up as the end does, and the top takes it over when it reaches its
     // bytes. There is one stretch apart at a time: another place far from
-    // it replaces it, unless it holds a selection.
+    // it replaces it (a selection on it kept apart, see below).
 
     // Lays out the end of the page, `height` pixels of it at least, apart
     // (or the rest from the top when little is left between them). A
-    // stretch of the middle apart goes (or, holding a selection, is laid
-    // out down to the end).
+    // stretch of the middle apart goes (its selection kept apart), or is
+    // laid out on down to the end where that is nearer.
     void LayOutEnd(int height);
 
     // Lays out what the page shows between page y `top` and `bottom` the

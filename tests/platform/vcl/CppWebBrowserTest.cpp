@@ -1504,6 +1504,8 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
         const std::vector<std::pair<const char*, std::function<void()>>> jumps = {
             {"the thumb to a quarter", [&] { thumbTo(middle / 2); }},
             {"the thumb to three quarters", [&] { thumbTo(middle + middle / 2); }},
+            {"the thumb to the bar's end", [&] { thumbTo(ScrollMax() + 1 - browser->ClientHeight()); }},
+            {"the thumb to the middle first", [&] { thumbTo(middle); }},
             {"End", end},
             {"the thumb to the middle", [&] { thumbTo(middle); }},
             {inTheEnd ? "End again" : "the thumb a quarter up again", [&] { inTheEnd ? end() : thumbTo(middle / 2); }},
