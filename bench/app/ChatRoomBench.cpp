@@ -271,17 +271,34 @@ public:
 
     [[nodiscard]] std::string RoomPath(const char* name) const { return (folder_ / name).string(); }
 
+    // A quiet room of a few lines and a busy one of `lines` blocks.
+    struct TRooms {
+        std::string quiet;
+        std::string busy;
+    };
+    TRooms WriteRooms(int lines)
+    {
+        TRooms rooms{RoomPath("Trading_Signals.html"), RoomPath("General_.html")};
+        WriteRoom(rooms.quiet, 5);
+        WriteRoom(rooms.busy, lines);
+        return rooms;
+    }
+
+    // The quiet room chosen and left to idle, then the busy one chosen.
+    void SwitchFromQuiet(const TRooms& rooms)
+    {
+        Switch(rooms.quiet);
+        Idle();
+        Switch(rooms.busy);
+    }
+
     // The room at `path` chosen, as topicEditChange shows it: the browser
     // pointed at its page and the loop turned until its first screen is
     // painted, the timer that lays out the rest left waiting.
     void Switch(const std::string& path)
     {
         browser_->Navigate(AnsiString(path));
-        MSG message;
-        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        PaintOnly();
     }
 
     // End pressed in the browser, and what it shows then painted (the
@@ -289,47 +306,16 @@ public:
     void End()
     {
         browser_->Perform(WM_KEYDOWN, VK_END, 0);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        PaintOnly();
     }
 
     // The scroll bar's thumb dragged to the middle of the page, and what
     // it shows then painted (the timer that lays out the rest left
     // waiting, as in Switch).
-    void Middle()
-    {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(browser_->Handle(), SB_VERT, &info);
-        // A scroll bar not tracking tells its position as the thumb's.
-        SetScrollPos(browser_->Handle(), SB_VERT, (info.nMax + 1 - static_cast<int>(info.nPage)) / 2, FALSE);
-        browser_->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
-        browser_->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
-        browser_->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    void Middle() { ThumbTo(0.5); }
 
     // The thumb dragged to the page's end, and what it shows then painted.
-    void ThumbToTheEnd()
-    {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(browser_->Handle(), SB_VERT, &info);
-        SetScrollPos(browser_->Handle(), SB_VERT, info.nMax + 1 - static_cast<int>(info.nPage), FALSE);
-        browser_->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
-        browser_->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
-        browser_->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
-        PaintOnly();
-    }
+    void ThumbToTheEnd() { ThumbTo(1.0); }
 
     // The browser `width` pixels wide, as its form's new size lays it, and
     // what it shows then painted (the timer that lays out the rest left
@@ -407,6 +393,22 @@ private:
         THtmlElement* body = browser_->Document()->Body();
         body->SetScrollTop(body->ScrollHeight() + 1000000000);
         Pump();
+    }
+
+    // The thumb dragged to `share` of the bar's range.
+    void ThumbTo(double share)
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        GetScrollInfo(browser_->Handle(), SB_VERT, &info);
+        // A scroll bar not tracking tells its position as the thumb's.
+        const int range = info.nMax + 1 - static_cast<int>(info.nPage);
+        SetScrollPos(browser_->Handle(), SB_VERT, static_cast<int>(share * range), FALSE);
+        browser_->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
+        browser_->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
+        browser_->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+        PaintOnly();
     }
 
     static void PaintOnly()
@@ -503,27 +505,22 @@ enum class TThen { Nothing, End, Middle };
 void SwitchRooms(benchmark::State& state, TThen then)
 {
     TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     // The first two Ends of the process grow the heap for the whole page's
     // bytes (read, checked and kept: megabytes' first faults, 20 to 100 ms
     // on a virtual machine, the allocator taking such blocks from the
     // system first and from its heap after); the switches after them are
     // the day's steady cost, as the lines after the first are ShowLine's.
     for (int first = 0; then != TThen::Nothing && first < 2; ++first) {
-        room.Switch(quiet);
-        TRoom::Idle();
-        room.Switch(busy);
+        room.SwitchFromQuiet(rooms);
         room.End();
     }
     for (auto _ : state) {
         state.PauseTiming();
-        room.Switch(quiet);
+        room.Switch(rooms.quiet);
         TRoom::Idle();
         state.ResumeTiming();
-        room.Switch(busy);
+        room.Switch(rooms.busy);
         if (then == TThen::End)
             room.End();
         else if (then == TThen::Middle)
@@ -558,18 +555,13 @@ BENCHMARK(SwitchRoomThenMiddle)->ArgName("lines")->Arg(50)->Arg(5000)->Iteration
 void WidthChange(benchmark::State& state)
 {
     TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     const bool middle = state.range(1) != 0;
     const int width = state.range(2) != 0 ? WideWidth : NarrowWidth;
     // As in SwitchRooms: the first two of the process grow the heap.
     for (int first = 0; first < 2; ++first) {
         room.SetWidth(ViewWidth);
-        room.Switch(quiet);
-        TRoom::Idle();
-        room.Switch(busy);
+        room.SwitchFromQuiet(rooms);
         if (middle)
             room.Middle();
         else
@@ -579,9 +571,7 @@ void WidthChange(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         room.SetWidth(ViewWidth);
-        room.Switch(quiet);
-        TRoom::Idle();
-        room.Switch(busy);
+        room.SwitchFromQuiet(rooms);
         if (middle)
             room.Middle();
         else
@@ -602,15 +592,10 @@ BENCHMARK(WidthChange)
 void SelectionThenThumb(benchmark::State& state)
 {
     TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     const bool back = state.range(1) != 0;
     const auto ready = [&] {
-        room.Switch(quiet);
-        TRoom::Idle();
-        room.Switch(busy);
+        room.SwitchFromQuiet(rooms);
         room.End();
         room.SelectTheLastLines();
         const WideString selected = room.Selected();
@@ -658,17 +643,14 @@ BENCHMARK(SelectionThenThumb)
 void SwitchRoomThenIdle(benchmark::State& state)
 {
     TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     double work = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        room.Switch(quiet);
+        room.Switch(rooms.quiet);
         room.LayOutTheRest();
         state.ResumeTiming();
-        room.Switch(busy);
+        room.Switch(rooms.busy);
         work += room.LayOutTheRest();
     }
     state.counters["layout ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);

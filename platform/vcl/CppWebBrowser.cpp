@@ -421,8 +421,10 @@ void TCppWebBrowser::LayOutRead()
 {
     if (!deferred_) {
         // A size the control took while it did not show, once it shows.
-        if (resized_ && OnScreen())
+        if (resized_ && OnScreen()) {
             FitToSize();
+            Invalidate();
+        }
         return;
     }
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
