@@ -310,10 +310,6 @@ void THtmlContainer::DropTheEnd()
     endFrom_ = 0;
 }
 
-}  // namespace html
-
-namespace html {
-
 std::size_t THtmlContainer::StopAt(std::size_t at, std::size_t end, TPieceEnd& read, std::size_t stop) const
 {
     if (stop <= at || stop >= end)
