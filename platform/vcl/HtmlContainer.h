@@ -308,6 +308,11 @@ public:
     // Shows the kept selection on the pieces laid out, where they hold it.
     void ShowKeptSelection();
 
+    // A cut `from` for a layout apart, or the start of a kept selection's
+    // piece a little before it (at `lowest` or after, at most `within`
+    // bytes before): the selection then shows with what is laid out there.
+    [[nodiscard]] std::size_t ReachKept(std::size_t from, std::size_t lowest, std::size_t within) const;
+
     // --- The reader's place at a new width ---------------------------------------------
     // The place a window whose top is at page y `top` shows: the page's
     // end, or its first line shown (a run of the text, counted from the

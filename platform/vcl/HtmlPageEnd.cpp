@@ -60,7 +60,8 @@ void THtmlContainer::LayOutEndUp(int height)
                                                : std::clamp(want, IdlePieceBytes, PieceBytes);
     const std::size_t laidOut = laidOut_;
     for (;; back *= 2) {
-        const std::size_t from = back < to ? NextCut(source_, to - back) : to;
+        const std::size_t cut = back < to ? NextCut(source_, to - back) : to;
+        const std::size_t from = ReachKept(cut, LaidTo(), to - cut);
         if (back >= to || from < LaidTo() + 2 * PieceBytes) {
             // Little is left between the top and the end: it is met from the top.
             LayOutTo(last ? INT_MAX : endBottom_);
@@ -145,7 +146,7 @@ bool THtmlContainer::LayOutMiddle(int top, int bottom)
     const double bytesPerPixel = static_cast<double>(last - first) / (gapBottom - gapTop);
     const auto at = first + static_cast<std::size_t>(bytesPerPixel * (top - gapTop));
     // From a cut a little above it: the estimate is only an estimate.
-    const std::size_t from = NextCut(source_, at - std::min(at - first, IdlePieceBytes));
+    const std::size_t from = ReachKept(NextCut(source_, at - std::min(at - first, IdlePieceBytes)), first, PieceBytes);
     if (from < LaidTo() + 2 * PieceBytes || from >= last)
         return false;
     const int y = std::min(top, gapTop + static_cast<int>(static_cast<double>(from - first) / bytesPerPixel));
@@ -322,6 +323,13 @@ std::size_t THtmlContainer::StopAt(std::size_t at, std::size_t end, TPieceEnd& r
     return stop;
 }
 
+std::size_t THtmlContainer::ReachKept(std::size_t from, std::size_t lowest, std::size_t within) const
+{
+    if (kept_ && kept_->from < from && kept_->from >= lowest && from - kept_->from <= within)
+        return kept_->from;
+    return from;
+}
+
 std::size_t THtmlContainer::StopAtKnownPlaces(std::size_t at, std::size_t end, TPieceEnd& read) const
 {
     if (kept_)
@@ -458,8 +466,9 @@ std::optional<int> THtmlContainer::LayOutPlace(const TReadingPlace& place)
         // place's line, the middle above and under it laid out later.
         const double perPixel = static_cast<double>(source_.size() - LaidTo()) /
                                 static_cast<double>(std::max(EstimatedHeight() - Height(), 1));
-        const int top = Height() + static_cast<int>(static_cast<double>(place.from - LaidTo()) / perPixel);
-        LayOutStretch(place.from, top, viewHeight_);
+        const std::size_t from = ReachKept(place.from, LaidTo(), PieceBytes);
+        const int top = Height() + static_cast<int>(static_cast<double>(from - LaidTo()) / perPixel);
+        LayOutStretch(from, top, viewHeight_);
         y = EndApart() ? where(endPieces_, endText_, EndTop()) : where(pieces_, text_, 0);
         if (y && EndApart() && !EndIsLast() && *y + viewHeight_ > endBottom_)
             LayOutEndDown(*y + viewHeight_);

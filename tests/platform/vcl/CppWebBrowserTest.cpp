@@ -1520,8 +1520,9 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
             PressWith(VK_CONTROL, 'C');
             EXPECT_EQ(Copied(), selected);
         }
-        // Back at the end, it shows; and, the rest laid out, it is on its
-        // lines (laid out whole, each line 13 pixels tall).
+        // Back at the end, it shows (a stretch's place by the thumb is the
+        // estimate's, not where it was); and, the rest laid out, it is on
+        // its lines (laid out whole, each line 13 pixels tall).
         if (inTheEnd)
             EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
         Idle();
@@ -1536,6 +1537,51 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
         clipboard->Clear();
         PressWith(VK_CONTROL, 'C');
         EXPECT_EQ(Copied(), selected);
+    }
+}
+
+// A selection in the end, or in a stretch of the middle, and then a new
+// width: copying gives its text all the while, it shows on its lines at
+// once, and the new width costs about a screen still.
+TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
+{
+    const std::string page = BusyRoom();
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (const bool inTheEnd : {true, false}) {
+        SCOPED_TRACE(inTheEnd ? "selected in the end" : "selected in a stretch of the middle");
+        browser->SetWidth(300);
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        browser->Navigate(AnsiToWide(busy));
+        Pump();
+        clock.Advance(10);  // one turn of the layout timer reads the rest
+        Pump();
+        const int bottom = browser->ClientHeight();
+        if (inTheEnd) {
+            browser->SetFocus();
+            Press(VK_END);
+            Pump();
+            Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6}, false);
+        } else {
+            SetScrollPos(browser->Handle(), SB_VERT, ScrollMax() / 2, FALSE);
+            SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
+            SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+            Pump();
+            Drag({0, 2}, {browser->ClientWidth() - 30, 15}, false);
+        }
+        const AnsiString selected = WideToAnsi(browser->SelectedText());
+        ASSERT_EQ(selected.substr(0, 5), "line ");
+        const std::size_t before = browser->LaidOutBytes();
+        browser->SetWidth(150);
+        Pump();
+        EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 3);
+        EXPECT_EQ(WideToAnsi(browser->SelectedText()), selected);
+        EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
+        EXPECT_EQ(Shot(true), Shot(false));
+        Idle();
+        EXPECT_EQ(WideToAnsi(browser->SelectedText()), selected);
+        EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
+        EXPECT_EQ(Shot(true), Shot(false));
     }
 }
 
