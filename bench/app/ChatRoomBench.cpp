@@ -558,24 +558,23 @@ void WidthChange(benchmark::State& state)
     const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     const bool middle = state.range(1) != 0;
     const int width = state.range(2) != 0 ? WideWidth : NarrowWidth;
-    // As in SwitchRooms: the first two of the process grow the heap.
-    for (int first = 0; first < 2; ++first) {
+    // The room at its old width, at its end or in its middle.
+    const auto there = [&] {
         room.SetWidth(ViewWidth);
         room.SwitchFromQuiet(rooms);
         if (middle)
             room.Middle();
         else
             room.End();
+    };
+    // As in SwitchRooms: the first two of the process grow the heap.
+    for (int first = 0; first < 2; ++first) {
+        there();
         room.SetWidth(width);
     }
     for (auto _ : state) {
         state.PauseTiming();
-        room.SetWidth(ViewWidth);
-        room.SwitchFromQuiet(rooms);
-        if (middle)
-            room.Middle();
-        else
-            room.End();
+        there();
         state.ResumeTiming();
         room.SetWidth(width);
     }

@@ -1112,6 +1112,28 @@ protected:
         return page;
     }
 
+    // The busy room switched to from the quiet one, and the rest of its
+    // file read by one turn of the layout timer.
+    void SwitchToTheBusyRoom()
+    {
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        browser->Navigate(AnsiToWide(busy));
+        Pump();
+        clock.Advance(10);
+        Pump();
+    }
+
+    // The scroll bar's thumb dragged to `position` (a scroll bar not
+    // tracking tells its position as the thumb's).
+    void ThumbTo(int position)
+    {
+        SetScrollPos(browser->Handle(), SB_VERT, position, FALSE);
+        SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
+        SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+        Pump();
+    }
+
     TMemoryClipboard* clipboard = nullptr;
     AnsiString quiet;
     AnsiString busy;
@@ -1394,19 +1416,12 @@ TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatSc
         // file read); twice: the first time to learn its first line.
         const auto goToThePlace = [&] {
             browser->SetWidth(c.from);
-            browser->Navigate(AnsiToWide(quiet));
-            Pump();
-            browser->Navigate(AnsiToWide(busy));
-            Pump();
-            clock.Advance(10);
-            Pump();
+            SwitchToTheBusyRoom();
             if (c.place == End) {
                 browser->SetFocus();
                 Press(VK_END);
             } else if (c.place == Thumb) {
-                SetScrollPos(browser->Handle(), SB_VERT, ScrollMax() / 2, FALSE);
-                SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
-                SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+                ThumbTo(ScrollMax() / 2);
             } else {
                 Idle();
                 browser->Document()->Body()->SetScrollTop(ScrollMax() / 2 + 3);
@@ -1465,12 +1480,6 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
 {
     const std::string page = BusyRoom();
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-    const auto thumbTo = [&](int position) {
-        SetScrollPos(browser->Handle(), SB_VERT, position, FALSE);
-        SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
-        SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
-        Pump();
-    };
     const auto end = [&] {
         browser->SetFocus();
         Press(VK_END);
@@ -1478,19 +1487,14 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
     };
     for (const bool inTheEnd : {true, false}) {
         SCOPED_TRACE(inTheEnd ? "selected in the end" : "selected in a stretch of the middle");
-        browser->Navigate(AnsiToWide(quiet));
-        Pump();
-        browser->Navigate(AnsiToWide(busy));
-        Pump();
-        clock.Advance(10);  // one turn of the layout timer reads the rest
-        Pump();
+        SwitchToTheBusyRoom();
         const int middle = ScrollMax() / 2;
         const int bottom = browser->ClientHeight();
         if (inTheEnd) {
             end();
             Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6}, false);
         } else {
-            thumbTo(middle);
+            ThumbTo(middle);
             Drag({0, 2}, {browser->ClientWidth() - 30, 15}, false);
         }
         browser->CopyToClipboard();
@@ -1502,13 +1506,13 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
                 << selected;
         // Each jump lays out about a screen; copying gives the selection.
         const std::vector<std::pair<const char*, std::function<void()>>> jumps = {
-            {"the thumb to a quarter", [&] { thumbTo(middle / 2); }},
-            {"the thumb to three quarters", [&] { thumbTo(middle + middle / 2); }},
-            {"the thumb to the bar's end", [&] { thumbTo(ScrollMax() + 1 - browser->ClientHeight()); }},
-            {"the thumb to the middle first", [&] { thumbTo(middle); }},
+            {"the thumb to a quarter", [&] { ThumbTo(middle / 2); }},
+            {"the thumb to three quarters", [&] { ThumbTo(middle + middle / 2); }},
+            {"the thumb to the bar's end", [&] { ThumbTo(ScrollMax() + 1 - browser->ClientHeight()); }},
+            {"the thumb to the middle first", [&] { ThumbTo(middle); }},
             {"End", end},
-            {"the thumb to the middle", [&] { thumbTo(middle); }},
-            {inTheEnd ? "End again" : "the thumb a quarter up again", [&] { inTheEnd ? end() : thumbTo(middle / 2); }},
+            {"the thumb to the middle", [&] { ThumbTo(middle); }},
+            {inTheEnd ? "End again" : "the thumb a quarter up again", [&] { inTheEnd ? end() : ThumbTo(middle / 2); }},
         };
         for (const auto& [name, jump] : jumps) {
             SCOPED_TRACE(name);
@@ -1550,12 +1554,7 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
     for (const bool inTheEnd : {true, false}) {
         SCOPED_TRACE(inTheEnd ? "selected in the end" : "selected in a stretch of the middle");
         browser->SetWidth(300);
-        browser->Navigate(AnsiToWide(quiet));
-        Pump();
-        browser->Navigate(AnsiToWide(busy));
-        Pump();
-        clock.Advance(10);  // one turn of the layout timer reads the rest
-        Pump();
+        SwitchToTheBusyRoom();
         const int bottom = browser->ClientHeight();
         if (inTheEnd) {
             browser->SetFocus();
@@ -1563,10 +1562,7 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
             Pump();
             Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6}, false);
         } else {
-            SetScrollPos(browser->Handle(), SB_VERT, ScrollMax() / 2, FALSE);
-            SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
-            SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
-            Pump();
+            ThumbTo(ScrollMax() / 2);
             Drag({0, 2}, {browser->ClientWidth() - 30, 15}, false);
         }
         const AnsiString selected = WideToAnsi(browser->SelectedText());
