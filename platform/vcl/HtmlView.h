@@ -30,7 +30,9 @@
 // its scroll bar by EstimatedHeight until then. A room of a thousand cards
 // opens at about the cost of one of ten. Shown at its end before that (End
 // pressed), the page's end is laid out apart and the middle waits
-// (LayOutEnd), so the end costs a screen too.
+// (LayOutEnd), so the end costs a screen too; so does a new width, which
+// keeps the reader's place (SetViewport), and a selection outlives the
+// parts laid out apart that it was made on.
 //
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
