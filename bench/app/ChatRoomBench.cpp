@@ -25,6 +25,19 @@
 //   SwitchRoomThenMiddle/lines:N the same switch, then the scroll bar's
 //                      thumb dragged to the middle of the room: CPU from
 //                      the navigation to the lines there painted
+//   WidthChange/lines:N/middle:M/wider:W the same switch, then End pressed
+//                      (M 0) or the thumb dragged to the room's middle (M
+//                      1), then the browser made wider (W 1: 640 to 960
+//                      pixels) or narrower (W 0: 640 to 480), as a maximise,
+//                      a restore or a tile makes it: CPU from the new width
+//                      to the first screen painted (the rest, laid out
+//                      while the loop idles, is not in it)
+//   SelectionThenThumb/lines:N/back:B the same switch, End pressed and the
+//                      room's last two lines selected, then the thumb
+//                      dragged to the middle of the room: CPU of that move
+//                      (B 0), or of the next, the thumb back to the end (B
+//                      1); an error when the selected text is not the two
+//                      lines' after it
 //   SwitchRoomThenIdle/lines:N the same switch, then the loop left alone
 //                      on the real clock: the time until the page is laid
 //                      out whole (its scroll bar's length no longer an
@@ -35,7 +48,9 @@
 // most 15 ms; at most 8 KB of memory per line kept; a switch to a room of
 // 5,000 blocks at most 1.5 times one to a room of 50, and at most 50 ms;
 // and the same for the switch followed by End, and by the thumb dragged to
-// the middle.
+// the middle; a new width of the room at its end or in its middle, at most
+// 1.5 times the same in a room of 50 and at most 50 ms; a selection in the
+// end and the thumb to the middle and back, at most 50 ms a move.
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
@@ -66,6 +81,8 @@ namespace fs = std::filesystem;
 
 constexpr int ViewWidth = 640;
 constexpr int ViewHeight = 400;
+constexpr int WideWidth = 960;
+constexpr int NarrowWidth = 480;
 constexpr int LinesPerRun = 20;
 
 // Bytes the heap hands out now.
@@ -208,7 +225,7 @@ public:
         FormsInit();
         form_ = New<TForm>(Application);
         form_->SetBorderStyle(bsNone);
-        form_->SetBounds(0, 0, ViewWidth + 4, ViewHeight + 4);
+        form_->SetBounds(0, 0, WideWidth + 4, ViewHeight + 4);
         browser_ = New<TCppWebBrowser>(form_);
         browser_->SetParent(form_);
         browser_->SetBounds(0, 0, ViewWidth + 4, ViewHeight + 4);
@@ -254,17 +271,34 @@ public:
 
     [[nodiscard]] std::string RoomPath(const char* name) const { return (folder_ / name).string(); }
 
+    // A quiet room of a few lines and a busy one of `lines` blocks.
+    struct TRooms {
+        std::string quiet;
+        std::string busy;
+    };
+    TRooms WriteRooms(int lines)
+    {
+        TRooms rooms{RoomPath("Trading_Signals.html"), RoomPath("General_.html")};
+        WriteRoom(rooms.quiet, 5);
+        WriteRoom(rooms.busy, lines);
+        return rooms;
+    }
+
+    // The quiet room chosen and left to idle, then the busy one chosen.
+    void SwitchFromQuiet(const TRooms& rooms)
+    {
+        Switch(rooms.quiet);
+        Idle();
+        Switch(rooms.busy);
+    }
+
     // The room at `path` chosen, as topicEditChange shows it: the browser
     // pointed at its page and the loop turned until its first screen is
     // painted, the timer that lays out the rest left waiting.
     void Switch(const std::string& path)
     {
         browser_->Navigate(AnsiString(path));
-        MSG message;
-        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        PaintOnly();
     }
 
     // End pressed in the browser, and what it shows then painted (the
@@ -272,33 +306,37 @@ public:
     void End()
     {
         browser_->Perform(WM_KEYDOWN, VK_END, 0);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        PaintOnly();
     }
 
     // The scroll bar's thumb dragged to the middle of the page, and what
     // it shows then painted (the timer that lays out the rest left
     // waiting, as in Switch).
-    void Middle()
+    void Middle() { ThumbTo(0.5); }
+
+    // The thumb dragged to the page's end, and what it shows then painted.
+    void ThumbToTheEnd() { ThumbTo(1.0); }
+
+    // The browser `width` pixels wide, as its form's new size lays it, and
+    // what it shows then painted (the timer that lays out the rest left
+    // waiting, as in Switch).
+    void SetWidth(int width)
     {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(browser_->Handle(), SB_VERT, &info);
-        // A scroll bar not tracking tells its position as the thumb's.
-        SetScrollPos(browser_->Handle(), SB_VERT, (info.nMax + 1 - static_cast<int>(info.nPage)) / 2, FALSE);
-        browser_->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
-        browser_->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
-        browser_->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        browser_->SetWidth(width + 4);
+        PaintOnly();
     }
+
+    // The two lines at the bottom of the window dragged over with the mouse.
+    void SelectTheLastLines()
+    {
+        const int bottom = ViewHeight - 1;
+        browser_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, bottom - 30));
+        browser_->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ViewWidth - 40, bottom - 2));
+        browser_->Perform(WM_LBUTTONUP, 0, MAKELPARAM(ViewWidth - 40, bottom - 2));
+        PaintOnly();
+    }
+
+    [[nodiscard]] WideString Selected() const { return browser_->SelectedText(); }
 
     // The loop turned until nothing is left to do, timers too.
     static void Idle() { Pump(); }
@@ -355,6 +393,31 @@ private:
         THtmlElement* body = browser_->Document()->Body();
         body->SetScrollTop(body->ScrollHeight() + 1000000000);
         Pump();
+    }
+
+    // The thumb dragged to `share` of the bar's range.
+    void ThumbTo(double share)
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        GetScrollInfo(browser_->Handle(), SB_VERT, &info);
+        // A scroll bar not tracking tells its position as the thumb's.
+        const int range = info.nMax + 1 - static_cast<int>(info.nPage);
+        SetScrollPos(browser_->Handle(), SB_VERT, static_cast<int>(share * range), FALSE);
+        browser_->Perform(WM_VSCROLL, SB_THUMBTRACK, 0);
+        browser_->Perform(WM_VSCROLL, SB_THUMBPOSITION, 0);
+        browser_->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+        PaintOnly();
+    }
+
+    static void PaintOnly()
+    {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, WM_TIMER + 1, WM_TIMER - 1, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
     }
 
     static void Pump()
@@ -442,27 +505,22 @@ enum class TThen { Nothing, End, Middle };
 void SwitchRooms(benchmark::State& state, TThen then)
 {
     TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     // The first two Ends of the process grow the heap for the whole page's
     // bytes (read, checked and kept: megabytes' first faults, 20 to 100 ms
     // on a virtual machine, the allocator taking such blocks from the
     // system first and from its heap after); the switches after them are
     // the day's steady cost, as the lines after the first are ShowLine's.
     for (int first = 0; then != TThen::Nothing && first < 2; ++first) {
-        room.Switch(quiet);
-        TRoom::Idle();
-        room.Switch(busy);
+        room.SwitchFromQuiet(rooms);
         room.End();
     }
     for (auto _ : state) {
         state.PauseTiming();
-        room.Switch(quiet);
+        room.Switch(rooms.quiet);
         TRoom::Idle();
         state.ResumeTiming();
-        room.Switch(busy);
+        room.Switch(rooms.busy);
         if (then == TThen::End)
             room.End();
         else if (then == TThen::Middle)
@@ -491,6 +549,92 @@ void SwitchRoomThenMiddle(benchmark::State& state)
 }
 BENCHMARK(SwitchRoomThenMiddle)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The same switch, then End pressed or the thumb dragged to the middle,
+// then the browser wider or narrower: the screen at the reader's place
+// painted at the new width.
+void WidthChange(benchmark::State& state)
+{
+    TRoom room;
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
+    const bool middle = state.range(1) != 0;
+    const int width = state.range(2) != 0 ? WideWidth : NarrowWidth;
+    // The room at its old width, at its end or in its middle.
+    const auto there = [&] {
+        room.SetWidth(ViewWidth);
+        room.SwitchFromQuiet(rooms);
+        if (middle)
+            room.Middle();
+        else
+            room.End();
+    };
+    // As in SwitchRooms: the first two of the process grow the heap.
+    for (int first = 0; first < 2; ++first) {
+        there();
+        room.SetWidth(width);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        there();
+        state.ResumeTiming();
+        room.SetWidth(width);
+    }
+}
+BENCHMARK(WidthChange)
+    ->ArgNames({"lines", "middle", "wider"})
+    ->ArgsProduct({{50, 5000}, {0, 1}, {0, 1}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The same switch, End pressed and the last lines selected, then the thumb
+// to the room's middle (and then back to its end): the move's lines
+// painted, and the selection still the one made.
+void SelectionThenThumb(benchmark::State& state)
+{
+    TRoom room;
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
+    const bool back = state.range(1) != 0;
+    const auto ready = [&] {
+        room.SwitchFromQuiet(rooms);
+        room.End();
+        room.SelectTheLastLines();
+        const WideString selected = room.Selected();
+        if (!back)
+            return selected;
+        room.Middle();
+        return selected;
+    };
+    for (int first = 0; first < 2; ++first) {
+        ready();
+        room.Middle();
+        room.ThumbToTheEnd();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const WideString selected = ready();
+        if (selected.empty()) {
+            state.SkipWithError("nothing was selected");
+            break;
+        }
+        state.ResumeTiming();
+        if (back)
+            room.ThumbToTheEnd();
+        else
+            room.Middle();
+        state.PauseTiming();
+        const bool same = room.Selected() == selected;
+        state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError("the copied text is not the selection's");
+            break;
+        }
+    }
+}
+BENCHMARK(SelectionThenThumb)
+    ->ArgNames({"lines", "back"})
+    ->ArgsProduct({{50, 5000}, {0, 1}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 // The same switch, then the loop left alone until the room is laid out
 // whole: how long the page's middle stays an estimate (the scroll bar's
 // length, a jump of its thumb or Select All laying out what is missing),
@@ -498,17 +642,14 @@ BENCHMARK(SwitchRoomThenMiddle)->ArgName("lines")->Arg(50)->Arg(5000)->Iteration
 void SwitchRoomThenIdle(benchmark::State& state)
 {
     TRoom room;
-    const std::string quiet = room.RoomPath("Trading_Signals.html");
-    const std::string busy = room.RoomPath("General_.html");
-    room.WriteRoom(quiet, 5);
-    room.WriteRoom(busy, static_cast<int>(state.range(0)));
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
     double work = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        room.Switch(quiet);
+        room.Switch(rooms.quiet);
         room.LayOutTheRest();
         state.ResumeTiming();
-        room.Switch(busy);
+        room.Switch(rooms.busy);
         work += room.LayOutTheRest();
     }
     state.counters["layout ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);

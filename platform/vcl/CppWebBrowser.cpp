@@ -419,8 +419,14 @@ THtmlView& TCppWebBrowser::Page() const
 
 void TCppWebBrowser::LayOutRead()
 {
-    if (!deferred_)
+    if (!deferred_) {
+        // A size the control took while it did not show, once it shows.
+        if (resized_ && OnScreen()) {
+            FitToSize();
+            Invalidate();
+        }
         return;
+    }
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
     // A page whose start holds no place to cut it (an order page: one
     // table, with no cut between its rows) is read whole before it is laid
@@ -433,10 +439,12 @@ void TCppWebBrowser::LayOutRead()
         if (pageFile_.Read(page->address, false, {}, whole, error))
             page->read = std::move(whole);
     }
+    const SIZE view = ViewSize();
+    view_->SetViewport(view.cx, view.cy, &scrollY_);
+    viewport_ = view;
+    resized_ = false;
     const int oldX = scrollX_;
     const int oldY = scrollY_;
-    const SIZE view = ViewSize();
-    view_->SetViewport(view.cx, view.cy);
     if (page->read.grown)
         view_->LoadMore(page->read.bytes, page->keepScroll);
     else
@@ -480,8 +488,9 @@ void TCppWebBrowser::WMTimer(TMessage& message)
         return;
     }
     message.Result = 0;
-    // A page read and not laid out yet replaces the one being laid out.
-    if (deferred_) {
+    // A page read and not laid out yet replaces the one being laid out, and
+    // one to be laid out at a new size is laid out again when it shows.
+    if (deferred_ || resized_) {
         KillTimer(Handle(), LayoutTimer);
         return;
     }
@@ -525,6 +534,9 @@ void TCppWebBrowser::ReadRest(std::size_t first)
 
 THtmlView& TCppWebBrowser::WholePage() const
 {
+    // What answers about the whole page answers at the control's size.
+    if (resized_)
+        const_cast<TCppWebBrowser*>(this)->FitToSize();
     const_cast<TCppWebBrowser*>(this)->ReadRest();
     return *view_;
 }
@@ -610,12 +622,31 @@ void TCppWebBrowser::UpdateLayout()
 {
     if (updatingScrollBars_)
         return;
+    // A control that does not show lays its page out at a new size when it
+    // shows or is asked about the page (Page), not while the form around
+    // it changes its size.
+    const SIZE view = ViewSize();
+    if ((view.cx != viewport_.cx || view.cy != viewport_.cy) && view_->Loaded() && !OnScreen()) {
+        resized_ = true;
+        return;
+    }
+    FitToSize();
+}
+
+void TCppWebBrowser::FitToSize()
+{
+    if (updatingScrollBars_)
+        return;
     updatingScrollBars_ = true;
+    resized_ = false;
     // Showing or hiding the horizontal bar changes the client height (and
-    // the page may then need the other bar); two rounds settle it.
+    // the page may then need the other bar); two rounds settle it. The
+    // page keeps the reader's place at a new width (the end at the end),
+    // and lays out that screen first.
     for (int round = 0; round < 2; ++round) {
         const SIZE view = ViewSize();
-        view_->SetViewport(view.cx, view.cy);
+        view_->SetViewport(view.cx, view.cy, &scrollY_);
+        viewport_ = view;
         UpdateScrollBars();
     }
     updatingScrollBars_ = false;
@@ -662,10 +693,13 @@ POINT TCppWebBrowser::ClampScroll(int x, int y, bool byThumb)
     THtmlView& page = Page();
     const int bottom = y > INT_MAX - view.cy ? INT_MAX : y + static_cast<int>(view.cy);
     if (bottom >= page.EstimatedHeight() && (!page.LaidOutWhole() || pageFile_.Unread() > 0)) {
-        // The page's end (End, the chat scrolled to its last line): the
-        // rest of the file read and the end laid out, not the middle.
+        // The page's end (End, the chat scrolled to its last line, the
+        // thumb dragged to the bar's end): the rest of the file read and the
+        // end laid out, not the middle; the window shows the end, where the
+        // estimate put it with a stretch of the middle apart gone too.
         ReadRest();
         page.LayOutEnd(static_cast<int>(view.cy));
+        y = INT_MAX;
     } else {
         // The thumb's place is one of the whole file's estimated height:
         // the rest of the file read first, so that its bytes are there to
@@ -689,11 +723,19 @@ void TCppWebBrowser::ScrollTo(int x, int y, bool byThumb)
 {
     const int width = view_->EstimatedWidth();
     const int height = view_->EstimatedHeight();
-    const POINT clamped = ClampScroll(x, y, byThumb);
+    POINT clamped = ClampScroll(x, y, byThumb);
     // Laying out what the window is to show may have moved the estimate of
-    // the page's end, and the bars' range with it.
-    if (HandleAllocated() && (view_->EstimatedWidth() != width || view_->EstimatedHeight() != height))
+    // the page's end, and the bars' range with it: they are set for the
+    // place the window goes to (what it leaves is not laid out again).
+    if (HandleAllocated() && (view_->EstimatedWidth() != width || view_->EstimatedHeight() != height)) {
+        const POINT left{scrollX_, scrollY_};
+        scrollX_ = clamped.x;
+        scrollY_ = clamped.y;
         UpdateLayout();
+        clamped = POINT{scrollX_, scrollY_};
+        scrollX_ = left.x;
+        scrollY_ = left.y;
+    }
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
     const int dx = scrollX_ - clamped.x;

@@ -299,8 +299,11 @@ private:
     void InvalidateFrom(int changed);
     // Whether any of the control is on the screen.
     [[nodiscard]] bool OnScreen();
-    // Lays the page out at the client width and sets the scroll bars.
+    // Lays the page out at the client width and sets the scroll bars (a
+    // control that does not show, at a new size, only notes it: resized_).
     void UpdateLayout();
+    // The same, whether the control shows or not.
+    void FitToSize();
     void UpdateScrollBars();
     void Scroll(int bar, int code);
     [[nodiscard]] SIZE ViewSize();
@@ -320,6 +323,8 @@ private:
     bool pending_ = false;
     bool keepScroll_ = false;
     bool updatingScrollBars_ = false;
+    SIZE viewport_{};       // the size the page was last laid out for
+    bool resized_ = false;  // the control took a new size while it did not show
     unsigned pendingToken_ = 0;
     int scrollX_ = 0;
     int scrollY_ = 0;

@@ -75,6 +75,7 @@ void THtmlContainer::Reset(bool keepSource)
     toCome_ = 0;
     if (!keepSource)
         source_.clear();
+    kept_.reset();
     loaded_ = false;
     laidOut_ = 0;
     changedFrom_ = 0;
@@ -238,6 +239,7 @@ void THtmlContainer::LayOutTo(int bottom, std::size_t pieceBytes)
         changedFrom_ = 0;
     }
     laidOut_ = laidOut;
+    ShowKeptSelection();
 }
 
 void THtmlContainer::LayOutAround(int y)
@@ -274,14 +276,11 @@ bool THtmlContainer::AddPiece(std::size_t pieceBytes)
     // stops where that begins, where the reader stands clean there: the
     // stretch is then met exactly where it stands on the page. (The end
     // needs no such cut: the page's end is where it stands.)
-    if (EndApart() && !EndIsLast() && at < endFrom_ && end > endFrom_) {
-        const TPieceEnd before = ReadStretch(std::string_view(source_).substr(0, headEnd_),
-                                             std::string_view(source_).substr(at, endFrom_ - at));
-        if (before == TPieceEnd::Clean) {
-            end = endFrom_;
-            read = before;
-        }
-    }
+    // So it does where a kept selection's piece begins, and the reader's
+    // place laid out at a new width.
+    if (EndApart() && !EndIsLast())
+        end = StopAt(at, end, read, endFrom_);
+    end = StopAtKnownPlaces(at, end, read);
     return read != TPieceEnd::Whole && AddStretch(at, end, read) != TPieceEnd::Whole && spent_ <= budget;
 }
 

@@ -93,6 +93,17 @@ public:
     bool endSelection_ = false;
     bool pressed_ = false;
     POINT pressAt_{};
+    // A selection whose pieces went (see "A selection kept apart" below).
+    struct TKeptSelection {
+        std::size_t from = 0;  // where in the source the piece it starts in begins
+        TTextPlace anchor;     // its places, the runs counted from that piece's first
+        TTextPlace focus;
+        std::u16string text;  // its text as a reader copies it
+    };
+    std::optional<TKeptSelection> kept_;
+    // Where in the source the reader's place laid out at a new width
+    // begins, while it is laid out (0: none).
+    std::size_t placeFrom_ = 0;
 
     struct TPictureEntry {
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
@@ -208,12 +219,12 @@ public:
     // estimated height under it too. It grows down as it is scrolled down,
     // up as the end does, and the top takes it over when it reaches its
     // bytes. There is one stretch apart at a time: another place far from
-    // it replaces it, unless it holds a selection.
+    // it replaces it (a selection on it kept apart, see below).
 
     // Lays out the end of the page, `height` pixels of it at least, apart
     // (or the rest from the top when little is left between them). A
-    // stretch of the middle apart goes (or, holding a selection, is laid
-    // out down to the end).
+    // stretch of the middle apart goes (its selection kept apart), or is
+    // laid out on down to the end where that is nearer.
     void LayOutEnd(int height);
 
     // Lays out what the page shows between page y `top` and `bottom` the
@@ -271,6 +282,61 @@ public:
 
     void DropTheEnd();
 
+    // The piece of the stretch from `at` that PieceEnd ends at `end`,
+    // stopped at `stop` instead where that lies inside it and the reader
+    // stands clean there (`read` then says so).
+    [[nodiscard]] std::size_t StopAt(std::size_t at, std::size_t end, TPieceEnd& read, std::size_t stop) const;
+    // The same for every place a piece stops at: a stretch of the middle
+    // apart (for the top's pieces), a kept selection's piece and the
+    // reader's place laid out at a new width.
+    [[nodiscard]] std::size_t StopAtKnownPlaces(std::size_t at, std::size_t end, TPieceEnd& read) const;
+
+    // --- A selection kept apart ---------------------------------------------------
+    // A selection on pieces that go (the end or a stretch of the middle
+    // replaced by another place, the page laid out again at a new width)
+    // is kept as its text, which is what copying gives, and as its places
+    // counted from the first run of the piece it starts in, which is named
+    // by where that piece begins in the source. The pieces laid out after
+    // stop there (where the reader stands clean), so a layout that reaches
+    // those bytes again has a piece that begins there; the selection is
+    // shown again on it where its text is the same. Nothing between is
+    // laid out for it.
+
+    // Keeps the selection shown (the end's or the top's) apart, and clears it.
+    void KeepSelection();
+
+    // Shows the kept selection on the pieces laid out, where they hold it.
+    void ShowKeptSelection();
+
+    // A cut `from` for a layout apart, or the start of a kept selection's
+    // piece a little before it (at `lowest` or after, at most `within`
+    // bytes before): the selection then shows with what is laid out there.
+    [[nodiscard]] std::size_t ReachKept(std::size_t from, std::size_t lowest, std::size_t within) const;
+
+    // --- The reader's place at a new width ---------------------------------------------
+    // The place a window whose top is at page y `top` shows: the page's
+    // end, or its first line shown (a run of the text, counted from the
+    // first of the piece it is in, which is named by where that piece
+    // begins, and how far the window's top is below the run's top).
+    struct TReadingPlace {
+        bool end = false;
+        std::size_t from = 0;
+        int run = 0;
+        int within = 0;
+    };
+    [[nodiscard]] std::optional<TReadingPlace> ReadingPlace(int top) const;
+
+    // Lays out the page laid out afresh (at a new width) at `place`: the
+    // end apart, or the stretch from the place's piece on, from the top
+    // where that is near, else apart where the estimate puts its bytes;
+    // the page y the window's top is to be at (INT_MAX: the page's end),
+    // nothing where the place is not found again.
+    std::optional<int> LayOutPlace(const TReadingPlace& place);
+
+    // Lays out a stretch of the middle apart from the cut `from`, its top
+    // at page y `y`, `height` tall at least.
+    void LayOutStretch(std::size_t from, int y, int height);
+
     // Runs `layOut` with the end's pieces and text in place of the top's
     // (the functions that lay pieces out work on the top's).
     template <class F>
@@ -304,6 +370,7 @@ public:
             return false;
         endBottom_ += endPieces_.Height() - height;
         changedFrom_ = std::min(changed, changedFrom_ == INT_MAX ? INT_MAX : top + changedFrom_);
+        ShowKeptSelection();
         return true;
     }
 

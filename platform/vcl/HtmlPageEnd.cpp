@@ -1,6 +1,8 @@
 // THtmlContainer: the end of a page in pieces laid out before its middle,
-// and a stretch of the middle laid out apart (see "The end before the
-// middle" in HtmlContainer.h).
+// a stretch of the middle laid out apart, a selection kept while its
+// pieces are gone and the reader's place laid out first at a new width
+// (see "The end before the middle", "A selection kept apart" and "The
+// reader's place at a new width" in HtmlContainer.h).
 #include "platform/vcl/HtmlContainer.h"
 
 #include <algorithm>
@@ -22,13 +24,16 @@ void THtmlContainer::LayOutEnd(int height)
         return;
     if (EndApart() && !EndIsLast()) {
         // A stretch of the middle apart: laid out on down to the end where
-        // that is nearer than a new end's cut (or where it holds a
-        // selection, which stays on it), else dropped.
+        // that is nearer than a new end's cut, else dropped (its selection
+        // kept apart).
         const double want = 1.25 * BytesPerPixel() * height;
-        if (endSelection_ || static_cast<double>(source_.size() - EndTo()) < want)
+        if (static_cast<double>(source_.size() - EndTo()) < want) {
             LayOutEndDown(INT_MAX);
-        else
+        } else {
+            if (endSelection_)
+                KeepSelection();
             DropTheEnd();
+        }
         if (LaidOutWhole() || (EndApart() && !EndIsLast()))
             return;
     }
@@ -55,7 +60,8 @@ void THtmlContainer::LayOutEndUp(int height)
                                                : std::clamp(want, IdlePieceBytes, PieceBytes);
     const std::size_t laidOut = laidOut_;
     for (;; back *= 2) {
-        const std::size_t from = back < to ? NextCut(source_, to - back) : to;
+        const std::size_t cut = back < to ? NextCut(source_, to - back) : to;
+        const std::size_t from = ReachKept(cut, LaidTo(), to - cut);
         if (back >= to || from < LaidTo() + 2 * PieceBytes) {
             // Little is left between the top and the end: it is met from the top.
             LayOutTo(last ? INT_MAX : endBottom_);
@@ -99,6 +105,7 @@ bool THtmlContainer::LayOutEndFrom(std::size_t from, std::size_t to, int height)
         for (std::size_t at = from; at < to && pieces_.Height() < height;) {
             TPieceEnd read{};
             std::size_t end = PieceEnd(source_, headEnd_, at, PieceBytes, read);
+            end = StopAtKnownPlaces(at, end, read);
             if (end > to) {
                 // The stretch stops where it stopped before.
                 end = to;
@@ -114,6 +121,8 @@ bool THtmlContainer::LayOutEndFrom(std::size_t from, std::size_t to, int height)
     endFrom_ = from;
     if (selected && !endText_.TakeSelectionOf(*selected))
         endSelection_ = false;
+    if (laid)
+        ShowKeptSelection();
     return laid;
 }
 
@@ -137,20 +146,28 @@ bool THtmlContainer::LayOutMiddle(int top, int bottom)
     const double bytesPerPixel = static_cast<double>(last - first) / (gapBottom - gapTop);
     const auto at = first + static_cast<std::size_t>(bytesPerPixel * (top - gapTop));
     // From a cut a little above it: the estimate is only an estimate.
-    const std::size_t from = NextCut(source_, at - std::min(at - first, IdlePieceBytes));
+    const std::size_t from = ReachKept(NextCut(source_, at - std::min(at - first, IdlePieceBytes)), first, PieceBytes);
     if (from < LaidTo() + 2 * PieceBytes || from >= last)
         return false;
     const int y = std::min(top, gapTop + static_cast<int>(static_cast<double>(from - first) / bytesPerPixel));
+    LayOutStretch(from, y, bottom - y);
+    return true;
+}
+
+void THtmlContainer::LayOutStretch(std::size_t from, int y, int height)
+{
+    // What it replaces keeps its selection apart.
+    if (endSelection_)
+        KeepSelection();
     DropTheEnd();
     const std::size_t laidOut = laidOut_;
-    if (!LayOutEndFrom(from, source_.size(), bottom - y)) {
+    if (!LayOutEndFrom(from, source_.size(), height)) {
         DropTheEnd();
         LayOutTo(INT_MAX);
     } else {
         endBottom_ = y + endPieces_.Height();
     }
     laidOut_ = laidOut;
-    return true;
 }
 
 void THtmlContainer::LayOutEndDown(int bottom)
@@ -200,9 +217,9 @@ void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
         consider(top < EndTop(), 1.25 * perPixel * (endBottom_ - top), TWay::Up);
         consider(!EndIsLast() && bottom > endBottom_, perPixel * (bottom - endBottom_), TWay::Down);
     }
-    // Only a file read to its end has an end to lay out; a stretch apart
-    // that holds a selection stays.
-    if (byEstimate && toCome_ == 0 && (!endSelection_ || EndIsLast())) {
+    // Only a file read to its end has an end to lay out (a selection on
+    // what it replaces is kept apart).
+    if (byEstimate && toCome_ == 0) {
         consider(top < end, 1.25 * perPixel * (end - top), TWay::TheEnd);
         consider(true, 1.25 * perPixel * (bottom - top) + 2.0 * PieceBytes, TWay::Middle);
     }
@@ -292,6 +309,174 @@ void THtmlContainer::DropTheEnd()
     endText_.Truncate(TPageText::TMark{});
     endPieces_.Clear();
     endFrom_ = 0;
+}
+
+std::size_t THtmlContainer::StopAt(std::size_t at, std::size_t end, TPieceEnd& read, std::size_t stop) const
+{
+    if (stop <= at || stop >= end)
+        return end;
+    const TPieceEnd before =
+        ReadStretch(std::string_view(source_).substr(0, headEnd_), std::string_view(source_).substr(at, stop - at));
+    if (before != TPieceEnd::Clean)
+        return end;
+    read = before;
+    return stop;
+}
+
+std::size_t THtmlContainer::ReachKept(std::size_t from, std::size_t lowest, std::size_t within) const
+{
+    if (kept_ && kept_->from < from && kept_->from >= lowest && from - kept_->from <= within)
+        return kept_->from;
+    return from;
+}
+
+std::size_t THtmlContainer::StopAtKnownPlaces(std::size_t at, std::size_t end, TPieceEnd& read) const
+{
+    if (kept_)
+        end = StopAt(at, end, read, kept_->from);
+    if (placeFrom_ != 0)
+        end = StopAt(at, end, read, placeFrom_);
+    return end;
+}
+
+namespace {
+
+// The piece of `pieces` that begins at `from` in the source, if one does.
+const THtmlPieceList::TPiece* PieceFrom(const THtmlPieceList& pieces, std::size_t from)
+{
+    const auto& list = pieces.Pieces();
+    const auto piece = std::lower_bound(list.begin(), list.end(), from,
+                                        [](const THtmlPieceList::TPiece& p, std::size_t at) { return p.begin < at; });
+    return piece != list.end() && piece->begin == from ? &*piece : nullptr;
+}
+
+// The piece of `pieces` whose text holds run `run`.
+const THtmlPieceList::TPiece& PieceOfRun(const THtmlPieceList& pieces, int run)
+{
+    const auto& list = pieces.Pieces();
+    const auto after = std::upper_bound(list.begin(), list.end(), static_cast<std::size_t>(run),
+                                        [](std::size_t r, const THtmlPieceList::TPiece& p) { return r < p.text.runs; });
+    return after == list.begin() ? list.front() : *(after - 1);
+}
+
+}  // namespace
+
+void THtmlContainer::KeepSelection()
+{
+    const bool inTheEnd = endSelection_;
+    TPageText& text = inTheEnd ? endText_ : text_;
+    const THtmlPieceList& pieces = inTheEnd ? endPieces_ : pieces_;
+    endSelection_ = false;
+    if (live_ || !text.HasSelection() || pieces.Empty())
+        return;
+    pressed_ = false;
+    const auto [anchor, focus] = text.Selection();
+    const TPiece& piece = PieceOfRun(pieces, std::min(anchor.run, focus.run));
+    const int base = static_cast<int>(piece.text.runs);
+    kept_ = TKeptSelection{piece.begin, TTextPlace{anchor.run - base, anchor.offset},
+                           TTextPlace{focus.run - base, focus.offset}, text.SelectedText()};
+    text.ClearSelection();
+}
+
+void THtmlContainer::ShowKeptSelection()
+{
+    if (!kept_)
+        return;
+    for (const bool inTheEnd : {false, true}) {
+        TPageText& text = inTheEnd ? endText_ : text_;
+        const TPiece* piece = PieceFrom(inTheEnd ? endPieces_ : pieces_, kept_->from);
+        if (piece == nullptr)
+            continue;
+        const int base = static_cast<int>(piece->text.runs);
+        const auto shown = text.Selection();
+        // Not laid out as far as it reaches yet, or a text of another
+        // layout there: it waits.
+        if (!text.Select(TTextPlace{kept_->anchor.run + base, kept_->anchor.offset},
+                         TTextPlace{kept_->focus.run + base, kept_->focus.offset}))
+            continue;
+        if (text.SelectedText() != kept_->text) {
+            text.Select(shown.first, shown.second);
+            continue;
+        }
+        endSelection_ = inTheEnd;
+        kept_.reset();
+        changedFrom_ = 0;
+        return;
+    }
+}
+
+std::optional<THtmlContainer::TReadingPlace> THtmlContainer::ReadingPlace(int top) const
+{
+    if (!loaded_ || live_)
+        return std::nullopt;
+    TReadingPlace place;
+    if (top > INT_MAX - viewHeight_ || top + viewHeight_ >= EstimatedHeight()) {
+        place.end = true;
+        return place;
+    }
+    const bool inTheEnd = InTheEnd(top);
+    const THtmlPieceList& pieces = inTheEnd ? endPieces_ : pieces_;
+    const TPageText& text = inTheEnd ? endText_ : text_;
+    const int y = inTheEnd ? top - EndTop() : top;
+    if (pieces.Empty() || (!inTheEnd && top >= Height()))
+        return std::nullopt;
+    // The first line shown: from the piece the window's top is on.
+    const auto& list = pieces.Pieces();
+    auto on = std::upper_bound(list.begin(), list.end(), y, [](int at, const TPiece& p) { return at < p.top; });
+    if (on != list.begin())
+        --on;
+    const int run = text.FirstShownBelow(y, on->text.runs);
+    if (run < 0)
+        return std::nullopt;
+    const TPiece& piece = PieceOfRun(pieces, run);
+    place.from = piece.begin;
+    place.run = run - static_cast<int>(piece.text.runs);
+    place.within = y - text.RunBox(run).top;
+    return place;
+}
+
+std::optional<int> THtmlContainer::LayOutPlace(const TReadingPlace& place)
+{
+    if (place.end) {
+        LayOutEnd(std::max(viewHeight_, 1));
+        return INT_MAX;
+    }
+    // Where the place's run stands on pieces laid out from where it begins.
+    const auto where = [&](const THtmlPieceList& pieces, const TPageText& text, int dy) -> std::optional<int> {
+        const TPiece* piece = PieceFrom(pieces, place.from);
+        if (piece == nullptr)
+            return std::nullopt;
+        const std::size_t run = piece->text.runs + static_cast<std::size_t>(place.run);
+        const std::size_t next = piece == &pieces.Last() ? text.Mark().runs : (piece + 1)->text.runs;
+        if (run >= next)
+            return dy + piece->top + piece->bodyTop;
+        return dy + text.RunBox(static_cast<int>(run)).top + place.within;
+    };
+    placeFrom_ = place.from;
+    std::optional<int> y;
+    if (place.from < LaidTo() + 2 * PieceBytes) {
+        // Near what is laid out from the top: laid out from there.
+        while (!LaidOutWhole() && LaidTo() <= place.from)
+            LayOutTo(Height() + 1);
+        y = where(pieces_, text_, 0);
+        if (y)
+            LayOutTo(*y + viewHeight_);
+    } else {
+        // Apart, where the estimate puts its bytes: a screen under the
+        // place's line, the middle above and under it laid out later.
+        const double perPixel = static_cast<double>(source_.size() - LaidTo()) /
+                                static_cast<double>(std::max(EstimatedHeight() - Height(), 1));
+        const std::size_t from = ReachKept(place.from, LaidTo(), PieceBytes);
+        const int top = Height() + static_cast<int>(static_cast<double>(from - LaidTo()) / perPixel);
+        LayOutStretch(from, top, viewHeight_);
+        y = EndApart() ? where(endPieces_, endText_, EndTop()) : where(pieces_, text_, 0);
+        if (y && EndApart() && !EndIsLast() && *y + viewHeight_ > endBottom_)
+            LayOutEndDown(*y + viewHeight_);
+    }
+    placeFrom_ = 0;
+    if (y)
+        *y = std::max(*y, 0);
+    return y;
 }
 
 }  // namespace html

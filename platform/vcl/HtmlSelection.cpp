@@ -107,6 +107,14 @@ bool TPageText::ShownBelow(int y) const
     return false;
 }
 
+int TPageText::FirstShownBelow(int y, std::size_t from) const
+{
+    for (std::size_t run = from; run < runs_.size(); ++run)
+        if (runs_[run].shown && runs_[run].box.bottom > y)
+            return static_cast<int>(run);
+    return -1;
+}
+
 bool TPageText::SelectWord(int x, int y)
 {
     const THit hit = PlaceAt(x, y);

@@ -110,6 +110,13 @@ public:
     // may lie in the line under it).
     [[nodiscard]] bool ShownBelow(int y) const;
 
+    // The first run from run `from` on that is shown and reaches below
+    // page y `y` (the first line a window whose top is at `y` shows of
+    // it); -1 when none does.
+    [[nodiscard]] int FirstShownBelow(int y, std::size_t from) const;
+    // The box of run `run` (a run of the text).
+    [[nodiscard]] const RECT& RunBox(int run) const { return runs_[static_cast<std::size_t>(run)].box; }
+
     // The selected text as a reader copies it (see THtmlView::SelectedText).
     [[nodiscard]] std::u16string SelectedText() const;
 

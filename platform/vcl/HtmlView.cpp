@@ -46,9 +46,10 @@ namespace {
 // Load, of `bytes` held by `owned` when given (see THtmlContainer::Load).
 void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection)
 {
-    // A selection in the end laid out apart goes to the page's text before
-    // the page is read anew (a page that only grew keeps its end).
-    if (keepSelection && c.endSelection_ && c.endText_.HasSelection() && !c.OnlyGrew(bytes, url))
+    // A selection in the end laid out apart, or kept apart, goes to the
+    // page's text before the page is read anew (a page that only grew
+    // keeps its end).
+    if (keepSelection && ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) && !c.OnlyGrew(bytes, url))
         c.LayOutTo(INT_MAX);
     const auto selection = c.text_.Selection();
     {
@@ -149,26 +150,38 @@ int THtmlView::ChangedFrom() const
     return container_->changedFrom_;
 }
 
-void THtmlView::SetViewport(int width, int height)
+void THtmlView::SetViewport(int width, int height, int* top)
 {
     THtmlContainer& c = *container_;
     width = std::max(width, 0);
     height = std::max(height, 0);
     const bool relayout = width != c.viewWidth_ || height != c.viewHeight_;
+    if (!relayout || !c.loaded_) {
+        c.viewWidth_ = width;
+        c.viewHeight_ = height;
+        return;
+    }
+    if (c.live_) {
+        c.viewWidth_ = width;
+        c.viewHeight_ = height;
+        const TSelectionKeeper keeper(c.text_, TSelectionKeeper::Places);
+        c.Relayout();
+        return;
+    }
+    // A page in pieces: the reader's place and the selection kept across
+    // the new layout, which lays out the place first and the rest as it
+    // is shown or the caller idles; the selection is shown again when its
+    // part is laid out.
+    const std::optional<THtmlContainer::TReadingPlace> place =
+        top != nullptr ? c.ReadingPlace(*top) : std::optional<THtmlContainer::TReadingPlace>{};
     c.viewWidth_ = width;
     c.viewHeight_ = height;
-    if (relayout && c.loaded_) {
-        // A selection in the end laid out apart goes to the top's text
-        // first, which the new layout keeps it in.
-        if (c.endSelection_)
-            c.LayOutTo(INT_MAX);
-        const TSelectionKeeper keeper(c.text_, TSelectionKeeper::Places);
-        const bool selected = c.text_.HasSelection();
-        c.Relayout();
-        // The places of a selection may stand anywhere on the page.
-        if (selected)
-            c.LayOutTo(INT_MAX);
-    }
+    c.KeepSelection();
+    c.Relayout();
+    if (place)
+        if (const std::optional<int> y = c.LayOutPlace(*place))
+            *top = *y;
+    c.ShowKeptSelection();
 }
 
 int THtmlView::ContentWidth() const
@@ -360,6 +373,7 @@ using TSelect = bool (html::TPageText::*)(int x, int y);
 bool SelectAt(THtmlContainer& c, int x, int y, TSelect select)
 {
     c.pressed_ = false;
+    c.kept_.reset();
     if (c.InTheEnd(y)) {
         bool changed = c.text_.ClearSelection();
         changed = c.endText_.ClearSelection() || changed;
@@ -385,6 +399,9 @@ bool THtmlView::SelectFrom(int x, int y)
 bool THtmlView::SelectTo(int x, int y)
 {
     THtmlContainer& c = *container_;
+    // A selection kept apart goes: the selection runs from where the text
+    // shown has its anchor.
+    c.kept_.reset();
     // A selection in the end reaching out of it: the end laid out on up
     // (or down) to the point, the selection staying in its text. An end
     // that meets the top's pieces on the way gives them its selection.
@@ -424,6 +441,7 @@ bool THtmlView::SelectAll()
     THtmlContainer& c = *container_;
     c.pressed_ = false;
     c.endSelection_ = false;
+    c.kept_.reset();
     c.LayOutTo(INT_MAX);
     return c.text_.SelectAll();
 }
@@ -432,19 +450,23 @@ bool THtmlView::ClearSelection()
 {
     THtmlContainer& c = *container_;
     const bool inTheEnd = c.endSelection_ && c.endText_.ClearSelection();
+    const bool kept = c.kept_.has_value();
     c.endSelection_ = false;
-    return c.text_.ClearSelection() || inTheEnd;
+    c.kept_.reset();
+    return c.text_.ClearSelection() || inTheEnd || kept;
 }
 
 bool THtmlView::HasSelection() const
 {
     const THtmlContainer& c = *container_;
-    return c.endSelection_ ? c.endText_.HasSelection() : c.text_.HasSelection();
+    return c.kept_ || (c.endSelection_ ? c.endText_.HasSelection() : c.text_.HasSelection());
 }
 
 WideString THtmlView::SelectedText() const
 {
     const THtmlContainer& c = *container_;
+    if (c.kept_)
+        return c.kept_->text;
     return c.endSelection_ ? c.endText_.SelectedText() : c.text_.SelectedText();
 }
 

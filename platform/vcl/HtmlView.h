@@ -30,7 +30,9 @@
 // its scroll bar by EstimatedHeight until then. A room of a thousand cards
 // opens at about the cost of one of ten. Shown at its end before that (End
 // pressed), the page's end is laid out apart and the middle waits
-// (LayOutEnd), so the end costs a screen too.
+// (LayOutEnd), so the end costs a screen too; so does a new width, which
+// keeps the reader's place (SetViewport), and a selection outlives the
+// parts laid out apart that it was made on.
 //
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
@@ -130,8 +132,15 @@ public:
 
     // The visible area: the width the page is laid out in and the height
     // media queries and fixed boxes see. Lays the page out again when the
-    // width changes.
-    void SetViewport(int width, int height);
+    // size changes. `top`, when given, is the page y at the window's top:
+    // a page in pieces keeps the reader's place there (at the page's end,
+    // the end; elsewhere the first line shown) and lays out that screen
+    // first, apart where it is far from the top (see LayOutEnd), `top`
+    // set to where the place now stands (INT_MAX: the page's end); the
+    // rest is laid out as it is shown or the caller idles. A selection is
+    // kept meanwhile (copying gives its text) and shown again when its part
+    // is laid out.
+    void SetViewport(int width, int height, int* top = nullptr);
     // The laid-out size of the page (0 x 0 without a document): the page is
     // laid out to its end first.
     [[nodiscard]] int ContentWidth() const;

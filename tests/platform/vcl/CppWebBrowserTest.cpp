@@ -1112,6 +1112,28 @@ protected:
         return page;
     }
 
+    // The busy room switched to from the quiet one, and the rest of its
+    // file read by one turn of the layout timer.
+    void SwitchToTheBusyRoom()
+    {
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        browser->Navigate(AnsiToWide(busy));
+        Pump();
+        clock.Advance(10);
+        Pump();
+    }
+
+    // The scroll bar's thumb dragged to `position` (a scroll bar not
+    // tracking tells its position as the thumb's).
+    void ThumbTo(int position)
+    {
+        SetScrollPos(browser->Handle(), SB_VERT, position, FALSE);
+        SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
+        SendMessage(browser->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+        Pump();
+    }
+
     TMemoryClipboard* clipboard = nullptr;
     AnsiString quiet;
     AnsiString busy;
@@ -1347,6 +1369,214 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
         else  // where the estimate put the thumb's place
             EXPECT_NEAR(browser->ScrollTop(), target, Height / 20);
         EXPECT_EQ(Shot(true), shown);
+        EXPECT_EQ(Shot(true), Shot(false));
+    }
+}
+
+// A new width (a maximise, a restore, a resize, a tile) of a busy room,
+// at its end and in its middle, right after the switch and laid out
+// whole: the reader's place stays (the end, or the first line shown), the
+// screen there is laid out first, at about the cost of a screen, and the
+// rest while the loop idles, which leaves the picture of the page laid out
+// whole at the new width. A browser that does not show lays out at its
+// new width only when it shows.
+TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatScreenFirst)
+{
+    const std::string page = BusyRoom();
+    enum TPlace { End, Thumb, LaidOutWhole };
+    struct Case {
+        const char* name;
+        TPlace place;
+        int from;  // the browser's width before and after
+        int to;
+        bool hidden = false;
+    };
+    const Case cases[] = {
+        {"at the end, narrower", End, 300, 150},
+        {"at the end, wider", End, 150, 300},
+        {"the thumb in the middle, narrower", Thumb, 300, 150},
+        {"the thumb in the middle, wider", Thumb, 150, 300},
+        {"laid out whole, in the middle, narrower", LaidOutWhole, 300, 150},
+        {"laid out whole, in the middle, wider", LaidOutWhole, 150, 300},
+        {"the thumb in the middle, hidden meanwhile", Thumb, 300, 150, true},
+    };
+    // The paragraph under the window's top-left corner (or bottom-left):
+    // a triple click copied, then a click that clears it (the clock moves
+    // on with the clicks, and the layout timer lays out the rest).
+    const auto lineAt = [&](int y) {
+        clipboard->Clear();
+        Clicks({2, y}, 3);
+        browser->CopyToClipboard();
+        Clicks({2, y}, 1);
+        return Copied();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The room at the place, right after the switch (the rest of its
+        // file read); twice: the first time to learn its first line.
+        const auto goToThePlace = [&] {
+            browser->SetWidth(c.from);
+            SwitchToTheBusyRoom();
+            if (c.place == End) {
+                browser->SetFocus();
+                Press(VK_END);
+            } else if (c.place == Thumb) {
+                ThumbTo(ScrollMax() / 2);
+            } else {
+                Idle();
+                browser->Document()->Body()->SetScrollTop(ScrollMax() / 2 + 3);
+            }
+            Pump();
+        };
+        const int bottom = browser->ClientHeight() - 3;
+        goToThePlace();
+        const AnsiString first = c.place == End ? AnsiString("line 1499 of a busy day in the room") : lineAt(0);
+        ASSERT_EQ(first.substr(0, 5), "line ");
+        goToThePlace();
+        const std::size_t before = browser->LaidOutBytes();
+        if (c.hidden) {
+            browser->SetVisible(false);
+            browser->SetWidth(c.to);
+            Pump();
+            EXPECT_EQ(browser->LaidOutBytes(), before);
+            browser->SetVisible(true);
+        } else {
+            browser->SetWidth(c.to);
+        }
+        Pump();
+        // About a screen's worth laid out (laid out from the top, the
+        // middle was half the room or more), the screen what a whole paint
+        // shows.
+        EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 3);
+        EXPECT_EQ(Shot(true), Shot(false));
+        const std::string shown = Shot(true);
+        // The rest laid out: the picture stays, at the reader's place, and
+        // it is the page's laid out whole at the new width.
+        Idle();
+        const int top = browser->ScrollTop();
+        EXPECT_EQ(ScrollMax() + 1, browser->ContentHeight());
+        if (c.place == End)
+            EXPECT_EQ(top, browser->ContentHeight() - browser->ClientHeight());
+        const std::string settled = Shot(true);
+        EXPECT_EQ(settled, shown);
+        EXPECT_EQ(settled, Shot(false));
+        EXPECT_EQ(lineAt(c.place == End ? bottom : 0), first);
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        browser->Navigate(AnsiToWide(busy));
+        Pump();
+        Idle();
+        browser->Document()->Body()->SetScrollTop(top);
+        Pump();
+        EXPECT_EQ(Shot(false), settled);
+    }
+}
+
+// A selection in the end laid out apart, or in a stretch of the middle,
+// and then the thumb dragged elsewhere: what lies between is not laid out
+// for it, copying gives its text all the while, and it shows again when
+// its lines are laid out again.
+TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLayoutBetween)
+{
+    const std::string page = BusyRoom();
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const auto end = [&] {
+        browser->SetFocus();
+        Press(VK_END);
+        Pump();
+    };
+    for (const bool inTheEnd : {true, false}) {
+        SCOPED_TRACE(inTheEnd ? "selected in the end" : "selected in a stretch of the middle");
+        SwitchToTheBusyRoom();
+        const int middle = ScrollMax() / 2;
+        const int bottom = browser->ClientHeight();
+        if (inTheEnd) {
+            end();
+            Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6}, false);
+        } else {
+            ThumbTo(middle);
+            Drag({0, 2}, {browser->ClientWidth() - 30, 15}, false);
+        }
+        browser->CopyToClipboard();
+        const AnsiString selected = Copied();
+        if (inTheEnd)
+            EXPECT_EQ(selected, "line 1498 of a busy day in the room\r\nline 1499 of a busy day in the room");
+        else
+            EXPECT_TRUE(selected.substr(0, 5) == "line " && selected.find("\r\nline ") != std::string::npos)
+                << selected;
+        // Each jump lays out about a screen; copying gives the selection.
+        const std::vector<std::pair<const char*, std::function<void()>>> jumps = {
+            {"the thumb to a quarter", [&] { ThumbTo(middle / 2); }},
+            {"the thumb to three quarters", [&] { ThumbTo(middle + middle / 2); }},
+            {"the thumb to the bar's end", [&] { ThumbTo(ScrollMax() + 1 - browser->ClientHeight()); }},
+            {"the thumb to the middle first", [&] { ThumbTo(middle); }},
+            {"End", end},
+            {"the thumb to the middle", [&] { ThumbTo(middle); }},
+            {inTheEnd ? "End again" : "the thumb a quarter up again", [&] { inTheEnd ? end() : ThumbTo(middle / 2); }},
+        };
+        for (const auto& [name, jump] : jumps) {
+            SCOPED_TRACE(name);
+            const std::size_t before = browser->LaidOutBytes();
+            jump();
+            EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 4);
+            EXPECT_EQ(Shot(true), Shot(false));
+            clipboard->Clear();
+            PressWith(VK_CONTROL, 'C');
+            EXPECT_EQ(Copied(), selected);
+        }
+        // Back at the end, it shows (a stretch's place by the thumb is the
+        // estimate's, not where it was); and, the rest laid out, it is on
+        // its lines (laid out whole, each line 13 pixels tall).
+        if (inTheEnd)
+            EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
+        Idle();
+        const int line = std::atoi(selected.c_str() + 5);
+        browser->Document()->Body()->SetScrollTop((line - 1) * 13);
+        Pump();
+        const int at = line * 13 - browser->ScrollTop();  // the selected lines' top in the window
+        const int width = browser->ClientWidth();
+        EXPECT_GT(Count(highlight, 0, at, width, at + 26), 0);
+        EXPECT_EQ(Count(highlight, 0, 0, width, at) + Count(highlight, 0, at + 26, width, bottom), 0);
+        EXPECT_EQ(Shot(true), Shot(false));
+        clipboard->Clear();
+        PressWith(VK_CONTROL, 'C');
+        EXPECT_EQ(Copied(), selected);
+    }
+}
+
+// A selection in the end, or in a stretch of the middle, and then a new
+// width: copying gives its text all the while, it shows on its lines at
+// once, and the new width costs about a screen still.
+TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
+{
+    const std::string page = BusyRoom();
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (const bool inTheEnd : {true, false}) {
+        SCOPED_TRACE(inTheEnd ? "selected in the end" : "selected in a stretch of the middle");
+        browser->SetWidth(300);
+        SwitchToTheBusyRoom();
+        const int bottom = browser->ClientHeight();
+        if (inTheEnd) {
+            browser->SetFocus();
+            Press(VK_END);
+            Pump();
+            Drag({0, bottom - 19}, {browser->ClientWidth() - 30, bottom - 6}, false);
+        } else {
+            ThumbTo(ScrollMax() / 2);
+            Drag({0, 2}, {browser->ClientWidth() - 30, 15}, false);
+        }
+        const AnsiString selected = WideToAnsi(browser->SelectedText());
+        ASSERT_EQ(selected.substr(0, 5), "line ");
+        const std::size_t before = browser->LaidOutBytes();
+        browser->SetWidth(150);
+        Pump();
+        EXPECT_LT(browser->LaidOutBytes() - before, page.size() / 3);
+        EXPECT_EQ(WideToAnsi(browser->SelectedText()), selected);
+        EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
+        EXPECT_EQ(Shot(true), Shot(false));
+        Idle();
+        EXPECT_EQ(WideToAnsi(browser->SelectedText()), selected);
+        EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
         EXPECT_EQ(Shot(true), Shot(false));
     }
 }
