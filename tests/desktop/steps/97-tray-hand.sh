@@ -1,0 +1,86 @@
+# shellcheck shell=bash
+# A step of the desktop suite, sourced by tests/desktop/desktop.
+# The user's own hand brings the main window back from the tray (trayer,
+# started here) with the keys, though the keys were in an xterm meanwhile:
+# - a left hand's mouse, its buttons swapped (`pointer = 3 2 1`): the
+#   double click on the icon, read at once and late (the program stopped
+#   between the two presses, as a busy program is), counts as the user's
+#   press to the program whatever the server's map of the buttons;
+# - a held key: the icon's menu, its Restore chosen by a Return held long
+#   enough for the server to repeat it; the repeats are the same press.
+# Each time the main window has the keys. Without a window manager the program gives itself
+# the keys at the press's time anyway; the step runs under one.
+# Under openbox, beside trayer: fluxbox has a tray of its own, hidden with its
+# toolbar in this suite.
+[ "$WM" = openbox ] || return 0
+if ! command -v trayer >/dev/null || ! command -v xmodmap >/dev/null; then
+  [ -n "${CI:-}" ] && fail "trayer or xmodmap is missing"
+  echo "desktop: 97-tray-hand skipped: no trayer or xmodmap" >&2
+  return 0
+fi
+geometry "$main"
+read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
+trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
+  >>"$work/trayer.log" 2>&1 &
+tray_pid=$!
+pids+=("$tray_pid")
+tray_icon=$(x docked Marrowgate 20) || fail "the tray icon does not dock: $(tail -n 5 "$work/trayer.log")"
+read -r _ i_x i_y i_w i_h <<<"$tray_icon"
+typed="$work/typed-tray-hand"
+: >"$typed"
+xterm -geometry 40x4+20+60 -title "Typing beside" -e sh -c "cat >'$typed'" &
+beside=$!
+pids+=("$beside")
+geometry "Typing beside"
+read -r b_x b_y <<<"$g_x $g_y"
+
+# The left button: the first with the usual map, the third swapped.
+left=1
+right=3
+# Into the tray by the title bar's minimise, then a click into the xterm.
+to_tray_then_xterm() {
+  x click $((t_x + t_w - 54)) $((t_y + 18)) $left
+  x gone "$main" || fail "minimising leaves the main window on the screen with a tray there"
+  x click $((b_x + 60)) $((b_y + 30)) $left
+  x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
+}
+back_with_keys() { # how it came back
+  x until "$main" "$t_x" "$t_y" "$t_w" "$t_h" || fail "$1 does not bring the main window back where it was"
+  x focused "$main" || fail "back from the tray by $1, the window has no keys"
+}
+
+xmodmap -e "pointer = 3 2 1" || fail "xmodmap does not swap the buttons"
+left=3
+right=1
+for late in no yes; do
+  to_tray_then_xterm
+  if [ $late = yes ]; then
+    kill -STOP "$program_pid"
+    x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
+    x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
+    kill -CONT "$program_pid"
+  else
+    x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
+  fi
+  back_with_keys "a left hand's double click on the tray icon (read late: $late)"
+done
+shot left-hand-from-tray "$main"
+xmodmap -e "pointer = 1 2 3" || fail "xmodmap does not give the buttons back"
+left=1
+right=3
+
+# The icon's menu, its first item (Restore) chosen by a held Return.
+to_tray_then_xterm
+x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) $right
+x popup >/dev/null || fail "the tray icon's menu does not open"
+x key Down
+x press Return
+sleep 1.2
+x release Return
+back_with_keys "the tray menu's Restore chosen by a held Return"
+x focused "$main" || fail "the keys left the main window after the held Return"
+
+kill "$beside"
+x gone "Typing beside" || fail "the xterm stays"
+kill "$tray_pid"
+wait "$tray_pid" 2>/dev/null || true
