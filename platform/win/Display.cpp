@@ -83,7 +83,7 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
         s.display->MoveTopLevel(hwnd, ScreenRect(w));
 }
 
-void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
+void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed, const RECT* restoreTo)
 {
     TWindow* w = Find(hwnd);
     if (w == nullptr || !IsTopLevel(w))
@@ -119,10 +119,10 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
             SetWindowPos(hwnd, nullptr, placed->left, placed->top, Width(*placed), Height(*placed),
                          SWP_NOZORDER | SWP_NOACTIVATE);
     } else if ((w->style & WS_MINIMIZE) == 0) {
-        // Where the window is now is the place a restore brings it back to,
-        // whatever size the system gives it before the maximise is carried
-        // out.
-        w->normalBeforeOutsideMaximize = w->rect;
+        // Where the window was when its maximise was asked, else where it
+        // is now, is the place a restore brings it back to, whatever size
+        // the system gives it before the maximise is carried out.
+        w->normalBeforeOutsideMaximize = restoreTo != nullptr ? *restoreTo : w->rect;
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }

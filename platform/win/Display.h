@@ -182,7 +182,11 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen);
 // the window keeps that place, whatever it asks for itself. Taken out of
 // the maximised state, `placed` is where the system put the window back,
 // which the window restores to (unless it is still the maximised place).
-void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed);
+// `restoreTo`: where the window was when the program asked the system to
+// maximise it, which a restore brings it back to, though the system sized
+// or moved it on the way (fluxbox gives it the screen's height first);
+// otherwise the place it has now.
+void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed, const RECT* restoreTo = nullptr);
 // The user asked the system to close the window: WM_SYSCOMMAND SC_CLOSE.
 void DisplayCloseRequest(HWND hwnd);
 // The application gained or lost the input focus as a whole. Lost, the

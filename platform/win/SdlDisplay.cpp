@@ -706,6 +706,8 @@ public:
     {
         TWin& w = windows_[hwnd];
         w.maximized = maximized;
+        if (!maximized)
+            w.maximizedFrom.reset();
         if (w.window == nullptr || w.popup)
             return;
         // A maximise asked of the window manager that the program takes back
@@ -734,7 +736,17 @@ public:
         TWin& w = it->second;
         w.askedMaximized = true;
         w.askedAt = SDL_GetTicks64();
-        DTrace("AskMaximized %p", (void*)hwnd);
+        // The place to restore to is where the window is as the maximise is
+        // asked, wherever the window manager put it (a move the program has
+        // not read yet too), not where it is sized on the way.
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        w.maximizedFrom = w.screen;
+        if (sdlx11::ScreenRect(w.window, x, y, width, height))
+            w.maximizedFrom = RECT{x, y, x + width, y + height};
+        DTrace("AskMaximized %p from %ld,%ld", (void*)hwnd, (long)w.maximizedFrom->left, (long)w.maximizedFrom->top);
         sdlx11::SetMaximized(w.window, true, true);
         return true;
     }
@@ -1205,6 +1217,9 @@ private:
         // its way, and since when.
         std::optional<bool> askedMaximized;
         Uint64 askedAt = 0;
+        // Where the window was as the program asked the window manager to
+        // maximise it, until the window manager says it did.
+        std::optional<RECT> maximizedFrom;
         // The minimised state the window system was last told to follow
         // from outside while that command is on its way, and since when.
         std::optional<bool> followingMinimized;
@@ -1815,6 +1830,8 @@ private:
             if (*w.askedMaximized != now && SDL_GetTicks64() - w.askedAt < 1000)
                 return !*w.askedMaximized;
             w.askedMaximized.reset();
+            if (!now)
+                w.maximizedFrom.reset();  // not maximised (a tiling window manager keeps the tile)
         }
         const bool managed = WindowManager();
         if (!(changed && now != w.maximized) && !(now && w.maximized && managed))
@@ -1826,7 +1843,9 @@ private:
         int height = 0;
         if (sdlx11::ScreenRect(w.window, x, y, width, height))
             placed = RECT{x, y, x + width, y + height};
-        DisplayMaximized(h, now, managed ? &placed : nullptr);
+        // The program's own maximise restores to where it was asked from.
+        const std::optional<RECT> from = std::exchange(w.maximizedFrom, std::nullopt);
+        DisplayMaximized(h, now, managed ? &placed : nullptr, now && from ? &*from : nullptr);
         return true;
     }
 

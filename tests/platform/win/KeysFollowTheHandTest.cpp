@@ -11,12 +11,12 @@
 
 namespace {
 
-using sdlx11::kKeysNow;
 using sdlx11::KeysFollowTheHand;
+using sdlx11::kKeysNow;
+using sdlx11::THand;
 using sdlx11::TKeysCase;
 using sdlx11::TKeysMove;
 using sdlx11::TKeysOn;
-using sdlx11::THand;
 
 constexpr unsigned long kHand = 5000;     // the user's last press anywhere
 constexpr unsigned long kProgram = 4000;  // the program's own last press
@@ -36,14 +36,14 @@ struct TCase {
 const TCase kCases[] = {
     // The program's own moves.
     {"between the program's windows", TKeysMove::Program, TKeysOn::Ours, THand::Elsewhere, 0, true, kKeysNow},
-    {"the last press to the program, keys in another program", TKeysMove::Program, TKeysOn::AnotherProgram,
-     THand::Ours, 0, true, kKeysNow},
+    {"the last press to the program, keys in another program", TKeysMove::Program, TKeysOn::AnotherProgram, THand::Ours,
+     0, true, kKeysNow},
     {"the last press to the program, keys with nobody", TKeysMove::Program, TKeysOn::Nobody, THand::Ours, 0, true,
      kKeysNow},
     // A window manager restarting leaves the keys with nobody for a moment
     // while the user types in another program.
-    {"window manager restarting while the user types elsewhere", TKeysMove::Program, TKeysOn::Nobody,
-     THand::Elsewhere, 0, true, std::nullopt},
+    {"window manager restarting while the user types elsewhere", TKeysMove::Program, TKeysOn::Nobody, THand::Elsewhere,
+     0, true, std::nullopt},
     {"a window shown while the user types elsewhere", TKeysMove::Program, TKeysOn::AnotherProgram, THand::Elsewhere, 0,
      true, std::nullopt},
     {"the program's first window", TKeysMove::Program, TKeysOn::AnotherProgram, THand::Elsewhere, 0, false, kKeysNow},
@@ -54,8 +54,8 @@ const TCase kCases[] = {
     // The keys gone to nobody, taken back.
     {"from nobody, the last press to the program", TKeysMove::FromNobody, TKeysOn::Nobody, THand::Ours, 0, true,
      kKeysNow},
-    {"from nobody while the user types elsewhere (a window manager restarting)", TKeysMove::FromNobody,
-     TKeysOn::Nobody, THand::Elsewhere, 0, true, std::nullopt},
+    {"from nobody while the user types elsewhere (a window manager restarting)", TKeysMove::FromNobody, TKeysOn::Nobody,
+     THand::Elsewhere, 0, true, std::nullopt},
     {"not from a window of the program's", TKeysMove::FromNobody, TKeysOn::Ours, THand::Ours, 0, true, std::nullopt},
     // A window manager's offer.
     {"an offer, keys in another program: at its time", TKeysMove::Offer, TKeysOn::AnotherProgram, THand::Elsewhere,
@@ -65,8 +65,8 @@ const TCase kCases[] = {
      THand::Elsewhere, kHand, true, kHand, true},
     {"an offer to a window shown unasked, for no press", TKeysMove::Offer, TKeysOn::AnotherProgram, THand::Elsewhere,
      kOffer, true, std::nullopt, true},
-    {"an offer to a window shown unasked, for no press, keys ours", TKeysMove::Offer, TKeysOn::Ours,
-     THand::Elsewhere, kOffer, true, std::nullopt, true},
+    {"an offer to a window shown unasked, for no press, keys ours", TKeysMove::Offer, TKeysOn::Ours, THand::Elsewhere,
+     kOffer, true, std::nullopt, true},
     {"an offer to a window shown unasked after a press to the program", TKeysMove::Offer, TKeysOn::AnotherProgram,
      THand::Ours, kOffer, true, kOffer, true},
     // SDL's own focus of a window it shows, given back.

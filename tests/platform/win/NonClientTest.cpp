@@ -360,6 +360,24 @@ TEST_F(WinTest, ASizeFromTheSystemIsTakenAsItIs)
     EXPECT_EQ(display->Record(fixed)->screen, r);
 }
 
+// The program asked the system to maximise a window, and the system sized
+// it on the way (fluxbox gives it the screen's height at the screen's
+// corner before it says the window is maximised): the restore brings the
+// window back where it was as the maximise was asked.
+TEST_F(WinTest, TheSystemsMaximiseRestoresToWhereItWasAskedFrom)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 246, 119, 300, 200);
+    const RECT asked{246, 119, 546, 319};
+    DisplayMovedWindow(h, RECT{0, 0, 300, 740});
+    const RECT placed{0, 0, 1024, 740};
+    DisplayMaximized(h, true, &placed, &asked);
+    EXPECT_TRUE(IsZoomed(h));
+    ShowWindow(h, SW_RESTORE);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, asked);
+}
+
 // The system maximises a window (a window manager, asked by the desktop):
 // the window maximises as its own button does, where the system placed
 // it, and keeps that place whatever it asks for itself, until the system
