@@ -1734,10 +1734,11 @@ private:
         SDL_Window* focus = SDL_GetKeyboardFocus();
         const HWND h = focus != nullptr ? WindowOf(SDL_GetWindowID(focus)) : nullptr;
         if (h == nullptr) {
-            if (changed && focusLostAt_ == 0)
+            if ((changed || ActiveWithoutKeys()) && focusLostAt_ == 0)
                 focusLostAt_ = std::max<Uint64>(1, SDL_GetTicks64());
             if (focusLostAt_ != 0 && SDL_GetTicks64() - focusLostAt_ >= kFocusGrace) {
                 focusLostAt_ = 0;
+                DTrace("the program in the background: no window of ours has the keys");
                 DisplayActivated(nullptr, false);
             }
             return;
@@ -1752,6 +1753,28 @@ private:
             return;
         }
         DisplayActivated(h, true);
+    }
+
+    // Whether the window system has a shown window of ours active that has
+    // not the keys, with none of ours having them (a window the program
+    // brought back from the tray or activated while the user works in
+    // another program, or whose keys a restore read late left elsewhere):
+    // it goes inactive as for a focus lost, so its look (its title, its
+    // caret) follows the keys, until they come. Not while the keys are
+    // still to be taken for it once the window manager shows it, nor before
+    // the program has had them (its first window waits for the window
+    // manager's focus).
+    bool ActiveWithoutKeys()
+    {
+        if (!hadKeys_ || keysFor_ != nullptr)
+            return false;
+        const auto it = windows_.find(GetActiveWindow());
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
+            it->second.minimized || !sdlx11::IsShown(it->second.window))
+            return false;
+        // The server's word: the last focus event read may be old.
+        const sdlx11::TKeysOn on = sdlx11::KeysOn(it->second.window);
+        return on != sdlx11::TKeysOn::ThisWindow && on != sdlx11::TKeysOn::Ours;
     }
 
     // The tray went away: without a window manager, a window minimised while

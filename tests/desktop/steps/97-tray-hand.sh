@@ -8,7 +8,11 @@
 #   press to the program whatever the server's map of the buttons;
 # - a held key: the icon's menu, its Restore chosen by a Return held long
 #   enough for the server to repeat it; the repeats are the same press.
-# Each time the main window has the keys. Without a window manager the program gives itself
+# Each time the main window has the keys. And a window brought back from the
+# tray by the program itself (a ticket updated, "Bring Application To
+# Front" on) while the user types in the xterm comes back without the keys
+# and looks it: its title bar and its message box (no caret) show what they
+# show while the xterm has the keys, until a click gives it them. Without a window manager the program gives itself
 # the keys at the press's time anyway; the step runs under one.
 # Under openbox, beside trayer: fluxbox has a tray of its own, hidden with its
 # toolbar in this suite.
@@ -18,6 +22,13 @@ if ! command -v trayer >/dev/null || ! command -v xmodmap >/dev/null; then
   echo "desktop: 97-tray-hand skipped: no trayer or xmodmap" >&2
   return 0
 fi
+# The main window below the tray and the xterm at the screen's top right (a
+# step before may have moved it under them); put back where it was at the
+# end.
+geometry "$main"
+read -r o_x o_y <<<"$g_x $g_y"
+x place "$main" 120 140 "$g_w" "$g_h"
+x until "$main" 120 140 "$g_w" "$g_h" || fail "the main window is not placed at 120,140: $(x find "$main")"
 geometry "$main"
 read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
 trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
@@ -28,7 +39,7 @@ tray_icon=$(x docked Marrowgate 20) || fail "the tray icon does not dock: $(tail
 read -r _ i_x i_y i_w i_h <<<"$tray_icon"
 typed="$work/typed-tray-hand"
 : >"$typed"
-xterm -geometry 40x4+20+60 -title "Typing beside" -e sh -c "cat >'$typed'" &
+xterm -geometry 40x4-20+60 -title "Typing beside" -e sh -c "cat >'$typed'" &
 beside=$!
 pids+=("$beside")
 geometry "Typing beside"
@@ -80,7 +91,39 @@ x release Return
 back_with_keys "the tray menu's Restore chosen by a held Return"
 x focused "$main" || fail "the keys left the main window after the held Return"
 
+# The look without the keys: the title bar and the message box as they are
+# while the xterm has the keys (read still: a caret would blink), and with
+# the keys.
+# The title bar left of its buttons (the xterm may lie over its right end).
+title_part=(150 0 -100 30)
+box_part=(20 690 880 80)
+x click $((b_x + 60)) $((b_y + 30))
+x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
+inactive_title=$(x steady "$main" "${title_part[@]}") || fail "the title bar does not hold still"
+inactive_box=$(x steady "$main" "${box_part[@]}") || fail "the message box does not hold still"
+x click $((t_x + 554)) $((t_y + 14))
+x focused "$main" || fail "a click on the main window does not give it the keys"
+[ "$(x steady "$main" "${title_part[@]}")" != "$inactive_title" ] ||
+  fail "the title bar looks the same with the keys as without them"
+to_tray_then_xterm
+notice testadmin UPDATE-TICKET "$(plist result 0 ticket_id 1 state 1 currency_pair EURUSD \
+  expiry_date "2/4/2026 17:30:04" trade_type "BUY MARKET ORDER" entry 1.2345 target1 1.2375 target2 1.2400 \
+  target3 1.2500 sl 1.2315 entry_date "" exit_price 1.2360 strategy_id 1 strategy_name "Trend Rider" \
+  target_count 3 external_ticket_id 0)" >/dev/null || fail "the double takes no notice"
+# It comes with the program's next refresh.
+x find "$main" 120 >/dev/null || fail "a ticket updated does not bring the window back from the tray"
+x focused "Typing beside" || fail "the window brought back by the program took the keys from the xterm"
+shot back-without-keys "$main"
+x same "$main" "$inactive_title" "${title_part[@]}" ||
+  fail "brought back without the keys, the title bar looks active ($(x checksum "$main" "${title_part[@]}"))"
+x same "$main" "$inactive_box" "${box_part[@]}" ||
+  fail "brought back without the keys, the message box shows a caret ($(x checksum "$main" "${box_part[@]}"))"
+x click $((t_x + 554)) $((t_y + 14))
+x focused "$main" || fail "a click on the window brought back gives it no keys"
+
 kill "$beside"
 x gone "Typing beside" || fail "the xterm stays"
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
+x place "$main" "$o_x" "$o_y" "$t_w" "$t_h"
+x until "$main" "$o_x" "$o_y" "$t_w" "$t_h" || fail "the main window does not go back where it was: $(x find "$main")"
