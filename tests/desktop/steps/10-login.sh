@@ -19,10 +19,12 @@ x top Login || fail "the login window is not on top"
 # the xterm the keys as the login window goes, and the main window takes
 # them back, since the user's last press (Enter, held until it repeats) was
 # to the program.
-# (Without a window manager a click gives the xterm no keys.)
+# Without a window manager (the default screen) the program gives the
+# xterm the keys it was clicked for, and none of its windows (the login's,
+# the progress window, the main window) takes them back.
 beside=""
 moves=""
-if [ "$WM" = openbox ] || [ "$WM" = fluxbox ]; then
+if [ "$WM" = openbox ] || [ "$WM" = fluxbox ] || { [ "$WM" = none ] && [ "$SCREEN" = 1600x1000 ]; }; then
   typed="$work/typed-beside"
   : >"$typed"
   xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &
