@@ -324,7 +324,7 @@ public:
         // SDL focuses a window it shows (a pop-up too) where no window
         // manager ran as it started, whatever runs now.
         if (elsewhere)
-            MoveKeys(w.window, KeysCase(sdlx11::TKeysMove::GiveBack), &keys);
+            MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
         if (unasked) {
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
             // A modal window still comes above the windows it shuts out,
@@ -502,12 +502,12 @@ public:
             // has them in no other program's window.
             const HWND on = keyboard != nullptr ? WindowOf(SDL_GetWindowID(keyboard)) : nullptr;
             if ((on != nullptr && !IsWindowEnabled(on)) || keysTo_ != nullptr) {
-                if (MoveKeys(window, KeysCase(sdlx11::TKeysMove::Program)))
+                if (MoveKeys(window, sdlx11::TKeysMove::Program))
                     DTrace("keys handed to %p", (void*)hwnd);
                 else
                     DTrace("keys left to another program, not handed to %p", (void*)hwnd);
             }
-        } else if (!KeysForUserNow(hwnd) && !MoveKeys(window, KeysCase(sdlx11::TKeysMove::Program, userPress_.time))) {
+        } else if (!KeysForUserNow(hwnd) && !MoveKeys(window, sdlx11::TKeysMove::Program)) {
             // Without a window manager the program gives its windows the
             // keys itself: from another program's window only for the
             // user's own input that came after that program took them (a
@@ -532,7 +532,7 @@ public:
             return;
         auto it = windows_.find(GetActiveWindow());
         if (it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
-            !it->second.minimized && MoveKeys(it->second.window, KeysCase(sdlx11::TKeysMove::Program, userPress_.time)))
+            !it->second.minimized && MoveKeys(it->second.window, sdlx11::TKeysMove::Program))
             DTrace("keys brought back by a click to %p", (void*)it->first);
     }
 
@@ -579,7 +579,7 @@ public:
         }
         if (!takes(to))
             return;
-        if (MoveKeys(windows_.find(to)->second.window, KeysCase(sdlx11::TKeysMove::Program)))
+        if (MoveKeys(windows_.find(to)->second.window, sdlx11::TKeysMove::Program))
             DTrace("keys handed to %p as %p goes", (void*)to, (void*)going);
         else
             DTrace("keys left to another program as %p goes", (void*)going);
@@ -601,11 +601,11 @@ public:
             // The user clicked a window of ours: the keyboard goes to the
             // modal one even where the window manager refuses the request
             // or gave it to no window (one that has just started).
-            KeysForUser(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
             return;
         }
         RestackAll();
-        KeysForUser(it->second.window);
+        MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // The window manager's demands-attention state and the urgency hint,
@@ -1352,7 +1352,7 @@ private:
         }
         RestackAll();
         if (it != windows_.end())
-            KeysForUser(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // The window manager offers the keyboard to a window (WM_TAKE_FOCUS),
@@ -1385,7 +1385,7 @@ private:
         auto it = windows_.find(to);
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup)
             return;
-        sdlx11::TKeysCase offer = KeysCase(sdlx11::TKeysMove::Offer, 0, time);
+        sdlx11::TKeysCase offer = KeysCase(sdlx11::TKeysMove::Offer, time);
         offer.unasked = self->second.unasked;
         offer.on = sdlx11::KeysOn(it->second.window);
         if (!sdlx11::KeysFollowTheHand(offer)) {
@@ -1499,7 +1499,7 @@ private:
         const HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
-            MoveKeys(it->second.window, KeysCase(sdlx11::TKeysMove::Program));
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // Whether the program may ask for the keyboard for a window it shows or
@@ -1517,6 +1517,7 @@ private:
         if (any == nullptr)
             return true;
         sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::Program);
+        c.programPress = 0;  // an ask of the window manager has no time to be refused at
         c.on = sdlx11::KeysOn(any);
         return sdlx11::KeysFollowTheHand(c).has_value();
     }
@@ -1538,17 +1539,16 @@ private:
         return sdlx11::THand::Elsewhere;
     }
 
-    // A move of the keys as the display sees the user now: `programPress`,
-    // the program's last press, for a move asked at its time where the
-    // server keeps no record; `offerTime`, a window manager's offer's.
-    sdlx11::TKeysCase KeysCase(sdlx11::TKeysMove move, unsigned long programPress = 0, unsigned long offerTime = 0)
+    // A move of the keys as the display sees the user now; `offerTime`, a
+    // window manager's offer's.
+    sdlx11::TKeysCase KeysCase(sdlx11::TKeysMove move, unsigned long offerTime = 0)
     {
         sdlx11::TKeysCase c;
         c.move = move;
         c.hand = Hand();
         c.handTime = desktop_.LastPress().time;
         c.offerTime = offerTime;
-        c.programPress = programPress;
+        c.programPress = userPress_.time;
         c.hadKeys = hadKeys_;
         return c;
     }
@@ -1559,6 +1559,10 @@ private:
     bool MoveKeys(SDL_Window* window, const sdlx11::TKeysCase& c, const sdlx11::TKeyboard* back = nullptr)
     {
         return sdlx11::MoveKeys(window, c, back, [this] { return !desktop_.PressArrived(); });
+    }
+    bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr)
+    {
+        return MoveKeys(window, KeysCase(move), back);
     }
 
     // Whether the user's last press anywhere on the desktop (a key, a
@@ -1600,19 +1604,6 @@ private:
             SDL_RaiseWindow(window);
     }
 
-    // Gives the window the keys for the user's input: at once where the
-    // user's last press anywhere went to the program (what the user types
-    // next is meant for it, wherever a window manager put the keys since),
-    // else from nobody and the program's own windows, and where the server
-    // keeps no record from another program at the time of the program's
-    // last press, which the server grants only when that came after the
-    // other program took the keys.
-    void KeysForUser(SDL_Window* window)
-    {
-        if (MoveKeys(window, KeysCase(sdlx11::TKeysMove::Program, userPress_.time)))
-            DTrace("keys taken for the user");
-    }
-
     // A window activated for the user's last press anywhere, which went to
     // the program, takes the keys wherever they are; one the window manager
     // has not shown yet (coming back from the tray) takes them once it is,
@@ -1626,7 +1617,7 @@ private:
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || it->second.window == nullptr)
             return false;
-        if (!MoveKeys(it->second.window, KeysCase(sdlx11::TKeysMove::Program))) {
+        if (!MoveKeys(it->second.window, sdlx11::TKeysMove::Program)) {
             keysFor_ = hwnd;
             keysForPress_ = desktop_.LastPress();
             keysForSince_ = SDL_GetTicks64();
@@ -1655,7 +1646,7 @@ private:
             keysFor_ = nullptr;  // the user has gone on since
             return;
         }
-        if (MoveKeys(it->second.window, KeysCase(sdlx11::TKeysMove::Program))) {
+        if (MoveKeys(it->second.window, sdlx11::TKeysMove::Program)) {
             DTrace("keys taken by %p, shown, for the user's last press", (void*)keysFor_);
             keysFor_ = nullptr;
         }
@@ -1675,7 +1666,7 @@ private:
         if (last.time == 0 || last.key || last == handAwaySeen_)
             return;
         handAwaySeen_ = last;
-        if (MoveKeys(keysTo_, KeysCase(sdlx11::TKeysMove::HandAway)))
+        if (MoveKeys(keysTo_, sdlx11::TKeysMove::HandAway))
             DTrace("keys back to the pointer: the user pressed in another program's window");
     }
 
@@ -1691,7 +1682,7 @@ private:
             restartHand_.reset();
             return;
         }
-        if (keysTo_ != nullptr && MoveKeys(keysTo_, KeysCase(sdlx11::TKeysMove::GiveBack), &restartTo_))
+        if (keysTo_ != nullptr && MoveKeys(keysTo_, sdlx11::TKeysMove::GiveBack, &restartTo_))
             DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
     }
 
@@ -1708,7 +1699,7 @@ private:
         // stay where they are; and a user who went to another program keeps
         // them there (a window manager restarting gives them to nobody for
         // a moment).
-        if (MoveKeys(it->second.window, KeysCase(sdlx11::TKeysMove::FromNobody)))
+        if (MoveKeys(it->second.window, sdlx11::TKeysMove::FromNobody))
             DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
     }
 
@@ -1722,7 +1713,7 @@ private:
         auto it = windows_.find(h);
         if (it != windows_.end() && it->second.popup && it->second.window != nullptr &&
             SDL_GetKeyboardFocus() == nullptr)
-            KeysForUser(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // Where the keyboard focus went decides which window is active: one of

@@ -22,13 +22,13 @@ if ! command -v trayer >/dev/null || ! command -v xmodmap >/dev/null; then
   echo "desktop: 97-tray-hand skipped: no trayer or xmodmap" >&2
   return 0
 fi
-# The main window below the tray and the xterm at the screen's top right (a
-# step before may have moved it under them); put back where it was at the
-# end.
+# The main window right of the xterm at the screen's left edge and below the
+# tray at its top right, overlapping neither (a step before may have moved
+# it); put back where it was at the end.
 geometry "$main"
 read -r o_x o_y <<<"$g_x $g_y"
-x place "$main" 120 140 "$g_w" "$g_h"
-x until "$main" 120 140 "$g_w" "$g_h" || fail "the main window is not placed at 120,140: $(x find "$main")"
+x place "$main" 290 140 "$g_w" "$g_h"
+x until "$main" 290 140 "$g_w" "$g_h" || fail "the main window is not placed at 290,140: $(x find "$main")"
 geometry "$main"
 read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
 trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
@@ -39,7 +39,7 @@ tray_icon=$(x docked Marrowgate 20) || fail "the tray icon does not dock: $(tail
 read -r _ i_x i_y i_w i_h <<<"$tray_icon"
 typed="$work/typed-tray-hand"
 : >"$typed"
-xterm -geometry 40x4-20+60 -title "Typing beside" -e sh -c "cat >'$typed'" &
+xterm -geometry 40x4+0+60 -title "Typing beside" -e sh -c "cat >'$typed'" &
 beside=$!
 pids+=("$beside")
 geometry "Typing beside"
@@ -94,7 +94,7 @@ x focused "$main" || fail "the keys left the main window after the held Return"
 # The look without the keys: the title bar and the message box as they are
 # while the xterm has the keys (read still: a caret would blink), and with
 # the keys.
-# The title bar left of its buttons (the xterm may lie over its right end).
+# The title bar left of its buttons.
 title_part=(150 0 -100 30)
 box_part=(20 690 880 80)
 x click $((b_x + 60)) $((b_y + 30))
