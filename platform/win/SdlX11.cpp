@@ -346,6 +346,40 @@ namespace {
     }
 }
 
+// The windows under the pointer from `child` (the root's child there) down
+// to the deepest, a few levels at most: with a window manager the root's
+// child is a frame, and the client's window lies inside it. Another
+// client's window may be gone by now.
+std::vector<::Window> DownUnderPointer(::Display* display, ::Window child)
+{
+    std::vector<::Window> under;
+    ::Window root = 0;
+    int rx = 0;
+    int ry = 0;
+    int wx = 0;
+    int wy = 0;
+    unsigned mask = 0;
+    for (int depth = 0; child != 0 && depth < 8; ++depth) {
+        under.push_back(child);
+        const ::Window at = child;
+        TQuietAbout quiet(display, at);
+        if (XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &mask) == False)
+            break;
+    }
+    return under;
+}
+
+// Whether the window is one of the window manager's own (the window it
+// announces itself by, a frame, a menu): a client's windows share the bits
+// above the server's resource mask.
+bool WindowManagers(::Display* display, ::Window window)
+{
+    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
+    const std::vector<unsigned long> wm = Property32(
+        display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
+    return !wm.empty() && (wm.front() & ~d->private4) == (window & ~d->private4);
+}
+
 }  // namespace
 #endif
 
@@ -492,13 +526,7 @@ TFocusOn FocusOn(::Display* display, ::Window focus)
         return TFocusOn::Nobody;
     if (MadeHere(display, focus) || HoldsOurs(display, focus, 3))
         return TFocusOn::Ours;
-    // A client's windows share the bits above the server's resource mask.
-    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
-    const std::vector<unsigned long> wm =
-        Property32(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
-    if (!wm.empty() && (wm.front() & ~d->private4) == (focus & ~d->private4))
-        return TFocusOn::Nobody;
-    return TFocusOn::AnotherProgram;
+    return WindowManagers(display, focus) ? TFocusOn::Nobody : TFocusOn::AnotherProgram;
 }
 
 // The focus on `focus` as the rule of the keys sees it, for the window `x`.
@@ -1233,20 +1261,9 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
         return false;
     buttons = ((mask & Button1Mask) != 0 ? 1u : 0u) | ((mask & Button2Mask) != 0 ? 2u : 0u) |
               ((mask & Button3Mask) != 0 ? 4u : 0u);
-    // Down from the root's child to the window under the pointer: with a
-    // window manager the root's child is a frame, and ours lies inside it.
-    overOurs = false;
-    for (int depth = 0; child != 0 && depth < 8 && !overOurs; ++depth) {
-        overOurs = std::find(mine.begin(), mine.end(), child) != mine.end();
-        const ::Window at = child;
-        int rx = 0;
-        int ry = 0;
-        unsigned m = 0;
-        // A window manager's frame may be gone by now.
-        TQuietAbout quiet(a.display, at);
-        if (XQueryPointer(a.display, at, &root, &child, &rx, &ry, &wx, &wy, &m) == False)
-            break;
-    }
+    const std::vector<::Window> under = DownUnderPointer(a.display, child);
+    overOurs = std::any_of(under.begin(), under.end(),
+                           [&](::Window w) { return std::find(mine.begin(), mine.end(), w) != mine.end(); });
     return true;
 #else
     (void)any;
@@ -1424,13 +1441,7 @@ TKeysOn TDesktopInput::Whose(unsigned long window)
         return TKeysOn::Nobody;
     if ((window & ~ourMask_) == ourBase_)
         return TKeysOn::Ours;
-    // A client's windows share the bits above the server's resource mask.
-    const auto* d = reinterpret_cast<_XPrivDisplay>(display_);
-    const std::vector<unsigned long> wm =
-        Property32(display_, root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
-    if (!wm.empty() && (wm.front() & ~d->private4) == (window & ~d->private4))
-        return TKeysOn::Nobody;
-    return TKeysOn::AnotherProgram;
+    return WindowManagers(display_, window) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
 #else
     (void)window;
     return TKeysOn::Nobody;
@@ -1466,17 +1477,12 @@ TKeysOn TDesktopInput::WhereLastPressWent(unsigned long& window)
     unsigned state = 0;
     if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &state) == False)
         return TKeysOn::Nobody;
-    for (int depth = 0; child != 0 && depth < 8; ++depth) {
-        if (const TKeysOn whose = Whose(child); whose != TKeysOn::Nobody) {
+    for (const ::Window under : DownUnderPointer(display_, child)) {
+        if (const TKeysOn whose = Whose(under); whose != TKeysOn::Nobody) {
             if (whose == TKeysOn::AnotherProgram)
-                window = child;
+                window = under;
             return whose;
         }
-        const ::Window at = child;
-        // Another client's window may be gone by now.
-        TQuietAbout quiet(display_, at);
-        if (XQueryPointer(display_, at, &root, &child, &rx, &ry, &wx, &wy, &state) == False)
-            break;
     }
 #endif
     return TKeysOn::Nobody;

@@ -11,11 +11,7 @@ if [ "$WM" = none ] || [ "$WM" = i3 ]; then
   return 0
 fi
 typed="$work/typed-restart"
-: >"$typed"
-xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &
-beside=$!
-pids+=("$beside")
-geometry "Typing beside"
+start_xterm 40x4-20-20 "$typed"
 x click $((g_x + 120)) $((g_y + 30))
 x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
 x type abc

@@ -9,11 +9,7 @@
 # manager's to do: step 95.)
 [ "$WM" = none ] || return 0
 typed="$work/typed-no-wm"
-: >"$typed"
-xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &
-beside=$!
-pids+=("$beside")
-geometry "Typing beside"
+start_xterm 40x4-20-20 "$typed"
 read -r t_x t_y <<<"$g_x $g_y"
 x click $((t_x + 120)) $((t_y + 30))
 x focused "Typing beside" || fail "a click on the xterm does not give it the keys without a window manager"

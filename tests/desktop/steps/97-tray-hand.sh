@@ -31,18 +31,8 @@ x place "$main" 290 140 "$g_w" "$g_h"
 x until "$main" 290 140 "$g_w" "$g_h" || fail "the main window is not placed at 290,140: $(x find "$main")"
 geometry "$main"
 read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
-trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
-  >>"$work/trayer.log" 2>&1 &
-tray_pid=$!
-pids+=("$tray_pid")
-tray_icon=$(x docked Marrowgate 20) || fail "the tray icon does not dock: $(tail -n 5 "$work/trayer.log")"
-read -r _ i_x i_y i_w i_h <<<"$tray_icon"
-typed="$work/typed-tray-hand"
-: >"$typed"
-xterm -geometry 40x4+0+60 -title "Typing beside" -e sh -c "cat >'$typed'" &
-beside=$!
-pids+=("$beside")
-geometry "Typing beside"
+start_tray
+start_xterm 40x4+0+60 "$work/typed-tray-hand"
 read -r b_x b_y <<<"$g_x $g_y"
 
 # The left button: the first with the usual map, the third swapped.
