@@ -286,11 +286,11 @@ public:
     [[nodiscard]] const TPress& LastPress() const { return lastPress_; }
     // Where the last press went as the record read it (soon after it was
     // made), whether the program gets it or not: a button to the window
-    // under the pointer, a key to the window with the keyboard; Ours for a
-    // window of the program's (`Start`'s connection's, or one holding one:
-    // a window manager's binding of Alt with a button or a key on the
-    // program's window), Nobody for the root window and the window
-    // manager's own (its menus), AnotherProgram for any other.
+    // under the pointer (the client's inside a window manager's frame), a
+    // key to the window with the keyboard; Ours for a window of `Start`'s
+    // connection (a window manager's binding of Alt with a button or a key
+    // on the program's window too), Nobody for the root window and the
+    // window manager's own (its menus), AnotherProgram for any other.
     [[nodiscard]] TKeysOn LastPressWent() const { return lastWent_; }
     // The window of another program the last press went to (0: none).
     [[nodiscard]] unsigned long LastPressWindow() const { return lastWindow_; }

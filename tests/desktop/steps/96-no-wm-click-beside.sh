@@ -6,7 +6,7 @@
 # program took it), and the letters typed then reach it, none the chat box;
 # a chat line arriving meanwhile takes nothing back. A click on the main
 # window gives it the keys again. (With a window manager it is the window
-# manager's to do: step 95.)
+# manager's to do: step 97.)
 [ "$WM" = none ] || return 0
 typed="$work/typed-no-wm"
 start_xterm 40x4-20-20 "$typed"

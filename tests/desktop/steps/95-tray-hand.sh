@@ -19,7 +19,7 @@
 [ "$WM" = openbox ] || return 0
 if ! command -v trayer >/dev/null || ! command -v xmodmap >/dev/null; then
   [ -n "${CI:-}" ] && fail "trayer or xmodmap is missing"
-  echo "desktop: 97-tray-hand skipped: no trayer or xmodmap" >&2
+  echo "desktop: 95-tray-hand skipped: no trayer or xmodmap" >&2
   return 0
 fi
 # The main window right of the xterm at the screen's left edge and below the
