@@ -304,8 +304,10 @@ public:
             // Shown iconic with nothing to iconify it into: it stays unmapped
             // while a tray may take it in, and is restored where there is
             // none.
-            if (!tray_.Present())
+            if (!tray_.Present()) {
+                DTrace("shown iconic %p without a window manager or a tray: restored", (void*)hwnd);
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            }
             return;
         }
         // A window the user has not asked for, shown while the keys are in
@@ -689,6 +691,7 @@ public:
             } else {
                 // Nothing to iconify it into and no tray to hide it in: it
                 // would be lost, so it stays and is restored at once.
+                DTrace("minimised %p without a window manager or a tray: restored", (void*)hwnd);
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             }
             return;

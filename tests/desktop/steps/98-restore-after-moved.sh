@@ -8,6 +8,10 @@
 [ "$WM" = none ] || [ "$WM" = i3 ] && return 0
 geometry "$main"
 read -r o_x o_y o_w o_h <<<"$g_x $g_y $g_w $g_h"
+# From a known place (a step before may have left the window elsewhere),
+# with room on the right for the drag.
+x place "$main" 146 79 "$o_w" "$o_h"
+x until "$main" 146 79 "$o_w" "$o_h" || fail "the window is not placed at 146,79: $(x find "$main")"
 maximise_and_restore() { # how the window was moved
   geometry "$main"
   read -r m_x m_y m_w m_h <<<"$g_x $g_y $g_w $g_h"
@@ -21,10 +25,10 @@ maximise_and_restore() { # how the window was moved
 }
 # Alt+drag from the window's middle, as a hand moves it.
 x press Alt_L
-x drag $((o_x + o_w / 2)) $((o_y + o_h / 2)) $((o_x + o_w / 2 + 100)) $((o_y + o_h / 2 + 40))
+x drag $((146 + o_w / 2)) $((79 + o_h / 2)) $((146 + o_w / 2 + 100)) $((79 + o_h / 2 + 40))
 x release Alt_L
 geometry "$main"
-[ "$g_x" != "$o_x" ] || fail "an Alt+drag does not move the window under $WM"
+[ "$g_x" != 146 ] || fail "an Alt+drag does not move the window under $WM"
 maximise_and_restore "an Alt+drag"
 shot restored-after-alt-drag "$main"
 x place "$main" 246 119 "$o_w" "$o_h"
