@@ -346,25 +346,26 @@ namespace {
     }
 }
 
-// The windows under the pointer from `child` (the root's child there) down
-// to the deepest, a few levels at most: with a window manager the root's
-// child is a frame, and the client's window lies inside it. Another
-// client's window may be gone by now.
-std::vector<::Window> DownUnderPointer(::Display* display, ::Window child)
+// The windows under the pointer, from the root's child there down to the
+// deepest, a few levels at most: with a window manager the root's child is
+// a frame, and the client's window lies inside it. Another client's window
+// may be gone by now.
+std::vector<::Window> DownUnderPointer(::Display* display)
 {
     std::vector<::Window> under;
+    ::Window at = DefaultRootWindow(display);
     ::Window root = 0;
+    ::Window child = 0;
     int rx = 0;
     int ry = 0;
     int wx = 0;
     int wy = 0;
     unsigned mask = 0;
-    for (int depth = 0; child != 0 && depth < 8; ++depth) {
-        under.push_back(child);
-        const ::Window at = child;
+    for (int depth = 0; depth <= 8; ++depth) {
         TQuietAbout quiet(display, at);
-        if (XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &mask) == False)
+        if (XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &mask) == False || child == 0)
             break;
+        under.push_back(at = child);
     }
     return under;
 }
@@ -1261,7 +1262,7 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
         return false;
     buttons = ((mask & Button1Mask) != 0 ? 1u : 0u) | ((mask & Button2Mask) != 0 ? 2u : 0u) |
               ((mask & Button3Mask) != 0 ? 4u : 0u);
-    const std::vector<::Window> under = DownUnderPointer(a.display, child);
+    const std::vector<::Window> under = DownUnderPointer(a.display);
     overOurs = std::any_of(under.begin(), under.end(),
                            [&](::Window w) { return std::find(mine.begin(), mine.end(), w) != mine.end(); });
     return true;
@@ -1468,16 +1469,7 @@ TKeysOn TDesktopInput::WhereLastPressWent(unsigned long& window)
     // Down from the root's child under the pointer (a window manager's
     // frame, a tray) to the window under it: the first window of a client
     // other than the window manager tells.
-    ::Window root = 0;
-    ::Window child = 0;
-    int rx = 0;
-    int ry = 0;
-    int wx = 0;
-    int wy = 0;
-    unsigned state = 0;
-    if (XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &state) == False)
-        return TKeysOn::Nobody;
-    for (const ::Window under : DownUnderPointer(display_, child)) {
+    for (const ::Window under : DownUnderPointer(display_)) {
         if (const TKeysOn whose = Whose(under); whose != TKeysOn::Nobody) {
             if (whose == TKeysOn::AnotherProgram)
                 window = under;
