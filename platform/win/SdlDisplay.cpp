@@ -18,7 +18,10 @@
 //   the keyboard focus they may take from the X server is handed back.
 // - Activation follows the window system: the active window gets the
 //   keyboard focus (through the window manager, or from the server when
-//   there is none); a focus the outside world gives to a disabled window
+//   there is none) as far as one rule allows, the keys going where the
+//   user's hand went (KeysFollowTheHand.h: every move of the server's focus
+//   goes through MoveKeys); a window active without the keys looks inactive
+//   until they come; a focus the outside world gives to a disabled window
 //   (the owner of a modal one) goes back. Losing the focus to nothing counts
 //   only once it lasts, so a focus moving between two of our windows does
 //   not deactivate the program on the way.
