@@ -18,7 +18,10 @@
 //   the keyboard focus they may take from the X server is handed back.
 // - Activation follows the window system: the active window gets the
 //   keyboard focus (through the window manager, or from the server when
-//   there is none); a focus the outside world gives to a disabled window
+//   there is none) as far as one rule allows, the keys going where the
+//   user's hand went (KeysFollowTheHand.h: every move of the server's focus
+//   goes through MoveKeys); a window active without the keys looks inactive
+//   until they come; a focus the outside world gives to a disabled window
 //   (the owner of a modal one) goes back. Losing the focus to nothing counts
 //   only once it lasts, so a focus moving between two of our windows does
 //   not deactivate the program on the way.
@@ -304,8 +307,10 @@ public:
             // Shown iconic with nothing to iconify it into: it stays unmapped
             // while a tray may take it in, and is restored where there is
             // none.
-            if (!tray_.Present())
+            if (!tray_.Present()) {
+                DTrace("shown iconic %p without a window manager or a tray: restored", (void*)hwnd);
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            }
             return;
         }
         // A window the user has not asked for, shown while the keys are in
@@ -324,7 +329,7 @@ public:
         // SDL focuses a window it shows (a pop-up too) where no window
         // manager ran as it started, whatever runs now.
         if (elsewhere)
-            sdlx11::GiveKeysBack(w.window, keys);
+            MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
         if (unasked) {
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
             // A modal window still comes above the windows it shuts out,
@@ -502,20 +507,20 @@ public:
             // has them in no other program's window.
             const HWND on = keyboard != nullptr ? WindowOf(SDL_GetWindowID(keyboard)) : nullptr;
             if ((on != nullptr && !IsWindowEnabled(on)) || keysTo_ != nullptr) {
-                if (sdlx11::HandFocus(window))
+                if (MoveKeys(window, sdlx11::TKeysMove::Program))
                     DTrace("keys handed to %p", (void*)hwnd);
                 else
                     DTrace("keys left to another program, not handed to %p", (void*)hwnd);
             }
-        } else if (!KeysForUserNow(hwnd) && !sdlx11::HandFocus(window, userPress_.time)) {
+        } else if (!KeysForUserNow(hwnd) && !MoveKeys(window, sdlx11::TKeysMove::Program)) {
             // Without a window manager the program gives its windows the
             // keys itself: from another program's window only for the
             // user's own input that came after that program took them (a
             // click on a window of ours), never for an activation of its own
-            // (one a busy program makes late, the user gone meanwhile).
+            // (one a busy program makes late, the user gone meanwhile), and
+            // not from nobody while the user's last press went elsewhere.
             DTrace("keys left to another program, not handed to %p", (void*)hwnd);
-            if (sdlx11::KeysInAnotherProgram(window))
-                StaysInBackground();
+            StaysInBackground();
         }
     }
 
@@ -532,7 +537,7 @@ public:
             return;
         auto it = windows_.find(GetActiveWindow());
         if (it != windows_.end() && it->second.window != nullptr && !it->second.popup && it->second.visible &&
-            !it->second.minimized && sdlx11::HandFocus(it->second.window, userPress_.time))
+            !it->second.minimized && MoveKeys(it->second.window, sdlx11::TKeysMove::Program))
             DTrace("keys brought back by a click to %p", (void*)it->first);
     }
 
@@ -579,7 +584,7 @@ public:
         }
         if (!takes(to))
             return;
-        if (sdlx11::HandFocus(windows_.find(to)->second.window))
+        if (MoveKeys(windows_.find(to)->second.window, sdlx11::TKeysMove::Program))
             DTrace("keys handed to %p as %p goes", (void*)to, (void*)going);
         else
             DTrace("keys left to another program as %p goes", (void*)going);
@@ -601,11 +606,11 @@ public:
             // The user clicked a window of ours: the keyboard goes to the
             // modal one even where the window manager refuses the request
             // or gave it to no window (one that has just started).
-            KeysForUser(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
             return;
         }
         RestackAll();
-        KeysForUser(it->second.window);
+        MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // The window manager's demands-attention state and the urgency hint,
@@ -689,6 +694,7 @@ public:
             } else {
                 // Nothing to iconify it into and no tray to hide it in: it
                 // would be lost, so it stays and is restored at once.
+                DTrace("minimised %p without a window manager or a tray: restored", (void*)hwnd);
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             }
             return;
@@ -1062,6 +1068,8 @@ public:
         FollowConfigured();
         FollowWindowManager();
         FollowFocus(focusChanged);
+        FollowHandAway();
+        FollowHandOnRestart();
         FollowKeysForUser();
         if (trayBefore && !tray_.Present())
             GiveBackIconic();
@@ -1301,6 +1309,14 @@ private:
             return;
         DTrace("window manager %s (0x%lx)", now ? "started" : "gone", wmWindow_);
         top_ = nullptr;
+        // The user works in another program: a window manager that starts
+        // again (or another) may give the keys to a window of ours, which
+        // the user did not ask for; they go back where the user's last press
+        // went, until the user presses anything again (FollowHandOnRestart).
+        if (Hand() == sdlx11::THand::Elsewhere && desktop_.LastPressWindow() != 0) {
+            restartHand_ = desktop_.LastPress();
+            restartTo_ = sdlx11::TKeyboard{desktop_.LastPressWindow(), sdlx11::kRevertToPointer};
+        }
         HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized) {
@@ -1327,7 +1343,7 @@ private:
         }
         RestackAll();
         if (it != windows_.end())
-            KeysForUser(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // The window manager offers the keyboard to a window (WM_TAKE_FOCUS),
@@ -1345,8 +1361,25 @@ private:
         if (self == windows_.end() || self->second.window == nullptr || self->second.popup)
             return;
         const unsigned long time = self->second.offeredAt;
-        if (self->second.unasked && desktop_.On() && !LastPressOurs().value_or(true) &&
-            time != desktop_.LastPress().time) {
+        // The window that takes the offer: the window itself where it takes
+        // input, else the active one or the topmost that does.
+        HWND to = h;
+        if (!IsWindowEnabled(h)) {
+            to = GetActiveWindow();
+            if (to == nullptr || !IsWindowEnabled(to))
+                for (HWND v : win::VisibleTopLevels())
+                    if (IsWindowEnabled(v) != FALSE) {
+                        to = v;
+                        break;
+                    }
+        }
+        auto it = windows_.find(to);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup)
+            return;
+        sdlx11::TKeysCase offer = KeysCase(sdlx11::TKeysMove::Offer, time);
+        offer.unasked = self->second.unasked;
+        offer.on = sdlx11::KeysOn(it->second.window);
+        if (!sdlx11::KeysFollowTheHand(offer)) {
             DTrace("focus offered to %p declined: the user works in another program", (void*)h);
             return;
         }
@@ -1355,23 +1388,11 @@ private:
             self->second.unasked = false;
             sdlx11::SetUnasked(self->second.window, false);
         }
-        if (IsWindowEnabled(h)) {
-            if (SDL_GetKeyboardFocus() != self->second.window && !self->second.minimized)
-                sdlx11::Focus(self->second.window, time);
+        if (it->second.minimized || SDL_GetKeyboardFocus() == it->second.window)
             return;
-        }
-        HWND to = GetActiveWindow();
-        if (to == nullptr || !IsWindowEnabled(to))
-            for (HWND v : win::VisibleTopLevels())
-                if (IsWindowEnabled(v) != FALSE) {
-                    to = v;
-                    break;
-                }
-        auto it = windows_.find(to);
-        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized)
-            return;
-        DTrace("focus offered to %p handed on to %p", (void*)h, (void*)to);
-        sdlx11::Focus(it->second.window, time);
+        if (to != h)
+            DTrace("focus offered to %p handed on to %p", (void*)h, (void*)to);
+        MoveKeys(it->second.window, offer);
     }
 
     // The window a modal one belongs to: the topmost other visible window
@@ -1469,29 +1490,70 @@ private:
         const HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
-            sdlx11::HandFocus(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // Whether the program may ask for the keyboard for a window it shows or
-    // activates: not while the keys are in another program's window, unless
-    // the user's last press anywhere on the desktop went to the program (the
-    // Return that ends a login, a click on its tray icon: a window manager
-    // may have given the keys to another program since) or the program has
-    // not had them yet (its first window, which the user started it for).
-    // Where the server keeps no record of the desktop's input, input read
-    // while the keys were elsewhere stands for that press.
+    // activates, as the rule of the keys says (KeysFollowTheHand): while
+    // the keys are in its windows, for its first window (which the user
+    // started it for), and where the user's last press anywhere on the
+    // desktop went to the program (the Return that ends a login, a click on
+    // its tray icon: a window manager may have given the keys to another
+    // program since); from nobody too, unless that press went to another
+    // program (a window manager restarting leaves the keys with nobody for
+    // a moment).
     bool MayTakeKeys()
     {
-        if (!hadKeys_)
-            return true;
-        if (const std::optional<bool> ours = LastPressOurs()) {
-            if (*ours)
-                return true;
-        } else if (cameBack_) {
-            return true;
-        }
         SDL_Window* any = AnyWindow();
-        return any == nullptr || !sdlx11::KeysInAnotherProgram(any);
+        if (any == nullptr)
+            return true;
+        sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::Program);
+        c.programPress = 0;  // an ask of the window manager has no time to be refused at
+        c.on = sdlx11::KeysOn(any);
+        return sdlx11::KeysFollowTheHand(c).has_value();
+    }
+
+    // The user's last press anywhere on the desktop as the rule of the keys
+    // sees it. Where the server keeps no record of the desktop's input,
+    // input the program read while the keys were elsewhere stands for it.
+    sdlx11::THand Hand()
+    {
+        const std::optional<bool> ours = LastPressOurs();
+        if (!ours)
+            return cameBack_ ? sdlx11::THand::Ours : sdlx11::THand::Unknown;
+        if (*ours)
+            return sdlx11::THand::Ours;
+        // A press to nobody's window (the desktop, the window manager's
+        // menus) says nothing of where the user went.
+        if (desktop_.LastPress().time == 0 || desktop_.LastPressWent() != sdlx11::TKeysOn::AnotherProgram)
+            return sdlx11::THand::None;
+        return sdlx11::THand::Elsewhere;
+    }
+
+    // A move of the keys as the display sees the user now; `offerTime`, a
+    // window manager's offer's.
+    sdlx11::TKeysCase KeysCase(sdlx11::TKeysMove move, unsigned long offerTime = 0)
+    {
+        sdlx11::TKeysCase c;
+        c.move = move;
+        c.hand = Hand();
+        c.handTime = desktop_.LastPress().time;
+        c.offerTime = offerTime;
+        c.programPress = userPress_.time;
+        c.hadKeys = hadKeys_;
+        return c;
+    }
+
+    // Every move of the keys goes through here: the rule decides with the
+    // server grabbed, and a press the record receives meanwhile (the user
+    // gone on since the record was read) leaves the keys where they are.
+    bool MoveKeys(SDL_Window* window, const sdlx11::TKeysCase& c, const sdlx11::TKeyboard* back = nullptr)
+    {
+        return sdlx11::MoveKeys(window, c, back, [this] { return !desktop_.PressArrived(); });
+    }
+    bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr)
+    {
+        return MoveKeys(window, KeysCase(move), back);
     }
 
     // Whether the user's last press anywhere on the desktop (a key, a
@@ -1506,14 +1568,18 @@ private:
         const sdlx11::TPress& last = desktop_.LastPress();
         if (last.time == 0)
             return false;
-        if (userPress_ == last)
+        const auto same = [&](const sdlx11::TPress& seen) { return desktop_.SamePress(last, seen); };
+        if (same(userPress_))
             return true;
         SDL_Event queued[64];
         const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
         for (int i = 0; i < n; ++i)
-            if (sdlx11::UserPressOf(queued[i].syswm.msg) == last)
+            if (const std::optional<sdlx11::TPress> press = sdlx11::UserPressOf(queued[i].syswm.msg);
+                press && same(*press))
                 return true;
-        return sdlx11::PressQueued(AnyWindow(), last);
+        // A window manager's binding of a key or a button on a window of ours
+        // (the program never gets the press) is a press to the program.
+        return sdlx11::PressQueued(AnyWindow(), same) || desktop_.LastPressWent() == sdlx11::TKeysOn::Ours;
     }
 
     // Asks the window manager to activate the window: for the user's last
@@ -1529,20 +1595,6 @@ private:
             SDL_RaiseWindow(window);
     }
 
-    // Gives the window the keys for the user's input: at once where the
-    // user's last press anywhere went to the program (what the user types
-    // next is meant for it, wherever a window manager put the keys since),
-    // else from nobody and the program's own windows, and from another
-    // program at the time of the program's last press, which the server
-    // grants only when that came after the other program took the keys.
-    void KeysForUser(SDL_Window* window)
-    {
-        if (LastPressOurs().value_or(false) && sdlx11::Focus(window, sdlx11::kCurrentTime))
-            DTrace("keys taken for the user's last press");
-        else
-            sdlx11::HandFocus(window, userPress_.time);
-    }
-
     // A window activated for the user's last press anywhere, which went to
     // the program, takes the keys wherever they are; one the window manager
     // has not shown yet (coming back from the tray) takes them once it is,
@@ -1556,7 +1608,7 @@ private:
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || it->second.window == nullptr)
             return false;
-        if (!sdlx11::Focus(it->second.window, sdlx11::kCurrentTime)) {
+        if (!MoveKeys(it->second.window, sdlx11::TKeysMove::Program)) {
             keysFor_ = hwnd;
             keysForPress_ = desktop_.LastPress();
             keysForSince_ = SDL_GetTicks64();
@@ -1585,10 +1637,44 @@ private:
             keysFor_ = nullptr;  // the user has gone on since
             return;
         }
-        if (sdlx11::Focus(it->second.window, sdlx11::kCurrentTime)) {
+        if (MoveKeys(it->second.window, sdlx11::TKeysMove::Program)) {
             DTrace("keys taken by %p, shown, for the user's last press", (void*)keysFor_);
             keysFor_ = nullptr;
         }
+    }
+
+    // Without a window manager nobody but the program moves the keys: a
+    // press the user makes in another program's window (the record's last
+    // press, which the program did not get) while the keys are in a window
+    // of ours gives the keys back to the pointer, as before the program
+    // took them, so they reach the window the user pressed in. A key goes
+    // where the keys are: only a button tells.
+    void FollowHandAway()
+    {
+        if (!desktop_.On() || keysTo_ == nullptr || WindowManager())
+            return;
+        const sdlx11::TPress last = desktop_.LastPress();
+        if (last.time == 0 || last.key || last == handAwaySeen_)
+            return;
+        handAwaySeen_ = last;
+        if (MoveKeys(keysTo_, sdlx11::TKeysMove::HandAway))
+            DTrace("keys back to the pointer: the user pressed in another program's window");
+    }
+
+    // A window manager that started (again) while the user worked in another
+    // program gave a window of ours the keys (fluxbox focuses one as it
+    // restarts): they go back to the window of the user's last press, until
+    // the user presses anything.
+    void FollowHandOnRestart()
+    {
+        if (!restartHand_)
+            return;
+        if (desktop_.LastPress() != *restartHand_) {
+            restartHand_.reset();
+            return;
+        }
+        if (keysTo_ != nullptr && MoveKeys(keysTo_, sdlx11::TKeysMove::GiveBack, &restartTo_))
+            DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
     }
 
     // The keyboard went to nobody (PointerRoot or None): the window of ours
@@ -1601,8 +1687,10 @@ private:
         if (it == windows_.end() || it->second.window == nullptr || !it->second.visible || it->second.minimized)
             return;
         // The event may be old: the keys taken by a window of ours since
-        // stay where they are.
-        if (sdlx11::TakeKeysFromNobody(it->second.window))
+        // stay where they are; and a user who went to another program keeps
+        // them there (a window manager restarting gives them to nobody for
+        // a moment).
+        if (MoveKeys(it->second.window, sdlx11::TKeysMove::FromNobody))
             DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
     }
 
@@ -1616,7 +1704,7 @@ private:
         auto it = windows_.find(h);
         if (it != windows_.end() && it->second.popup && it->second.window != nullptr &&
             SDL_GetKeyboardFocus() == nullptr)
-            KeysForUser(it->second.window);
+            MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
     // Where the keyboard focus went decides which window is active: one of
@@ -1628,10 +1716,11 @@ private:
         SDL_Window* focus = SDL_GetKeyboardFocus();
         const HWND h = focus != nullptr ? WindowOf(SDL_GetWindowID(focus)) : nullptr;
         if (h == nullptr) {
-            if (changed && focusLostAt_ == 0)
+            if ((changed || ActiveWithoutKeys()) && focusLostAt_ == 0)
                 focusLostAt_ = std::max<Uint64>(1, SDL_GetTicks64());
             if (focusLostAt_ != 0 && SDL_GetTicks64() - focusLostAt_ >= kFocusGrace) {
                 focusLostAt_ = 0;
+                DTrace("the program in the background: no window of ours has the keys");
                 DisplayActivated(nullptr, false);
             }
             return;
@@ -1646,6 +1735,28 @@ private:
             return;
         }
         DisplayActivated(h, true);
+    }
+
+    // Whether the window system has a shown window of ours active that has
+    // not the keys, with none of ours having them (a window the program
+    // brought back from the tray or activated while the user works in
+    // another program, or whose keys a restore read late left elsewhere):
+    // it goes inactive as for a focus lost, so its look (its title, its
+    // caret) follows the keys, until they come. Not while the keys are
+    // still to be taken for it once the window manager shows it, nor before
+    // the program has had them (its first window waits for the window
+    // manager's focus).
+    bool ActiveWithoutKeys()
+    {
+        if (!hadKeys_ || keysFor_ != nullptr)
+            return false;
+        const auto it = windows_.find(GetActiveWindow());
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
+            it->second.minimized || !sdlx11::IsShown(it->second.window))
+            return false;
+        // The server's word: the last focus event read may be old.
+        const sdlx11::TKeysOn on = sdlx11::KeysOn(it->second.window);
+        return on != sdlx11::TKeysOn::ThisWindow && on != sdlx11::TKeysOn::Ours;
     }
 
     // The tray went away: without a window manager, a window minimised while
@@ -2305,6 +2416,11 @@ private:
     // shown, that press, and since when.
     HWND keysFor_ = nullptr;
     sdlx11::TPress keysForPress_;
+    sdlx11::TPress handAwaySeen_;  // the last press FollowHandAway looked at
+    // The user's last press, elsewhere, as a window manager started, and
+    // the window it went to (FollowHandOnRestart).
+    std::optional<sdlx11::TPress> restartHand_;
+    sdlx11::TKeyboard restartTo_;
     Uint64 keysForSince_ = 0;
     bool hadKeys_ = false;       // the server has given one of our windows the keys
     bool cameBack_ = false;      // input read while the keys were elsewhere, not followed by them yet

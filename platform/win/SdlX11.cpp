@@ -346,6 +346,41 @@ namespace {
     }
 }
 
+// The windows under the pointer, from the root's child there down to the
+// deepest, a few levels at most: with a window manager the root's child is
+// a frame, and the client's window lies inside it. Another client's window
+// may be gone by now.
+std::vector<::Window> DownUnderPointer(::Display* display)
+{
+    std::vector<::Window> under;
+    ::Window at = DefaultRootWindow(display);
+    ::Window root = 0;
+    ::Window child = 0;
+    int rx = 0;
+    int ry = 0;
+    int wx = 0;
+    int wy = 0;
+    unsigned mask = 0;
+    for (int depth = 0; depth <= 8; ++depth) {
+        TQuietAbout quiet(display, at);
+        if (XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &mask) == False || child == 0)
+            break;
+        under.push_back(at = child);
+    }
+    return under;
+}
+
+// Whether the window is one of the window manager's own (the window it
+// announces itself by, a frame, a menu): a client's windows share the bits
+// above the server's resource mask.
+bool WindowManagers(::Display* display, ::Window window)
+{
+    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
+    const std::vector<unsigned long> wm = Property32(
+        display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
+    return !wm.empty() && (wm.front() & ~d->private4) == (window & ~d->private4);
+}
+
 }  // namespace
 #endif
 
@@ -492,31 +527,38 @@ TFocusOn FocusOn(::Display* display, ::Window focus)
         return TFocusOn::Nobody;
     if (MadeHere(display, focus) || HoldsOurs(display, focus, 3))
         return TFocusOn::Ours;
-    // A client's windows share the bits above the server's resource mask.
-    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
-    const std::vector<unsigned long> wm =
-        Property32(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
-    if (!wm.empty() && (wm.front() & ~d->private4) == (focus & ~d->private4))
-        return TFocusOn::Nobody;
-    return TFocusOn::AnotherProgram;
+    return WindowManagers(display, focus) ? TFocusOn::Nobody : TFocusOn::AnotherProgram;
+}
+
+// The focus on `focus` as the rule of the keys sees it, for the window `x`.
+TKeysOn KeysOnOf(const TX& x, ::Window focus)
+{
+    if (focus == x.window)
+        return TKeysOn::ThisWindow;
+    switch (FocusOn(x.display, focus)) {
+    case TFocusOn::Ours: return TKeysOn::Ours;
+    case TFocusOn::Nobody: return TKeysOn::Nobody;
+    case TFocusOn::AnotherProgram: break;
+    }
+    return TKeysOn::AnotherProgram;
 }
 
 }  // namespace
 #endif
 
-bool KeysInAnotherProgram(SDL_Window* any)
+TKeysOn KeysOn(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(any, x))
-        return false;
+    if (!Of(window, x))
+        return TKeysOn::Nobody;
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(x.display, &focus, &revert);
-    return FocusOn(x.display, focus) == TFocusOn::AnotherProgram;
+    return KeysOnOf(x, focus);
 #else
-    (void)any;
-    return false;
+    (void)window;
+    return TKeysOn::Nobody;
 #endif
 }
 
@@ -566,96 +608,80 @@ TKeyboard Keyboard(SDL_Window* any)
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-// Moves the focus to the window (shown) at the time `at` gives for the
-// window the focus is on now (none: left there), with the server grabbed
-// between the look and the move, so no other client's request comes
-// between the two; true when it was moved.
-bool MoveFocusAt(const TX& to, int revert, const std::function<std::optional<Time>(::Window)>& at)
+// The server's time now, read through a change of a property of the window
+// (its PropertyNotify carries the time), which SDL selects on its windows;
+// CurrentTime where that event does not come.
+Time ServerTime(const TX& x)
 {
-    XGrabServer(to.display);
-    ::Window focus = None;
-    int now = 0;
-    XGetInputFocus(to.display, &focus, &now);
-    const std::optional<Time> time = at(focus);
-    const bool moved = time.has_value() && Viewable(to);
-    if (moved)
-        XSetInputFocus(to.display, to.window, revert, *time);
-    XUngrabServer(to.display);
-    XFlush(to.display);
-    return moved;
-}
-
-// At once while `when` holds of the window the focus is on now.
-bool MoveFocusWhile(const TX& to, int revert, const std::function<bool(::Window)>& when)
-{
-    return MoveFocusAt(to, revert,
-                       [&](::Window focus) { return when(focus) ? std::optional<Time>(CurrentTime) : std::nullopt; });
+    const Atom stamp = XInternAtom(x.display, "MG_SERVER_TIME", False);
+    XChangeProperty(x.display, x.window, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XSync(x.display, False);
+    struct TLook {
+        ::Window window;
+        Atom atom;
+    } look{x.window, stamp};
+    XEvent e;
+    if (XCheckIfEvent(
+            x.display, &e,
+            [](::Display*, XEvent* event, XPointer arg) {
+                const auto* l = reinterpret_cast<const TLook*>(arg);
+                return event->type == PropertyNotify && event->xproperty.window == l->window &&
+                               event->xproperty.atom == l->atom
+                           ? True
+                           : False;
+            },
+            reinterpret_cast<XPointer>(&look)))
+        return e.xproperty.time;
+    return CurrentTime;
 }
 
 }  // namespace
 #endif
 
-void GiveKeysBack(SDL_Window* window, const TKeyboard& to)
+bool MoveKeys(SDL_Window* window, TKeysCase c, const TKeyboard* back, const std::function<bool()>& stillSo)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    static_assert(kRevertToPointer == RevertToPointerRoot);
     TX x;
-    if (!Of(window, x) || to.window == None || to.window == PointerRoot)
-        return;
-    MoveFocusWhile(TX{x.display, to.window}, to.revert, [&](::Window focus) { return focus == x.window; });
+    if (!Of(window, x))
+        return false;
+    // Where the keys go, and how the focus reverts when that window goes.
+    ::Window to = x.window;
+    int revert = RevertToParent;
+    if (c.move == TKeysMove::GiveBack) {
+        if (back == nullptr || back->window == None)
+            return false;
+        to = back->window;
+        revert = back->revert;
+    } else if (c.move == TKeysMove::HandAway) {
+        to = PointerRoot;
+        revert = RevertToPointerRoot;
+    }
+    // The server grabbed from the look until the move: no other client's
+    // request comes between them, and the time read here dates the move, so
+    // a press the user makes after it (its focus dated by it) wins.
+    XGrabServer(x.display);
+    ::Window focus = None;
+    int now = 0;
+    XGetInputFocus(x.display, &focus, &now);
+    c.on = KeysOnOf(x, focus);
+    std::optional<unsigned long> time = KeysFollowTheHand(c);
+    // A window to take the keys must be shown (another program's that went
+    // meanwhile is no error).
+    if (time.has_value() && to != PointerRoot && !Viewable(TX{x.display, to}))
+        time.reset();
+    if (time.has_value() && stillSo && !stillSo())
+        time.reset();
+    if (time.has_value())
+        XSetInputFocus(x.display, to, revert, *time == kKeysNow ? ServerTime(x) : *time);
+    XUngrabServer(x.display);
+    XFlush(x.display);
+    return time.has_value();
 #else
     (void)window;
-    (void)to;
-#endif
-}
-
-bool TakeKeysFromNobody(SDL_Window* window)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX x;
-    return Of(window, x) &&
-           MoveFocusWhile(x, RevertToParent, [](::Window focus) { return focus == None || focus == PointerRoot; });
-#else
-    (void)window;
-    return false;
-#endif
-}
-
-bool Focus(SDL_Window* window, unsigned long time)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX x;
-    return Of(window, x) && MoveFocusAt(x, RevertToParent, [&](::Window focus) -> std::optional<Time> {
-               return FocusOn(x.display, focus) == TFocusOn::AnotherProgram ? time : CurrentTime;
-           });
-#else
-    (void)window;
-    (void)time;
-    return false;
-#endif
-}
-
-bool HandFocus(SDL_Window* window, unsigned long userTime)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX x;
-    // A user who has just gone to another program keeps the keys there, as
-    // CurrentTime would otherwise take them from it. The root window holds
-    // ours (a focus reverted to it, without a window manager, from a window
-    // of ours unmapped); a window manager's own window is not taken from.
-    // At the user's time the server refuses the focus when the other client
-    // took the keys after that input (the conventions' rule for every focus
-    // change).
-    return Of(window, x) && MoveFocusAt(x, RevertToParent, [&](::Window focus) -> std::optional<Time> {
-               if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(x.display) ||
-                   FocusOn(x.display, focus) == TFocusOn::Ours)
-                   return CurrentTime;
-               if (userTime != CurrentTime)
-                   return userTime;
-               return std::nullopt;
-           });
-#else
-    (void)window;
-    (void)userTime;
+    (void)c;
+    (void)back;
+    (void)stillSo;
     return false;
 #endif
 }
@@ -1054,31 +1080,33 @@ std::optional<TPress> UserPressOf(const SDL_SysWMmsg* message)
 #endif
 }
 
-bool PressQueued(SDL_Window* any, const TPress& press)
+bool PressQueued(SDL_Window* any, const std::function<bool(const TPress&)>& same)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(any, x) || press.time == 0)
+    if (!Of(any, x))
         return false;
     XSync(x.display, False);
     // A look that takes nothing: the predicate sees every queued event.
     struct TLook {
-        TPress press;
+        const std::function<bool(const TPress&)>* same;
         bool found;
-    } look{press, false};
+    } look{&same, false};
     XEvent e;
     (void)XCheckIfEvent(
         x.display, &e,
         [](::Display*, XEvent* event, XPointer arg) {
             auto* l = reinterpret_cast<TLook*>(arg);
-            l->found = l->found || PressOf(*event) == l->press;
+            if (!l->found)
+                if (const std::optional<TPress> p = PressOf(*event))
+                    l->found = (*l->same)(*p);
             return False;
         },
         reinterpret_cast<XPointer>(&look));
     return look.found;
 #else
     (void)any;
-    (void)press;
+    (void)same;
     return false;
 #endif
 }
@@ -1234,20 +1262,9 @@ bool QueryPointer(SDL_Window* any, const std::vector<SDL_Window*>& ours, int& x,
         return false;
     buttons = ((mask & Button1Mask) != 0 ? 1u : 0u) | ((mask & Button2Mask) != 0 ? 2u : 0u) |
               ((mask & Button3Mask) != 0 ? 4u : 0u);
-    // Down from the root's child to the window under the pointer: with a
-    // window manager the root's child is a frame, and ours lies inside it.
-    overOurs = false;
-    for (int depth = 0; child != 0 && depth < 8 && !overOurs; ++depth) {
-        overOurs = std::find(mine.begin(), mine.end(), child) != mine.end();
-        const ::Window at = child;
-        int rx = 0;
-        int ry = 0;
-        unsigned m = 0;
-        // A window manager's frame may be gone by now.
-        TQuietAbout quiet(a.display, at);
-        if (XQueryPointer(a.display, at, &root, &child, &rx, &ry, &wx, &wy, &m) == False)
-            break;
-    }
+    const std::vector<::Window> under = DownUnderPointer(a.display);
+    overOurs = std::any_of(under.begin(), under.end(),
+                           [&](::Window w) { return std::find(mine.begin(), mine.end(), w) != mine.end(); });
     return true;
 #else
     (void)any;
@@ -1370,6 +1387,10 @@ bool TDesktopInput::Start(SDL_Window* any)
     XISelectEvents(own, DefaultRootWindow(own), &mask, 1);
     XSync(own, False);
     display_ = own;
+    const auto* ours = reinterpret_cast<_XPrivDisplay>(x.display);
+    ourBase_ = ours->private3;
+    ourMask_ = ours->private4;
+    ReadButtonMap();
     return true;
 #else
     (void)any;
@@ -1404,29 +1425,162 @@ void TDesktopInput::CatchUp()
 #endif
 }
 
+void TDesktopInput::ReadButtonMap()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    unsigned char map[256] = {};
+    const int count = XGetPointerMapping(display_, map, 256);
+    buttonMap_.assign(map, map + std::max(count, 0));
+#endif
+}
+
+TKeysOn TDesktopInput::Whose(unsigned long window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const ::Window root = DefaultRootWindow(display_);
+    if (window == None || window == PointerRoot || window == root)
+        return TKeysOn::Nobody;
+    if ((window & ~ourMask_) == ourBase_)
+        return TKeysOn::Ours;
+    return WindowManagers(display_, window) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
+#else
+    (void)window;
+    return TKeysOn::Nobody;
+#endif
+}
+
+TKeysOn TDesktopInput::WhereLastPressWent(unsigned long& window)
+{
+    window = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // A key goes to the focus, or with the focus on PointerRoot to the
+    // window under the pointer, as a button does.
+    if (lastPress_.key) {
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus != PointerRoot) {
+            const TKeysOn whose = Whose(focus);
+            if (whose == TKeysOn::AnotherProgram)
+                window = focus;
+            return whose;
+        }
+    }
+    // Down from the root's child under the pointer (a window manager's
+    // frame, a tray) to the window under it: the first window of a client
+    // other than the window manager tells.
+    for (const ::Window under : DownUnderPointer(display_)) {
+        if (const TKeysOn whose = Whose(under); whose != TKeysOn::Nobody) {
+            if (whose == TKeysOn::AnotherProgram)
+                window = under;
+            return whose;
+        }
+    }
+#endif
+    return TKeysOn::Nobody;
+}
+
 void TDesktopInput::Take()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     constexpr std::size_t kKept = 256;
+    bool mapChanged = false;
     while (XPending(display_) > 0) {
         XEvent e;
         XNextEvent(display_, &e);
+        // Every client hears of a new map of the buttons.
+        if (e.type == MappingNotify && e.xmapping.request == MappingPointer) {
+            mapChanged = true;
+            continue;
+        }
         XGenericEventCookie& cookie = e.xcookie;
         if (cookie.type != GenericEvent || cookie.extension != opcode_ || XGetEventData(display_, &cookie) == 0)
             continue;
         const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
         const bool key = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease;
         const bool pressed = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawButtonPress;
-        const auto detail = static_cast<unsigned>(raw->detail);
+        auto detail = static_cast<unsigned>(raw->detail);
         const unsigned long time = raw->time;
         XFreeEventData(display_, &cookie);
+        if (mapChanged) {
+            ReadButtonMap();
+            mapChanged = false;
+        }
+        // The physical button as the server maps it for the windows.
+        if (!key && detail >= 1 && detail <= buttonMap_.size())
+            detail = buttonMap_[detail - 1];
+        if (!key && detail == 0)
+            continue;  // a button mapped to none
+        bool repeat = false;
+        if (key) {
+            const auto down = std::find(keysDown_.begin(), keysDown_.end(), detail);
+            repeat = pressed && down != keysDown_.end();
+            if (pressed && !repeat)
+                keysDown_.push_back(detail);
+            else if (!pressed && down != keysDown_.end())
+                keysDown_.erase(down);
+        }
         entries_.push_back(TEntry{time, detail, key, pressed});
         if (entries_.size() > kKept)
             entries_.pop_front();
-        if (pressed && (key || !IsWheel(detail)))
+        if (pressed && !repeat && (key || !IsWheel(detail))) {
             lastPress_ = TPress{time, key, detail};
+            wentToLook_ = true;
+        }
+    }
+    if (mapChanged)
+        ReadButtonMap();
+    // Where the press went is read as it is taken (a window manager's
+    // binding takes it from the window under the pointer or with the keys).
+    if (wentToLook_) {
+        wentToLook_ = false;
+        lastWent_ = WhereLastPressWent(lastWindow_);
     }
 #endif
+}
+
+bool TDesktopInput::PressArrived()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_ == nullptr || XEventsQueued(display_, QueuedAfterReading) == 0)
+        return false;
+    // A look that takes nothing.
+    struct TLook {
+        int opcode;
+        bool found;
+    } look{opcode_, false};
+    XEvent e;
+    (void)XCheckIfEvent(
+        display_, &e,
+        [](::Display*, XEvent* event, XPointer arg) {
+            auto* l = reinterpret_cast<TLook*>(arg);
+            const XGenericEventCookie& c = event->xcookie;
+            l->found = l->found || (c.type == GenericEvent && c.extension == l->opcode &&
+                                    (c.evtype == XI_RawKeyPress || c.evtype == XI_RawButtonPress));
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.found;
+#else
+    return false;
+#endif
+}
+
+bool TDesktopInput::SamePress(const TPress& first, const TPress& seen) const
+{
+    if (first == seen)
+        return true;
+    if (!first.key || !seen.key || first.detail != seen.detail || seen.time < first.time)
+        return false;
+    // The key's repeat: held from its first press until `seen`.
+    const auto press = std::find_if(entries_.rbegin(), entries_.rend(), [&](const TEntry& e) {
+        return e.key && e.pressed && e.detail == first.detail && e.time == first.time;
+    });
+    if (press == entries_.rend())
+        return false;
+    return std::none_of(press.base(), entries_.end(), [&](const TEntry& e) {
+        return e.key && !e.pressed && e.detail == first.detail && e.time <= seen.time;
+    });
 }
 
 bool TDesktopInput::OtherPressWhileHeld(unsigned keycode, unsigned long pressedAt) const

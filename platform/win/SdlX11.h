@@ -12,8 +12,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/win/KeysFollowTheHand.h"
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -66,42 +69,19 @@ void Bell(SDL_Window* any);
 // the window manager iconified, or is about to, off the task bar. Waits
 // until the server has done it, so that SDL then finds it unmapped.
 void Withdraw(SDL_Window* window);
-// The server's CurrentTime: a request dated when the server carries it out.
-inline constexpr unsigned long kCurrentTime = 0;
 
-// Gives the window the keyboard focus, falling back to its parent when it
-// goes away: from another program's window at `time` (a window manager's
-// offer, WM_TAKE_FOCUS, is answered at the offer's own time, which the
-// server refuses when the keys have moved on since), from nobody, the
-// window manager's own window or the program at once (the server grabbed
-// between the look and the move). kCurrentTime takes the keys wherever
-// they are: only for a user whose last press anywhere on the desktop went
-// to the program. Only for a window that is mapped: true when the focus
-// was asked for.
-bool Focus(SDL_Window* window, unsigned long time);
 // Asks the window manager to activate the window for the user's input made
 // at `time` (_NET_ACTIVE_WINDOW, and the window's _NET_WM_USER_TIME), so one
 // that prevents focus stealing weighs that input and not the last one SDL
 // saw on the window; raises it.
 void Activate(SDL_Window* window, unsigned long time);
-// Moves the keyboard focus to the window while no other client's window has
-// it: the server's focus is on a window of this connection, on a window
-// holding one (a window manager's frame), on PointerRoot or on none. The
-// server is asked and the focus moved in one step (the server grabbed
-// between the two), so a user who went to another program while the program
-// was busy keeps the keys there. With `userTime`, the time of the last key
-// or button the program read (UserPressOf), the focus is also asked of
-// another client, at that time: the server grants it only when that input
-// came after the other client took the keys (the user came back to the
-// program, a click on one of its windows). Only for a window that is mapped;
-// true when the focus was asked for.
-bool HandFocus(SDL_Window* window, unsigned long userTime = 0);
-// Whether the keyboard is in another program's window now: the server's
-// focus is on a window that is not of this connection, holds none of its
-// windows (a window manager's frame) and is not the window manager's own
-// (the window openbox parks the focus on while no window has it, fluxbox's
-// menus); the root window, PointerRoot and None are nobody's.
-[[nodiscard]] bool KeysInAnotherProgram(SDL_Window* any);
+// Where the server's keyboard focus is now, as the rule of the keys sees it
+// for the window (KeysFollowTheHand.h): on it, on another window of this
+// connection or a window holding one (a window manager's frame), on nobody
+// (the root window, PointerRoot, None, or the window manager's own windows:
+// the one openbox parks the focus on while no window has it, fluxbox's
+// menus) or in another program's window.
+[[nodiscard]] TKeysOn KeysOn(SDL_Window* window);
 // _NET_WM_USER_TIME 0 (`unasked`): no input of the user asked for the
 // window, so a window manager that prevents focus stealing (openbox, xfwm4)
 // maps it without the keyboard. Otherwise a 0 written before is taken away,
@@ -111,19 +91,29 @@ bool HandFocus(SDL_Window* window, unsigned long userTime = 0);
 // window manager offers it by WM_TAKE_FOCUS only, which the program may
 // decline): fluxbox focuses every new window.
 void SetUnasked(SDL_Window* window, bool unasked);
-// The window the server's focus is on now and how it reverts. SDL gives a
+// The window the server's focus is on now and how it reverts (SDL gives a
 // window it shows the focus itself where no window manager ran when it
-// started: GiveKeysBack returns it to that window (still shown) if the
-// focus is on `window` now.
+// started: the keys are given back there, TKeysMove::GiveBack).
 struct TKeyboard {
     unsigned long window = 0;
     int revert = 0;
 };
+// A focus that reverts to the pointer when its window goes (X's
+// RevertToPointerRoot).
+inline constexpr int kRevertToPointer = 1;
 [[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
-void GiveKeysBack(SDL_Window* window, const TKeyboard& to);
-// Gives the (shown) window the keyboard while the focus is on PointerRoot
-// or None, and only then; true when it did.
-bool TakeKeysFromNobody(SDL_Window* window);
+// Every move of the keyboard focus the program makes: as KeysFollowTheHand
+// decides for `c`, whose `on` is read from the server here, with the server
+// grabbed from that look until the move. The keys go to the window (shown;
+// they revert to its parent when it goes), or for GiveBack to `back` (the
+// focus SDL found, where it is still on the window), or for HandAway to
+// the pointer (PointerRoot). A move at kKeysNow is dated by the server's
+// time read in the grab, after `stillSo` (when given) said that what
+// decided it stands: no press made after the look and the time can be
+// overridden, since the focus its window manager gives is dated by it.
+// True when the focus was moved.
+bool MoveKeys(SDL_Window* window, TKeysCase c, const TKeyboard* back = nullptr,
+              const std::function<bool()>& stillSo = {});
 // WM_TRANSIENT_FOR: the window belongs to `owner` (nullptr: to nobody), so
 // a window manager keeps it above the owner and does not give it a task-bar
 // entry of its own.
@@ -252,7 +242,9 @@ struct TPress {
 // Whether the press is on its way to the program: in the connection's
 // queue, or still with the server (a round trip takes it into the queue).
 // SDL's own queue is the caller's to look at.
-[[nodiscard]] bool PressQueued(SDL_Window* any, const TPress& press);
+// `same` tells whether a press read is the one looked for (a held key's
+// repeat is the key's first press).
+[[nodiscard]] bool PressQueued(SDL_Window* any, const std::function<bool(const TPress&)>& same);
 // The server's time of a window manager's offer of the keyboard to the
 // window (WM_TAKE_FOCUS), which SDL reports right after as a window event of
 // its own; 0 for any other event.
@@ -267,6 +259,11 @@ struct TPress {
 // XInput2 events of its own on its connection and takes them in its pump.
 // Without XInput2 the record stays off and the display keeps to what its
 // own windows read.
+// The raw events name the physical buttons, which the server maps (a left
+// hand's mouse, `pointer = 3 2 1`) before it reports them to a window: the
+// record maps them as the server does. The server repeats a held key to
+// the window that has the keys, not to the record: a repeat is no new
+// press, and it is the same press as the key's first (SamePress).
 class TDesktopInput {
 public:
     TDesktopInput() = default;
@@ -287,6 +284,24 @@ public:
     // The last key or button pressed anywhere, the wheel left out (it
     // brings no keys); a time of 0 for none since the start.
     [[nodiscard]] const TPress& LastPress() const { return lastPress_; }
+    // Where the last press went as the record read it (soon after it was
+    // made), whether the program gets it or not: a button to the window
+    // under the pointer (the client's inside a window manager's frame), a
+    // key to the window with the keyboard; Ours for a window of `Start`'s
+    // connection (a window manager's binding of Alt with a button or a key
+    // on the program's window too), Nobody for the root window and the
+    // window manager's own (its menus), AnotherProgram for any other.
+    [[nodiscard]] TKeysOn LastPressWent() const { return lastWent_; }
+    // The window of another program the last press went to (0: none).
+    [[nodiscard]] unsigned long LastPressWindow() const { return lastWindow_; }
+    // Whether `seen`, a press a window of the program read, is `first`
+    // pressed anywhere: the same, or the key held since `first` and
+    // repeated.
+    [[nodiscard]] bool SamePress(const TPress& first, const TPress& seen) const;
+    // Whether a key or a button has been pressed since the record was last
+    // taken, as far as the server has sent it: no request is made (this
+    // serves with the server grabbed by another connection).
+    [[nodiscard]] bool PressArrived();
     // Whether anything else (a key, a button, the wheel) was pressed while
     // the key `keycode` pressed at `pressedAt` was held (until its release,
     // or now); false where the record does not hold that press.
@@ -300,10 +315,20 @@ private:
         bool pressed;
     };
     void Take();
+    void ReadButtonMap();
+    [[nodiscard]] TKeysOn Whose(unsigned long window);
+    [[nodiscard]] TKeysOn WhereLastPressWent(unsigned long& window);
     _XDisplay* display_ = nullptr;
     int opcode_ = 0;
     std::deque<TEntry> entries_;  // the last ones, oldest first
     TPress lastPress_;
+    TKeysOn lastWent_ = TKeysOn::Nobody;
+    unsigned long lastWindow_ = 0;
+    bool wentToLook_ = false;               // where the last press went is still to be read
+    std::vector<unsigned char> buttonMap_;  // the server's: a physical button's number, less one, to its logical one
+    std::vector<unsigned> keysDown_;        // the keys held, as the record read them
+    unsigned long ourBase_ = 0;             // the program's connection's resource range
+    unsigned long ourMask_ = 0;
 };
 // The server's time of an event of the pointer or the keyboard (a key or a
 // button pressed or let go, a move, the pointer entering or leaving a

@@ -825,6 +825,26 @@ std::string FocusTitle()
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
+    // With the focus on PointerRoot the keys go to the window under the
+    // pointer: the titled window nearest to it is the one they reach.
+    if (focus == PointerRoot) {
+        std::string title;
+        Window root = 0;
+        Window child = 0;
+        int rx = 0;
+        int ry = 0;
+        int wx = 0;
+        int wy = 0;
+        unsigned mask = 0;
+        Window at = DefaultRootWindow(display);
+        for (int depth = 0;
+             depth < 8 && XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &mask) && child != 0; ++depth) {
+            at = child;
+            if (std::string named = TitleOf(at); !named.empty())
+                title = named;
+        }
+        return title;
+    }
     for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(display); w = ParentOf(w)) {
         std::string title = TitleOf(w);
         if (!title.empty())

@@ -17,11 +17,14 @@ x top Login || fail "the login window is not on top"
 # offers it the keys and the window declines them), and a click on it gives
 # it the keys. On the other screens the user stays: the window manager gives
 # the xterm the keys as the login window goes, and the main window takes
-# them back, since the user's last press (Enter) was to the program.
-# (Without a window manager a click gives the xterm no keys.)
+# them back, since the user's last press (Enter, held until it repeats) was
+# to the program.
+# Without a window manager (the default screen) the program gives the
+# xterm the keys it was clicked for, and none of its windows (the login's,
+# the progress window, the main window) takes them back.
 beside=""
 moves=""
-if [ "$WM" = openbox ] || [ "$WM" = fluxbox ]; then
+if [ "$WM" = openbox ] || [ "$WM" = fluxbox ] || { [ "$WM" = none ] && [ "$SCREEN" = 1600x1000 ]; }; then
   typed="$work/typed-beside"
   : >"$typed"
   xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &
@@ -63,7 +66,11 @@ if [ -n "$moves" ]; then
   kill "$beside"
   x gone "Typing beside" || fail "the xterm stays"
 else
-  x key Return
+  # Return held long enough for the server to repeat it: its repeats are
+  # the same press to the program, which the user made there.
+  x press Return
+  sleep 1.2
+  x release Return
   if [ -n "$beside" ]; then
     x gone Login || fail "the login window stays"
     x focused "$main" || fail "after the login the main window does not have the keys"

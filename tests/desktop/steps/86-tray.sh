@@ -18,14 +18,6 @@ if ! command -v trayer >/dev/null; then
 fi
 geometry "$main"
 read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
-start_tray() {
-  trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
-    >>"$work/trayer.log" 2>&1 &
-  tray_pid=$!
-  pids+=("$tray_pid")
-  tray_icon=$(x docked Marrowgate 20) || fail "the tray icon does not dock: $(tail -n 5 "$work/trayer.log")"
-  read -r i_id i_x i_y i_w i_h <<<"$tray_icon"
-}
 stop_tray() {
   kill "$tray_pid"
   wait "$tray_pid" 2>/dev/null || true

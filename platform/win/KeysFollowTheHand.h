@@ -1,0 +1,85 @@
+// Who may move the keyboard focus on a desktop, and at which time: the keys
+// go where the user's hand went. Every move of the server's focus the SDL
+// display makes (SdlDisplay.cpp) is a case of this one rule, decided here
+// without a server and carried out by sdlx11::MoveKeys, which looks at the
+// focus and moves it with the server grabbed.
+//
+// The rule: the program takes the keys only when the user's last press (a
+// key or a button newly pressed anywhere on the desktop, not a held key's
+// repeat, the wheel left out) went to one of its windows, or for its own
+// first window, which the user started it for; never while that press went
+// to another program. Between its own windows it moves them freely. A
+// window manager's offer is taken, unless the window was shown while the
+// user worked in another program and the offer answers no press of theirs. Where the
+// server keeps no record of the desktop's input the program keeps to its
+// own guesses: input it read while the keys were elsewhere stands for the
+// user's press, and from another program's window it asks at the time of
+// its last press, which the server grants only when that press came after
+// the other program took the keys.
+#pragma once
+
+#include <optional>
+
+namespace sdlx11 {
+
+// Where the server's keyboard focus is: the window to be given the keys, a
+// window of the program's (or a window manager's frame holding one), nobody
+// (the root window, PointerRoot, None, the window manager's own windows) or
+// another program's window.
+enum class TKeysOn { ThisWindow, Ours, Nobody, AnotherProgram };
+
+// Where the user's last press anywhere on the desktop went, as the record
+// of the desktop's input says: None, no press since the record started or
+// one to nobody's window (the desktop, a window manager's menu), which says
+// nothing of where the user went; one of the program's windows; another
+// program's (Elsewhere); Unknown where the server keeps no record.
+enum class THand { None, Ours, Elsewhere, Unknown };
+
+// What moves the keys.
+enum class TKeysMove {
+    // The program itself: a window shown or activated, the keys handed to
+    // the active window as another goes, a window manager gone, the keys
+    // gone to nobody taken back.
+    Program,
+    // The keys gone to nobody (PointerRoot, None) taken back by the window
+    // that had them last: as the program's own move, only while they are
+    // with nobody.
+    FromNobody,
+    // A window manager's offer (WM_TAKE_FOCUS) made at `time`.
+    Offer,
+    // SDL's own focus of a window it showed, given back to the window that
+    // had the keys before (where the focus is on that window still).
+    GiveBack,
+    // Without a window manager: the user pressed in another program's
+    // window while the keys are in the program's; they go back to the
+    // pointer, as before the program took them.
+    HandAway,
+};
+
+struct TKeysCase {
+    TKeysMove move = TKeysMove::Program;
+    TKeysOn on = TKeysOn::Nobody;
+    THand hand = THand::Unknown;
+    // The server's time of the user's last press anywhere (THand), of the
+    // offer (Offer), and of the program's own last press (used only where
+    // there is no record; 0: none).
+    unsigned long handTime = 0;
+    unsigned long offerTime = 0;
+    unsigned long programPress = 0;
+    // The server has given one of the program's windows the keys since it
+    // started: until then its windows are the ones the user started it for.
+    bool hadKeys = true;
+    // The window was shown while the user worked in another program, and
+    // has not had the keys since (Offer).
+    bool unasked = false;
+};
+
+// The time the keys move at, the server's: kKeysNow is a time read from the
+// server in the grab that looks at the focus and moves it (no press can come
+// between the look and the move unseen); another is the time of the input
+// that decided the move, which the server refuses where the focus moved
+// after it. None: the keys stay where they are.
+inline constexpr unsigned long kKeysNow = 0;
+[[nodiscard]] std::optional<unsigned long> KeysFollowTheHand(const TKeysCase& c);
+
+}  // namespace sdlx11

@@ -1,0 +1,101 @@
+// Who may move the keyboard focus on a desktop, and at which time: the keys
+// go where the user's hand went. Each case is a desktop's moment: where the
+// server's focus is, where the user's last press went, and what would move
+// the keys.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/win/KeysFollowTheHand.h"
+
+namespace {
+
+using sdlx11::KeysFollowTheHand;
+using sdlx11::kKeysNow;
+using sdlx11::THand;
+using sdlx11::TKeysCase;
+using sdlx11::TKeysMove;
+using sdlx11::TKeysOn;
+
+constexpr unsigned long kHand = 5000;     // the user's last press anywhere
+constexpr unsigned long kProgram = 4000;  // the program's own last press
+constexpr unsigned long kOffer = 6000;    // an offer for no press of the user's
+
+struct TCase {
+    const char* what;
+    TKeysMove move;
+    TKeysOn on;
+    THand hand;
+    unsigned long offerTime;
+    bool hadKeys;
+    std::optional<unsigned long> expected;
+    bool unasked = false;  // nullopt: the keys stay
+};
+
+const TCase kCases[] = {
+    // The program's own moves.
+    {"between the program's windows", TKeysMove::Program, TKeysOn::Ours, THand::Elsewhere, 0, true, kKeysNow},
+    {"the last press to the program, keys in another program", TKeysMove::Program, TKeysOn::AnotherProgram, THand::Ours,
+     0, true, kKeysNow},
+    {"the last press to the program, keys with nobody", TKeysMove::Program, TKeysOn::Nobody, THand::Ours, 0, true,
+     kKeysNow},
+    // A window manager restarting leaves the keys with nobody for a moment
+    // while the user types in another program.
+    {"window manager restarting while the user types elsewhere", TKeysMove::Program, TKeysOn::Nobody, THand::Elsewhere,
+     0, true, std::nullopt},
+    {"a window shown while the user types elsewhere", TKeysMove::Program, TKeysOn::AnotherProgram, THand::Elsewhere, 0,
+     true, std::nullopt},
+    {"the program's first window", TKeysMove::Program, TKeysOn::AnotherProgram, THand::Elsewhere, 0, false, kKeysNow},
+    {"no record, keys with nobody", TKeysMove::Program, TKeysOn::Nobody, THand::Unknown, 0, true, kKeysNow},
+    {"no record, keys in another program: at the program's last press", TKeysMove::Program, TKeysOn::AnotherProgram,
+     THand::Unknown, 0, true, kProgram},
+    {"no press since the record started", TKeysMove::Program, TKeysOn::Nobody, THand::None, 0, true, kKeysNow},
+    // The keys gone to nobody, taken back.
+    {"from nobody, the last press to the program", TKeysMove::FromNobody, TKeysOn::Nobody, THand::Ours, 0, true,
+     kKeysNow},
+    {"from nobody while the user types elsewhere (a window manager restarting)", TKeysMove::FromNobody, TKeysOn::Nobody,
+     THand::Elsewhere, 0, true, std::nullopt},
+    {"not from a window of the program's", TKeysMove::FromNobody, TKeysOn::Ours, THand::Ours, 0, true, std::nullopt},
+    // A window manager's offer.
+    {"an offer, keys in another program: at its time", TKeysMove::Offer, TKeysOn::AnotherProgram, THand::Elsewhere,
+     kOffer, true, kOffer},
+    {"an offer, keys with nobody", TKeysMove::Offer, TKeysOn::Nobody, THand::Elsewhere, kOffer, true, kKeysNow},
+    {"an offer to a window shown unasked, for the user's last press", TKeysMove::Offer, TKeysOn::AnotherProgram,
+     THand::Elsewhere, kHand, true, kHand, true},
+    {"an offer to a window shown unasked, for no press", TKeysMove::Offer, TKeysOn::AnotherProgram, THand::Elsewhere,
+     kOffer, true, std::nullopt, true},
+    {"an offer to a window shown unasked, for no press, keys ours", TKeysMove::Offer, TKeysOn::Ours, THand::Elsewhere,
+     kOffer, true, std::nullopt, true},
+    {"an offer to a window shown unasked after a press to the program", TKeysMove::Offer, TKeysOn::AnotherProgram,
+     THand::Ours, kOffer, true, kOffer, true},
+    // SDL's own focus of a window it shows, given back.
+    {"given back while SDL's focus stands", TKeysMove::GiveBack, TKeysOn::ThisWindow, THand::Elsewhere, 0, true,
+     kKeysNow},
+    {"not given back once moved on", TKeysMove::GiveBack, TKeysOn::AnotherProgram, THand::Elsewhere, 0, true,
+     std::nullopt},
+    // Without a window manager a press in another program's window takes
+    // the keys there.
+    {"a press in another program's window", TKeysMove::HandAway, TKeysOn::ThisWindow, THand::Elsewhere, 0, true,
+     kKeysNow},
+    {"a press to the program", TKeysMove::HandAway, TKeysOn::ThisWindow, THand::Ours, 0, true, std::nullopt},
+    {"the keys not the program's", TKeysMove::HandAway, TKeysOn::Nobody, THand::Elsewhere, 0, true, std::nullopt},
+};
+
+TEST(KeysFollowTheHand, EachMoveOfTheKeysAsTheUsersHandWent)
+{
+    for (const TCase& t : kCases) {
+        TKeysCase c;
+        c.move = t.move;
+        c.on = t.on;
+        c.hand = t.hand;
+        c.handTime = t.hand == THand::None ? 0 : kHand;
+        c.offerTime = t.offerTime;
+        c.programPress = kProgram;
+        c.hadKeys = t.hadKeys;
+        c.unasked = t.unasked;
+        EXPECT_EQ(KeysFollowTheHand(c), t.expected) << t.what;
+    }
+}
+
+}  // namespace
