@@ -36,6 +36,7 @@
 // 5,000 blocks at most 1.5 times one to a room of 50, and at most 50 ms;
 // and the same for the switch followed by End, and by the thumb dragged to
 // the middle.
+#include "AppBench.h"
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
@@ -69,12 +70,6 @@ constexpr int ViewHeight = 400;
 constexpr int LinesPerRun = 20;
 
 // Bytes the heap hands out now.
-double HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

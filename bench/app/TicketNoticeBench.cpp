@@ -17,9 +17,20 @@
 //                            changed read into the table the view keeps,
 //                            and the table laid out and drawn again
 //
+//   OpenPendingOrders/tickets:N
+//                            the first opening of Pending Orders listing N
+//                            tickets, to its first painted screen, and the
+//                            heap it adds ("held MB")
+//   NoticeOnAllPendingOrders/tickets:N
+//                            a notice while Pending Orders, listing all N
+//                            tickets, is shown
+//
 // Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
 // times the one with 10, and at most 20 ms; the figure on the Pending
-// Orders tab is shown without a goal. No server is needed.
+// Orders tab is shown without a goal. The first opening of Pending Orders
+// with 1,000 tickets listed costs at most 1.5 times the one with 10, at most
+// 100 ms, and adds at most 20 MB; a notice while it is shown at most 1.5
+// times the one with 10 and at most 20 ms. No server is needed.
 #include "AppBench.h"
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
@@ -107,7 +118,7 @@ void FillRooms(int cards)
 // member sees it.
 class TNoticeProgram {
 public:
-    TNoticeProgram(int tickets, int tab)
+    TNoticeProgram(int tickets, int tab, const char* state = nullptr)
         : folder_(fs::temp_directory_path() / ("mg notice bench " + std::to_string(getpid())))
     {
         MakeProgramFolder(folder_);
@@ -123,7 +134,7 @@ public:
         LocalSql("delete from strategy_tbl");
         StoreStrategies();
         // A busy week: the tickets over the last six days.
-        StoreTickets(tickets, 6 * 24 * 60 / tickets);
+        StoreTickets(tickets, 6 * 24 * 60 / tickets, state);
         localDM->SetLocalResource("PlayTicketSound", "1");
         localDM->SetLocalResource("BringToFront", "0");
         FillRooms(tickets * 4 / 3);
@@ -198,6 +209,48 @@ void TicketNoticeOnPendingOrders(benchmark::State& state)
 {
     RunNotices(state, 1);
 }
+
+// The first opening of Pending Orders listing all N tickets: the page
+// written while the Discussion tab is shown (the control reads it but lays
+// it out when it shows), then its tab chosen and the window's messages
+// processed, to the first painted screen. The heap it adds: "held MB".
+void OpenPendingOrders(benchmark::State& state)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)), 0, "PENDING");
+    double held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MainForm->PagesControl->SetActivePageIndex(0);
+        Application->ProcessMessages();
+        MainForm->WritePendingPage();
+        Application->ProcessMessages();
+        const double before = HeapInUse();
+        state.ResumeTiming();
+        MainForm->PagesControl->SetActivePageIndex(1);
+        Application->ProcessMessages();
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        state.ResumeTiming();
+    }
+    state.counters["held MB"] = held / (1024.0 * 1024.0);
+}
+
+// A notice while Pending Orders, listing all N tickets, is shown.
+void NoticeOnAllPendingOrders(benchmark::State& state)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)), 1, "PENDING");
+    TNoticeProgram::AddThenUpdate();
+    for (auto _ : state)
+        TNoticeProgram::AddThenUpdate();
+}
+
+BENCHMARK(OpenPendingOrders)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeOnAllPendingOrders)
+    ->ArgName("tickets")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(TicketNotice)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(TicketNoticeOnPendingOrders)

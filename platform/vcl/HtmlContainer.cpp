@@ -85,6 +85,7 @@ void THtmlContainer::DropPieces()
     text_.Truncate(TPageText::TMark{});
     pieces_.Clear();
     piecesRuledOut_ = false;
+    rowTable_.reset();
     DropTheEnd();
     movedFrom_ = INT_MAX;
     movedBy_ = 0;
@@ -95,7 +96,7 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
 {
     const TPageDecoding decoding(bytes);
     const bool take = owned != nullptr && decoding.Identity();
-    if (ReplaceRows(bytes, url, take ? owned : nullptr))
+    if (ReplaceRows(bytes, url, take ? owned : nullptr) || ReuseRows(bytes, url, take ? owned : nullptr))
         return;
     if (take)
         source_.swap(*owned);
@@ -149,7 +150,8 @@ bool THtmlContainer::GrowBy(std::string_view added)
     changedFrom_ = INT_MAX;
     if (added.empty())
         return true;
-    if (live_)
+    // A table of rows is cut anew for its new rows.
+    if (live_ || rowTable_)
         return false;
     const std::string_view shown = Bytes();
     const bool identity = decoding_.Identity();
@@ -219,6 +221,7 @@ bool THtmlContainer::LayOutInPieces()
     if (!MayBeCut(source_, headEnd_))
         return false;
     spent_ = 0;
+    FindRowTable();
     // What the reader sees first, the page's top: the rest waits until it
     // is shown or asked about, so a room of a thousand cards opens at about
     // the cost of one of ten.
@@ -262,6 +265,8 @@ bool THtmlContainer::AddPiecesTo(int bottom, std::size_t pieceBytes)
 
 bool THtmlContainer::AddPiece(std::size_t pieceBytes)
 {
+    if (rowTable_)
+        return AddRows(pieceBytes);
     // Pieces laid out again (together with the next stretch) must not
     // cost more than laying the page out whole a few times.
     const std::size_t budget = 3 * source_.size() + 65536;

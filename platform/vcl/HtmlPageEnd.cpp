@@ -20,6 +20,11 @@ void THtmlContainer::LayOutEnd(int height)
 {
     if (LaidOutWhole())
         return;
+    // A table's rows have no cut of the body between them: from the top.
+    if (rowTable_) {
+        LayOutTo(INT_MAX);
+        return;
+    }
     if (EndApart() && !EndIsLast()) {
         // A stretch of the middle apart: laid out on down to the end where
         // that is nearer than a new end's cut (or where it holds a
@@ -202,7 +207,7 @@ void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
     }
     // Only a file read to its end has an end to lay out; a stretch apart
     // that holds a selection stays.
-    if (byEstimate && toCome_ == 0 && (!endSelection_ || EndIsLast())) {
+    if (byEstimate && toCome_ == 0 && !rowTable_ && (!endSelection_ || EndIsLast())) {
         consider(top < end, 1.25 * perPixel * (end - top), TWay::TheEnd);
         consider(true, 1.25 * perPixel * (bottom - top) + 2.0 * PieceBytes, TWay::Middle);
     }

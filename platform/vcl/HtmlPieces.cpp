@@ -270,9 +270,39 @@ bool Moved(const GumboNode* node)
     return (node->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED) != 0;
 }
 
+// The text of `node` and of all inside it.
+void AppendText(const GumboNode* node, std::string& text)
+{
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+        text += node->v.text.text;
+        return;
+    }
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        AppendText(static_cast<const GumboNode*>(children.data[i]), text);
+}
+
+// The texts of a row's cells; false for a cell spanning rows or columns.
+bool ReadCells(const GumboNode* row, std::vector<std::string>& texts)
+{
+    const GumboVector& children = row->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* cell = static_cast<const GumboNode*>(children.data[i]);
+        if (cell->type != GUMBO_NODE_ELEMENT)
+            continue;
+        if (gumbo_get_attribute(&cell->v.element.attributes, "colspan") != nullptr ||
+            gumbo_get_attribute(&cell->v.element.attributes, "rowspan") != nullptr)
+            return false;
+        AppendText(cell, texts.emplace_back());
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows)
+bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows, TRowCells* texts)
 {
     std::string text;
     text.reserve(head.size() + stretch.size());
@@ -319,6 +349,8 @@ bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t 
         rows.tag = source(table->v.element.start_pos.offset);
         rows.tagEnd = rows.tag + table->v.element.original_tag.length;
         rows.starts.clear();
+        if (texts != nullptr)
+            texts->clear();
         if (group != nullptr) {
             const GumboVector& cells = group->v.element.children;
             for (unsigned i = 0; i < cells.length; ++i) {
@@ -331,6 +363,8 @@ bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t 
                     row->v.element.original_tag.length == 0)
                     return false;
                 rows.starts.push_back(source(row->v.element.start_pos.offset));
+                if (texts != nullptr && !ReadCells(row, texts->emplace_back()))
+                    return false;
             }
         }
         // The rows end where the table does, or with the stretch.

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +116,11 @@ struct TTableRows {
     [[nodiscard]] std::size_t Count() const { return starts.empty() ? 0 : starts.size() - 1; }
 };
 
+// The text of each cell of each row of such a table (its text nodes, the
+// nested ones too, as the reader decodes them); empty when a cell spans
+// rows or columns, whose widths are no column's own.
+using TRowCells = std::vector<std::vector<std::string>>;
+
 // Reads `head` + `stretch` (which stands at `at` in the source) as the
 // engine's reader does: true when the body's last element is a table whose
 // children are one row group of rows alone, white space between them and
@@ -122,7 +128,9 @@ struct TTableRows {
 // that a row's text, from its start to the next row's, makes that row and
 // nothing else. Its rows into `rows`; a table not closed ends with the
 // stretch.
-bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows);
+// With `texts`, the text of each row's cells into it.
+bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows,
+                   TRowCells* texts = nullptr);
 
 // The body's children that take part in the layout: not white space, a
 // comment or an element not shown.
