@@ -46,11 +46,17 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIPageControl.h"
 
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/HtmlView.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -157,6 +163,23 @@ public:
     TNoticeProgram(const TNoticeProgram&) = delete;
     TNoticeProgram& operator=(const TNoticeProgram&) = delete;
 
+    // The loop left alone until its timers are quiet for 200 ms: the
+    // pages laid out while it idles are whole.
+    static void Settle()
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point still = Clock::now();
+        while (Clock::now() - still < std::chrono::milliseconds(200)) {
+            MSG message;
+            if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+                usleep(1000);
+                continue;
+            }
+            Application->ProcessMessages();
+            still = Clock::now();
+        }
+    }
+
     // The pending ticket added, then updated to live.
     static void AddThenUpdate()
     {
@@ -221,9 +244,8 @@ void OpenPendingOrders(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         MainForm->PagesControl->SetActivePageIndex(0);
-        Application->ProcessMessages();
         MainForm->WritePendingPage();
-        Application->ProcessMessages();
+        TNoticeProgram::Settle();
         const double before = HeapInUse();
         state.ResumeTiming();
         MainForm->PagesControl->SetActivePageIndex(1);
@@ -240,8 +262,12 @@ void NoticeOnAllPendingOrders(benchmark::State& state)
 {
     TNoticeProgram program(static_cast<int>(state.range(0)), 1, "PENDING");
     TNoticeProgram::AddThenUpdate();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        TNoticeProgram::Settle();
+        state.ResumeTiming();
         TNoticeProgram::AddThenUpdate();
+    }
 }
 
 BENCHMARK(OpenPendingOrders)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -436,47 +436,17 @@ bool THtmlContainer::ReplaceRows(std::string_view bytes, const AnsiString& url, 
         return false;
     const std::string_view old = source_;
     const TTableRows& rows = pieces_.Last().rows;
-    const std::vector<std::size_t>& starts = rows.starts;
-    // What changed, in whole rows: the old rows [first, last) give way to
-    // the new page's bytes [from, to). Both pages share the bytes before
-    // the first row that differs, and those after what differs.
-    const std::size_t most = std::min(old.size(), bytes.size());
-    const std::size_t same = static_cast<std::size_t>(
-        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(most), bytes.begin()).first - old.begin());
-    if (same < starts.front())
+    TRowChange change;
+    if (!ReadChangedRows(old, bytes, headEnd_, rows, change))
         return false;
-    const std::size_t first =
-        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), same) - starts.begin()) - 1;
-    std::size_t tail = 0;
-    while (tail < most - starts[first] && old[old.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
-        ++tail;
-    const auto last = static_cast<std::size_t>(
-        std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(first), starts.end(), old.size() - tail) -
-        starts.begin());
-    if (last == starts.size())
-        return false;
-    const std::size_t from = starts[first];
-    const std::size_t to = starts[last] + bytes.size() - old.size();
+    const std::size_t first = change.first;
+    const std::size_t last = change.last;
+    const std::string& text = change.text;
+    const TTableRows& added = change.added;
     // Many rows new: as well read the page afresh.
-    if (to - from > (old.size() - headEnd_) / 4 || MayChangeThePage(bytes.substr(from, to - from)))
+    if (change.to - change.from > (old.size() - headEnd_) / 4 ||
+        MayChangeThePage(bytes.substr(change.from, change.to - change.from)))
         return false;
-
-    // The new rows read, with the row after them (or the table's end), as
-    // the page reads them: they make rows alone, and leave the reader as
-    // it stood before the row after them.
-    const std::string_view head = old.substr(0, headEnd_);
-    const std::string_view tag = old.substr(rows.tag, rows.tagEnd - rows.tag);
-    const std::string_view after =
-        last < rows.Count() ? old.substr(starts[last], starts[last + 1] - starts[last]) : std::string_view();
-    std::string text;
-    text.reserve(head.size() + tag.size() + to - from + after.size());
-    text.append(head).append(tag).append(bytes.substr(from, to - from));
-    TTableRows added;
-    if (!ReadTableRows(head, std::string(text, head.size()).append(after), from - tag.size(), added) ||
-        added.tag != from - tag.size() || added.tagEnd != from || added.starts.back() != to + after.size() ||
-        (!after.empty() && (added.Count() == 0 || added.starts[added.Count() - 1] != to)))
-        return false;
-    added.starts.resize(added.Count() - (after.empty() ? 0 : 1));
     const std::size_t count = added.starts.size();
 
     // The rows in the piece's document, and the new ones in a document of

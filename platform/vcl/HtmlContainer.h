@@ -353,9 +353,10 @@ public:
     // lie one on the other (spacing, margins) is laid out as before.
     struct TRowTable {
         TTableRows rows;
-        std::vector<int> widths;                // the columns' widths of the whole table
-        std::vector<litehtml::uint_ptr> fonts;  // each column's font (0: none known)
-        std::string widest;                     // the rows the widths were read from
+        std::vector<int> widths;                 // the columns' widths of the whole table
+        std::vector<litehtml::uint_ptr> fonts;   // each column's font (0: none known)
+        std::vector<std::vector<int>> measured;  // each row's cells' texts' widths
+        std::string widest;                      // the rows the widths were read from
     };
     std::optional<TRowTable> rowTable_;
     std::map<litehtml::uint_ptr, std::array<int, 128>> advances_;  // each font's ASCII advances, -1 unknown
@@ -365,17 +366,34 @@ public:
     // when the rows they were read from are the same.
     std::optional<TRowTable> ReadRowTable(std::string_view page, const TRowTable* before);
 
+    // The table of rows of `bytes`, the page shown read again with rows
+    // changed: only the new rows read and measured, the others' kept.
+    // Into `unchanged`, where in the page shown the rows after the change
+    // begin (the source's size when not known).
+    std::optional<TRowTable> ReadChangedRowTable(std::string_view bytes, std::size_t& unchanged);
+
+    // Measures the cells' texts `texts` of rows into `found.measured`
+    // (every row with a cell in every column), from row `at` on.
+    bool Measure(TRowTable& found, const TRowCells& texts, std::size_t at);
+
+    // Gives `found` (of `page`) its columns' widths, from its first two rows
+    // and each column's widest: those of `before` when they are the same
+    // rows, else laid out. False when its rows cannot be laid out apart.
+    bool TakeWidths(std::string_view page, TRowTable& found, const TRowTable* before);
+
     // Finds the page's table of rows (none when the page has none).
     void FindRowTable() { rowTable_ = ReadRowTable(source_, nullptr); }
 
-    // Lays out the next piece of rows, a few kilobytes of them or more;
-    // false as AddPiece.
-    bool AddRows(std::size_t pieceBytes);
+    // Lays out the next piece of rows, a few kilobytes of them or more
+    // (up to the row at `limit` at most); false as AddPiece.
+    bool AddRows(std::size_t pieceBytes, std::size_t limit = SIZE_MAX);
 
     // A page read again with rows of its table changed (a notice): the
-    // pieces before the first change are kept, the rest laid out again as
-    // they are shown (all of them when the columns' widths changed). False,
-    // with nothing changed, for a page of another shape.
+    // pieces before the first change are kept, those the change reaches
+    // laid out again and those after it moved by what the change added
+    // (all of them laid out again as they are shown when the columns'
+    // widths changed). False, with nothing changed, for a page of another
+    // shape.
     bool ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned);
 
     // A document of `rows` of the table `table` of `page`, under the page's

@@ -377,6 +377,51 @@ bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t 
     return plain;
 }
 
+bool ReadChangedRows(std::string_view old, std::string_view bytes, std::size_t headEnd, const TTableRows& table,
+                     TRowChange& change, TRowCells* texts)
+{
+    const std::vector<std::size_t>& starts = table.starts;
+    if (starts.empty())
+        return false;
+    const std::size_t most = std::min(old.size(), bytes.size());
+    const std::size_t same = static_cast<std::size_t>(
+        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(most), bytes.begin()).first - old.begin());
+    if (same < starts.front())
+        return false;
+    const std::size_t first =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), same) - starts.begin()) - 1;
+    std::size_t tail = 0;
+    while (tail < most - starts[first] && old[old.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+        ++tail;
+    const auto last = static_cast<std::size_t>(
+        std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(first), starts.end(), old.size() - tail) -
+        starts.begin());
+    if (last == starts.size())
+        return false;
+    const std::size_t from = starts[first];
+    const std::size_t to = starts[last] + bytes.size() - old.size();
+    const std::string_view head = old.substr(0, headEnd);
+    const std::string_view tag = old.substr(table.tag, table.tagEnd - table.tag);
+    const std::string_view after =
+        last < table.Count() ? old.substr(starts[last], starts[last + 1] - starts[last]) : std::string_view();
+    change.text.clear();
+    change.text.reserve(head.size() + tag.size() + to - from + after.size());
+    change.text.append(head).append(tag).append(bytes.substr(from, to - from));
+    TTableRows& added = change.added;
+    if (!ReadTableRows(head, std::string(change.text, head.size()).append(after), from - tag.size(), added, texts) ||
+        added.tag != from - tag.size() || added.tagEnd != from || added.starts.back() != to + after.size() ||
+        (!after.empty() && (added.Count() == 0 || added.starts[added.Count() - 1] != to)))
+        return false;
+    added.starts.resize(added.Count() - (after.empty() ? 0 : 1));
+    if (texts != nullptr)
+        texts->resize(added.starts.size());
+    change.first = first;
+    change.last = last;
+    change.from = from;
+    change.to = to;
+    return true;
+}
+
 bool TakesPart(const litehtml::element& child)
 {
     if (child.is_comment() || child.get_display() == litehtml::display_none)

@@ -132,6 +132,27 @@ using TRowCells = std::vector<std::vector<std::string>>;
 bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows,
                    TRowCells* texts = nullptr);
 
+// What a page read again (`bytes`) changed of the table of rows `table`
+// of the page shown (`old`, its head ending at `headEnd`), in whole rows:
+// the old rows [first, last) give way to the new page's bytes [from, to),
+// both pages sharing the bytes before and after. `text` is the head, the
+// table's start tag and the new rows, as a document of their own reads
+// them; `added` where those rows start in the new page (and, with `texts`,
+// their cells' texts). False when the change is not one of whole rows
+// (one before the rows, after the table, or rows that do not read as rows
+// alone: the new rows are read with the row after them, or the table's
+// end, so that they leave the reader as the old did).
+struct TRowChange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string text;
+    TTableRows added;
+};
+bool ReadChangedRows(std::string_view old, std::string_view bytes, std::size_t headEnd, const TTableRows& table,
+                     TRowChange& change, TRowCells* texts = nullptr);
+
 // The body's children that take part in the layout: not white space, a
 // comment or an element not shown.
 bool TakesPart(const litehtml::element& child);

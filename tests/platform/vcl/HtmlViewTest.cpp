@@ -1496,6 +1496,21 @@ TEST(HtmlViewResults, ALongTableIsLaidOutByPiecesOfRowsFirstScreenFirstWithTheCo
                         Picture(*whole, scroll, static_cast<int>(width)));
         }
         ExpectTheSamePage(*view, *whole, static_cast<int>(width));
+        // Notices: a row in the middle changed, taller, then one added at
+        // the top. Only the piece each is in is laid out again; those after
+        // it move down, and the page shows what the new page laid out whole
+        // shows.
+        std::vector<std::string> changed = rows;
+        const auto notice = [&](const std::function<void()>& change) {
+            change();
+            const std::string next = ResultsPage(changed);
+            view->Load(next, "/pages/pending.html", true);
+            EXPECT_LT(view->LastLayoutBytes(), page.size() / 10);
+            EXPECT_TRUE(view->LaidOutWhole()) << "the rows after the change kept";
+            ExpectThePageLaidOutWhole(*view, next, static_cast<int>(width));
+        };
+        notice([&] { changed[200] = row(300).replace(row(300).find("EURUSD"), 6, "EURUSD<br>GBPUSD"); });
+        notice([&] { changed.insert(changed.begin(), row(501)); });
     }
 }
 
