@@ -46,7 +46,6 @@
 #include "platform/vcl/Application.h"
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
-#include "platform/win/User.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIPageControl.h"
 
@@ -163,20 +162,24 @@ public:
     TNoticeProgram(const TNoticeProgram&) = delete;
     TNoticeProgram& operator=(const TNoticeProgram&) = delete;
 
-    // The loop left alone until its timers are quiet for 200 ms: the
-    // pages laid out while it idles are whole.
+    // The loop left alone until it idles for 200 ms (its thread takes less
+    // than 10 ms of processor time in them): the pages laid out while it
+    // idles are whole. (Nothing is asked of the browsers: a question lays
+    // out the page of one not shown.)
     static void Settle()
     {
         using Clock = std::chrono::steady_clock;
-        Clock::time_point still = Clock::now();
-        while (Clock::now() - still < std::chrono::milliseconds(200)) {
-            MSG message;
-            if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-                usleep(1000);
-                continue;
-            }
+        Clock::time_point since = Clock::now();
+        double cpu = ThreadCpuSeconds();
+        for (;;) {
             Application->ProcessMessages();
-            still = Clock::now();
+            usleep(2000);
+            if (Clock::now() - since < std::chrono::milliseconds(200))
+                continue;
+            if (ThreadCpuSeconds() - cpu < 0.01)
+                return;
+            since = Clock::now();
+            cpu = ThreadCpuSeconds();
         }
     }
 
@@ -235,26 +238,40 @@ void TicketNoticeOnPendingOrders(benchmark::State& state)
 
 // The first opening of Pending Orders listing all N tickets: the page
 // written while the Discussion tab is shown (the control reads it but lays
-// it out when it shows), then its tab chosen and the window's messages
-// processed, to the first painted screen. The heap it adds: "held MB".
+// it out when it shows), then its tab chosen and the window
+// painted, to the first painted screen. The heap it adds then: "held MB";
+// and once the loop has laid out the rest while it idles: "laid out whole
+// MB".
 void OpenPendingOrders(benchmark::State& state)
 {
     TNoticeProgram program(static_cast<int>(state.range(0)), 0, "PENDING");
     double held = 0;
+    double whole = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The tab shown with its header alone, so that the page's rows are
+        // new to its browser, then left for the Discussion tab.
+        MainForm->ResetPendingPage();
+        MainForm->PagesControl->SetActivePageIndex(1);
+        MainForm->Update();
+        TNoticeProgram::Settle();
         MainForm->PagesControl->SetActivePageIndex(0);
         MainForm->WritePendingPage();
         TNoticeProgram::Settle();
         const double before = HeapInUse();
         state.ResumeTiming();
         MainForm->PagesControl->SetActivePageIndex(1);
-        Application->ProcessMessages();
+        // Painted now, before the loop lays out the rest while it idles.
+        MainForm->Update();
         state.PauseTiming();
         held = HeapInUse() - before;
+        // And once the rest is laid out.
+        TNoticeProgram::Settle();
+        whole = HeapInUse() - before;
         state.ResumeTiming();
     }
     state.counters["held MB"] = held / (1024.0 * 1024.0);
+    state.counters["laid out whole MB"] = whole / (1024.0 * 1024.0);
 }
 
 // A notice while Pending Orders, listing all N tickets, is shown.

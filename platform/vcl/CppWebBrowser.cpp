@@ -423,11 +423,13 @@ void TCppWebBrowser::LayOutRead()
         return;
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
     // A page whose start holds no place to cut it (an order page: one
-    // table, with no cut between its rows) is read whole before it is laid
-    // out: laid out from its start, it would be laid out again whole when
-    // the rest came. (A page that waits unshown is not: a later one may
-    // replace it.)
-    if (!page->read.grown && page->read.rest > 0 && !view_->FirstPieceEndsIn(page->read.bytes)) {
+    // table, with no cut between its rows), or that gained bytes that hold
+    // none (the order page's rows after its header), is read whole before
+    // it is laid out: laid out from its start, it would be laid out again
+    // whole when the rest came. (A page that waits unshown is not: a later
+    // one may replace it.)
+    if (page->read.rest > 0 && (page->read.grown ? !view_->AddedBytesHoldACut(page->read.bytes)
+                                                 : !view_->FirstPieceEndsIn(page->read.bytes))) {
         TPageFileReader::TRead whole;
         AnsiString error;
         if (pageFile_.Read(page->address, false, {}, whole, error))

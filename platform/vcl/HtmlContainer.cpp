@@ -180,6 +180,13 @@ bool THtmlContainer::GrowBy(std::string_view added)
     // as one piece with the last, which a cut in the middle of a block
     // joins them to.
     if (laidToTheEnd && !mayChange && text.size() > PieceBytes) {
+        // One long table come at once, with no cut of the body in it (an
+        // order page read after its header, or after its file's start):
+        // the page laid out afresh, by pieces of its rows where it can be.
+        if (!rowTable_ && text.size() >= KeptPieceBytes && NextCut(source_, from) >= source_.size()) {
+            Layout();
+            return true;
+        }
         if (AddPiece(PieceBytes))
             return true;
     } else if (laidToTheEnd && AddStretch(from, source_.size()) != TPieceEnd::Whole) {

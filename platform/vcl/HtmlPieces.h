@@ -132,6 +132,17 @@ using TRowCells = std::vector<std::vector<std::string>>;
 bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows,
                    TRowCells* texts = nullptr);
 
+// ReadTableRows at the cost of a look at the bytes, for the rows of a long
+// table: `source` with its head ending at `headEnd`. The engine's reader
+// reads the body up to the table's first rows; from there the rows are
+// taken as written in a plain form that reads one way only (each row and
+// cell closed by its end tag, nothing but white space between them, no
+// comment, no tag that changes how the text after it is read, a row group
+// or caption), up to the table's end tag followed by nothing but white
+// space and end tags (or the source's end). False for anything else, which
+// is then read by ReadTableRows.
+bool ScanTableRows(std::string_view source, std::size_t headEnd, TTableRows& rows, TRowCells& texts);
+
 // What a page read again (`bytes`) changed of the table of rows `table`
 // of the page shown (`old`, its head ending at `headEnd`), in whole rows:
 // the old rows [first, last) give way to the new page's bytes [from, to),

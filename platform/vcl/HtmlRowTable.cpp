@@ -102,7 +102,10 @@ std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::strin
         return std::nullopt;
     TRowTable found;
     TRowCells cells;
-    if (!ReadTableRows(page.substr(0, headEnd_), page.substr(headEnd_), headEnd_, found.rows, &cells) ||
+    // The rows as written, at the cost of a look at them; else as the
+    // engine's reader reads them.
+    if ((!ScanTableRows(page, headEnd_, found.rows, cells) &&
+         !ReadTableRows(page.substr(0, headEnd_), page.substr(headEnd_), headEnd_, found.rows, &cells)) ||
         found.rows.Count() < 2 || found.rows.starts.front() < found.rows.tagEnd)
         return std::nullopt;
     // The fonts of the columns' cells, from the table's first rows (a page

@@ -1546,3 +1546,46 @@ TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
         EXPECT_EQ(std::string_view(c.stretch).substr(rows.tag - 1000, rows.tagEnd - rows.tag).substr(0, 6), "<table");
     }
 }
+
+// The rows of a long table taken as written read as the engine's reader
+// reads them, or are left to it: never other rows, cells or texts.
+TEST(HtmlPieces, RowsTakenAsWrittenAreTheRowsTheReaderReads)
+{
+    const std::string head = "<html><head></head><body>";
+    const std::string rows = "<TR valign=center bgcolor='#BCF6BB'>\r\n<TD class='data'>1 &amp; 2</TD>\r\n"
+                             "<TD class='data'><table width=100%><TR><TD width=30><img src='a>b'></TD><TD>Buy</TD>"
+                             "</TR></table></TD>\r\n</TR>\r\n<tr><td>x</td><td>y<br>z</td></tr>\r\n";
+    const struct {
+        std::string body;
+        bool plain;  // taken as written
+    } cases[] = {
+        {"<h1>x</h1>\r\n<table>\r\n" + rows, true},
+        {"<table>\r\n" + rows + "</table>\r\n</body>\r\n</html>\r\n", true},
+        {"<table>" + rows + "</table><p>after</p>", false},
+        {"<table>" + rows + "<tr><td>a</td>stray</tr>", false},
+        {"<table>" + rows + "<tr><td>a<!-- x --></td></tr>", false},
+        {"<table>" + rows + "<tr><td>a</td></tr><!-- x -->", false},
+        {"<table>" + rows + "<tr><td colspan=2>a</td></tr>", false},
+        {"<table>" + rows + "<tr><td>a<td>b</td></tr>", false},
+        {"<table>" + rows + "<tr><td>a</td><td>b", false},
+        {"<table>" + rows + "<tr><td><script>x</script></td></tr>", false},
+        {"<table>" + rows + "<tr><td title=it's>a</td></tr>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string source = head + c.body;
+        html::TTableRows scanned;
+        html::TRowCells scannedTexts;
+        ASSERT_EQ(html::ScanTableRows(source, head.size(), scanned, scannedTexts), c.plain);
+        if (!c.plain)
+            continue;
+        html::TTableRows read;
+        html::TRowCells readTexts;
+        ASSERT_TRUE(
+            html::ReadTableRows(head, std::string_view(source).substr(head.size()), head.size(), read, &readTexts));
+        EXPECT_EQ(scanned.tag, read.tag);
+        EXPECT_EQ(scanned.tagEnd, read.tagEnd);
+        EXPECT_EQ(scanned.starts, read.starts);
+        EXPECT_EQ(scannedTexts, readTexts);
+    }
+}
