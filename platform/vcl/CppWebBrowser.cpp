@@ -487,6 +487,13 @@ void TCppWebBrowser::WMTimer(TMessage& message)
         KillTimer(Handle(), LayoutTimer);
         return;
     }
+    // A control that does not show lays out the rest when it shows again
+    // (an order page left for another tab).
+    if (!OnScreen()) {
+        KillTimer(Handle(), LayoutTimer);
+        layoutHeld_ = true;
+        return;
+    }
     // The rest of a file read from its start comes first: then the page's
     // size is known, and a line appended is read after it.
     if (pageFile_.Unread() > 0) {
@@ -845,6 +852,10 @@ void TCppWebBrowser::Paint()
     DeleteObject(brush);
     Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     FollowTheEnd();
+    if (layoutHeld_) {
+        layoutHeld_ = false;
+        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
+    }
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.

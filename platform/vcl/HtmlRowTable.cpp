@@ -14,8 +14,8 @@ namespace html {
 namespace {
 
 // How many rows, the widest by their text, each column's width is read
-// from: the text's width is reckoned glyph by glyph, so rows within a
-// pixel or two of each other all go in.
+// from: two, as the text's width is reckoned glyph by glyph, which may put
+// a row a pixel from where its laid-out words put it.
 constexpr std::size_t kWidestRows = 2;
 
 // The table that ends the body of `document`, when the view made it.
