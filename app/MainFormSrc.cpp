@@ -1915,21 +1915,21 @@ struct TOrderPageKind {
 
 const TOrderPageKind kOrderPages[] = {
     {"pending", "pending-tickets.html", "resources\\pending-results-header.html",
-     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and ",
+     "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and ",
      "t.strategy_id=s.strategy_id and s.status=1 ", "  ", "expiry_date", false, &TMainForm::pendingBrowser,
      &TMainForm::pendingQuery, &TMainForm::pendingStrategyCB, &TMainForm::pendingStrategyTypeCB, nullptr},
     {"live", "live-tickets.html", "resources\\live-results-header.html",
-     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='LIVE' and ",
+     "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='LIVE' and ",
      "t.strategy_id=s.strategy_id and s.status=1 ", "  ", "expiry_date", false, &TMainForm::liveBrowser,
      &TMainForm::liveQuery, &TMainForm::liveStrategyCB, &TMainForm::liveStrategyTypeCB, nullptr},
     {"cancelled", "deleted-tickets.html", "resources\\deleted-results-header.html",
-     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='DELETED' AND "
+     "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='DELETED' AND "
      "t.last_updated >= %d and ",
      "s.strategy_id=t.strategy_id and s.status=1 ", "  ", "last_updated", true, &TMainForm::deletedBrowser,
      &TMainForm::deletedQuery, &TMainForm::cancelledStrategyCB, &TMainForm::cancelledStrategyTypeCB,
      &TMainForm::dateCB},
     {"completed", "completed-tickets.html", "resources\\completed-results-header.html",
-     "select t.*, t.rowid as listed_order from ticket_tbl as t, strategy_tbl as s where t.state='COMPLETED' AND "
+     "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='COMPLETED' AND "
      "t.entry_date >= %d and ",
      "t.strategy_id=s.strategy_id and s.status=1", " ", "entry_date", true, &TMainForm::completedBrowser,
      &TMainForm::completedQuery, &TMainForm::completedStrategyCB, &TMainForm::completedStrategyTypeCB,
@@ -2136,8 +2136,7 @@ void TMainForm::OpenOrderQuery(TOrderPage kind, std::int32_t threshold, std::opt
         sql += "t.ticket_id=:ticket and ";
     sql += page.join;
     sql += (this->*page.type)->ItemIndex() != 0 ? " AND t.beta_flag = '1' " : " AND t.beta_flag = '0' ";
-    // Tickets of one time in the order they were stored.
-    sql += AnsiString(" order by t.") + page.column + " desc, t.rowid";
+    sql += AnsiString(" order by t.") + page.column + " desc";
     TQuery* query = this->*page.query;
     query->Close();
     query->SQL()->SetText(sql);
@@ -2182,6 +2181,15 @@ std::int32_t TMainForm::OrderPageThreshold(TOrderPage kind)
     return page.dated ? DurationThreshold((this->*page.duration)->ItemIndex()) : 0;
 }
 
+bool ListedBefore(const TListedRow& a, const TListedRow& b)
+{
+    if (a.key != b.key)
+        return a.key > b.key;
+    if (a.ticketId != b.ticketId)
+        return a.ticketId < b.ticketId;
+    return a.text < b.text;
+}
+
 std::vector<TListedRow> TMainForm::ListedRows(TOrderPage kind, std::int32_t threshold,
                                               std::optional<std::int32_t> ticketId)
 {
@@ -2199,7 +2207,6 @@ std::vector<TListedRow> TMainForm::ListedRows(TOrderPage kind, std::int32_t thre
         TField* key = query->FieldByName(page.column);
         // An empty value comes last, as the store sorts it.
         listed.key = key->IsNull() ? INT64_MIN : key->AsLargeInt();
-        listed.order = query->FieldByName("listed_order")->AsLargeInt();
         if (kind == TOrderPage::Completed)
             listed.pips = WriteCompletedRow(query, row);
         else
@@ -2207,6 +2214,8 @@ std::vector<TListedRow> TMainForm::ListedRows(TOrderPage kind, std::int32_t thre
         listed.text = row.Take();
     }
     query->Close();
+    // The statement leaves rows of one time in no set order.
+    std::stable_sort(rows.begin(), rows.end(), ListedBefore);
     return rows;
 }
 
@@ -2288,9 +2297,7 @@ void TMainForm::UpdateOrderPage(TOrderPage kind)
     for (const std::int32_t ticketId : listed.changed) {
         changed |= std::erase_if(rows, [ticketId](const TListedRow& row) { return row.ticketId == ticketId; }) > 0;
         for (TListedRow& row : ListedRows(kind, threshold, ticketId)) {
-            const auto at = std::partition_point(rows.begin(), rows.end(), [&row](const TListedRow& other) {
-                return other.key > row.key || (other.key == row.key && other.order <= row.order);
-            });
+            const auto at = std::upper_bound(rows.begin(), rows.end(), row, ListedBefore);
             rows.insert(at, std::move(row));
             changed = true;
         }

@@ -68,14 +68,18 @@ enum class TOrderPage : std::uint8_t { Pending, Live, Deleted, Completed };
 struct TListedRow {
     std::int32_t ticketId = 0;
     // The page lists its rows by this value, the greatest first (an empty
-    // one last), and rows of one value in the order their tickets were
-    // stored.
+    // one last), as the page's statement orders them; rows of one value by
+    // their ticket number, so that a ticket keeps its place among them when
+    // it changes (see ListedBefore).
     std::int64_t key = 0;
-    std::int64_t order = 0;
     AnsiString text;
     // The completed page's result in pips.
     int pips = 0;
 };
+
+// Whether `a` is listed before `b`: the greater key first, then the smaller
+// ticket number; two rows of one ticket and key by their text.
+bool ListedBefore(const TListedRow& a, const TListedRow& b);
 
 // An order page as written: its header and rows. While current, the page
 // file holds exactly these, and they are what the local store gave for the

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <malloc.h>
 
 // A program folder: the theme file, the sounds and the resources.
 inline void MakeProgramFolder(const std::filesystem::path& folder)
@@ -32,6 +33,13 @@ inline double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The heap in use, in bytes.
+inline double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 // One statement on the local store.
 inline void LocalSql(const AnsiString& sql)
 {
@@ -41,8 +49,9 @@ inline void LocalSql(const AnsiString& sql)
 }
 
 // `count` local tickets, one every `minutesApart` minutes back from now, in
-// every state, of the strategies 1 to 3 ("Scalper Beta", 2, a beta one).
-inline void StoreTickets(int count, int minutesApart)
+// every state (or all in `state`), of the strategies 1 to 3 ("Scalper
+// Beta", 2, a beta one).
+inline void StoreTickets(int count, int minutesApart, const char* state = nullptr)
 {
     static const char* const kStates[] = {"PENDING", "LIVE", "DELETED", "COMPLETED", "COMPLETED", "COMPLETED"};
     static const char* const kTypes[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
@@ -64,7 +73,7 @@ inline void StoreTickets(int count, int minutesApart)
         const int entry = 12000 + (i * 37) % 900;
         const int exit = entry + ((i * 53) % 121) - 60;
         query->ParamByName("id")->SetAsInteger(1000 + i);
-        query->ParamByName("state")->SetAsString(kStates[(i / 3) % 6]);
+        query->ParamByName("state")->SetAsString(state != nullptr ? state : kStates[(i / 3) % 6]);
         query->ParamByName("type")->SetAsString(kTypes[i % 6]);
         query->ParamByName("entry")->SetAsString(CFormat("1.%04d", entry));
         query->ParamByName("t1")->SetAsString(CFormat("1.%04d", entry + 30));
@@ -76,7 +85,8 @@ inline void StoreTickets(int count, int minutesApart)
         query->ParamByName("exited")->SetAsInteger(DateTimeToFileDate(IncHour(created, 5)));
         query->ParamByName("sid")->SetAsInteger(strategy + 1);
         query->ParamByName("sname")->SetAsString(kStrategies[strategy]);
-        query->ParamByName("beta")->SetAsInteger(strategy == 1 ? 1 : 0);
+        // All in one state: all listed on its page.
+        query->ParamByName("beta")->SetAsInteger(strategy == 1 && state == nullptr ? 1 : 0);
         query->ExecSQL();
     }
     LocalSql("commit");

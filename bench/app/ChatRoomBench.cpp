@@ -51,6 +51,7 @@
 // the middle; a new width of the room at its end or in its middle, at most
 // 1.5 times the same in a room of 50 and at most 50 ms; a selection in the
 // end and the thumb to the middle and back, at most 50 ms a move.
+#include "AppBench.h"
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
@@ -86,12 +87,6 @@ constexpr int NarrowWidth = 480;
 constexpr int LinesPerRun = 20;
 
 // Bytes the heap hands out now.
-double HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

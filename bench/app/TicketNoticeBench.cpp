@@ -17,9 +17,20 @@
 //                            changed read into the table the view keeps,
 //                            and the table laid out and drawn again
 //
+//   OpenPendingOrders/tickets:N
+//                            the first opening of Pending Orders listing N
+//                            tickets, to its first painted screen, and the
+//                            heap it adds ("held MB")
+//   NoticeOnAllPendingOrders/tickets:N
+//                            a notice while Pending Orders, listing all N
+//                            tickets, is shown
+//
 // Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
 // times the one with 10, and at most 20 ms; the figure on the Pending
-// Orders tab is shown without a goal. No server is needed.
+// Orders tab is shown without a goal. The first opening of Pending Orders
+// with 1,000 tickets listed costs at most 1.5 times the one with 10, at most
+// 100 ms, and adds at most 20 MB; a notice while it is shown at most 1.5
+// times the one with 10 and at most 20 ms. No server is needed.
 #include "AppBench.h"
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
@@ -38,8 +49,13 @@
 #include "skin/SUIComboBox.h"
 #include "skin/SUIPageControl.h"
 
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/HtmlView.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -107,7 +123,7 @@ void FillRooms(int cards)
 // member sees it.
 class TNoticeProgram {
 public:
-    TNoticeProgram(int tickets, int tab)
+    TNoticeProgram(int tickets, int tab, const char* state = nullptr)
         : folder_(fs::temp_directory_path() / ("mg notice bench " + std::to_string(getpid())))
     {
         MakeProgramFolder(folder_);
@@ -123,7 +139,7 @@ public:
         LocalSql("delete from strategy_tbl");
         StoreStrategies();
         // A busy week: the tickets over the last six days.
-        StoreTickets(tickets, 6 * 24 * 60 / tickets);
+        StoreTickets(tickets, 6 * 24 * 60 / tickets, state);
         localDM->SetLocalResource("PlayTicketSound", "1");
         localDM->SetLocalResource("BringToFront", "0");
         FillRooms(tickets * 4 / 3);
@@ -145,6 +161,27 @@ public:
     }
     TNoticeProgram(const TNoticeProgram&) = delete;
     TNoticeProgram& operator=(const TNoticeProgram&) = delete;
+
+    // The loop left alone until it idles for 200 ms (its thread takes less
+    // than 10 ms of processor time in them): the pages laid out while it
+    // idles are whole. (Nothing is asked of the browsers: a question lays
+    // out the page of one not shown.)
+    static void Settle()
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point since = Clock::now();
+        double cpu = ThreadCpuSeconds();
+        for (;;) {
+            Application->ProcessMessages();
+            usleep(2000);
+            if (Clock::now() - since < std::chrono::milliseconds(200))
+                continue;
+            if (ThreadCpuSeconds() - cpu < 0.01)
+                return;
+            since = Clock::now();
+            cpu = ThreadCpuSeconds();
+        }
+    }
 
     // The pending ticket added, then updated to live.
     static void AddThenUpdate()
@@ -198,6 +235,65 @@ void TicketNoticeOnPendingOrders(benchmark::State& state)
 {
     RunNotices(state, 1);
 }
+
+// The first opening of Pending Orders listing all N tickets: the page
+// written while the Discussion tab is shown (the control reads it but lays
+// it out when it shows), then its tab chosen and the window
+// painted, to the first painted screen. The heap it adds then: "held MB";
+// and once the loop has laid out the rest while it idles: "laid out whole
+// MB".
+void OpenPendingOrders(benchmark::State& state)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)), 0, "PENDING");
+    double held = 0;
+    double whole = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The tab shown with its header alone, so that the page's rows are
+        // new to its browser, then left for the Discussion tab.
+        MainForm->ResetPendingPage();
+        MainForm->PagesControl->SetActivePageIndex(1);
+        MainForm->Update();
+        TNoticeProgram::Settle();
+        MainForm->PagesControl->SetActivePageIndex(0);
+        MainForm->WritePendingPage();
+        TNoticeProgram::Settle();
+        const double before = HeapInUse();
+        state.ResumeTiming();
+        MainForm->PagesControl->SetActivePageIndex(1);
+        // Painted now, before the loop lays out the rest while it idles.
+        MainForm->Update();
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        // And once the rest is laid out.
+        TNoticeProgram::Settle();
+        whole = HeapInUse() - before;
+        state.ResumeTiming();
+    }
+    state.counters["held MB"] = held / (1024.0 * 1024.0);
+    state.counters["laid out whole MB"] = whole / (1024.0 * 1024.0);
+}
+
+// A notice while Pending Orders, listing all N tickets, is shown.
+void NoticeOnAllPendingOrders(benchmark::State& state)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)), 1, "PENDING");
+    TNoticeProgram::AddThenUpdate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TNoticeProgram::Settle();
+        state.ResumeTiming();
+        TNoticeProgram::AddThenUpdate();
+    }
+}
+
+BENCHMARK(OpenPendingOrders)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeOnAllPendingOrders)
+    ->ArgName("tickets")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(TicketNotice)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(TicketNoticeOnPendingOrders)

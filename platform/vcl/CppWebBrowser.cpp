@@ -429,11 +429,13 @@ void TCppWebBrowser::LayOutRead()
     }
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
     // A page whose start holds no place to cut it (an order page: one
-    // table, with no cut between its rows) is read whole before it is laid
-    // out: laid out from its start, it would be laid out again whole when
-    // the rest came. (A page that waits unshown is not: a later one may
-    // replace it.)
-    if (!page->read.grown && page->read.rest > 0 && !view_->FirstPieceEndsIn(page->read.bytes)) {
+    // table, with no cut between its rows), or that gained bytes that hold
+    // none (the order page's rows after its header), is read whole before
+    // it is laid out: laid out from its start, it would be laid out again
+    // whole when the rest came. (A page that waits unshown is not: a later
+    // one may replace it.)
+    if (page->read.rest > 0 && (page->read.grown ? !view_->AddedBytesHoldACut(page->read.bytes)
+                                                 : !view_->FirstPieceEndsIn(page->read.bytes))) {
         TPageFileReader::TRead whole;
         AnsiString error;
         if (pageFile_.Read(page->address, false, {}, whole, error))
@@ -492,6 +494,13 @@ void TCppWebBrowser::WMTimer(TMessage& message)
     // one to be laid out at a new size is laid out again when it shows.
     if (deferred_ || resized_) {
         KillTimer(Handle(), LayoutTimer);
+        return;
+    }
+    // A control that does not show lays out the rest when it shows again
+    // (an order page left for another tab).
+    if (!OnScreen()) {
+        KillTimer(Handle(), LayoutTimer);
+        layoutHeld_ = true;
         return;
     }
     // The rest of a file read from its start comes first: then the page's
@@ -885,6 +894,10 @@ void TCppWebBrowser::Paint()
     DeleteObject(brush);
     Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     FollowTheEnd();
+    if (layoutHeld_) {
+        layoutHeld_ = false;
+        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
+    }
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.

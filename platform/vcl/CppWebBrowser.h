@@ -315,6 +315,7 @@ private:
     std::unique_ptr<THtmlDocument> document_;
     struct TReadPage;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
+    bool layoutHeld_ = false;              // the rest's layout waits for the control to show
     TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's
     AnsiString url_;
     AnsiString pendingUrl_;

@@ -86,6 +86,7 @@ void THtmlContainer::DropPieces()
     text_.Truncate(TPageText::TMark{});
     pieces_.Clear();
     piecesRuledOut_ = false;
+    rowTable_.reset();
     DropTheEnd();
     movedFrom_ = INT_MAX;
     movedBy_ = 0;
@@ -96,7 +97,7 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
 {
     const TPageDecoding decoding(bytes);
     const bool take = owned != nullptr && decoding.Identity();
-    if (ReplaceRows(bytes, url, take ? owned : nullptr))
+    if (ReplaceRows(bytes, url, take ? owned : nullptr) || ReuseRows(bytes, url, take ? owned : nullptr))
         return;
     if (take)
         source_.swap(*owned);
@@ -150,7 +151,8 @@ bool THtmlContainer::GrowBy(std::string_view added)
     changedFrom_ = INT_MAX;
     if (added.empty())
         return true;
-    if (live_)
+    // A table of rows is cut anew for its new rows.
+    if (live_ || rowTable_)
         return false;
     const std::string_view shown = Bytes();
     const bool identity = decoding_.Identity();
@@ -179,6 +181,13 @@ bool THtmlContainer::GrowBy(std::string_view added)
     // as one piece with the last, which a cut in the middle of a block
     // joins them to.
     if (laidToTheEnd && !mayChange && text.size() > PieceBytes) {
+        // One long table come at once, with no cut of the body in it (an
+        // order page read after its header, or after its file's start):
+        // the page laid out afresh, by pieces of its rows where it can be.
+        if (!rowTable_ && text.size() >= KeptPieceBytes && NextCut(source_, from) >= source_.size()) {
+            Layout();
+            return true;
+        }
         if (AddPiece(PieceBytes))
             return true;
     } else if (laidToTheEnd && AddStretch(from, source_.size()) != TPieceEnd::Whole) {
@@ -220,6 +229,7 @@ bool THtmlContainer::LayOutInPieces()
     if (!MayBeCut(source_, headEnd_))
         return false;
     spent_ = 0;
+    FindRowTable();
     // What the reader sees first, the page's top: the rest waits until it
     // is shown or asked about, so a room of a thousand cards opens at about
     // the cost of one of ten.
@@ -264,6 +274,8 @@ bool THtmlContainer::AddPiecesTo(int bottom, std::size_t pieceBytes)
 
 bool THtmlContainer::AddPiece(std::size_t pieceBytes)
 {
+    if (rowTable_)
+        return AddRows(pieceBytes);
     // Pieces laid out again (together with the next stretch) must not
     // cost more than laying the page out whole a few times.
     const std::size_t budget = 3 * source_.size() + 65536;
@@ -430,47 +442,17 @@ bool THtmlContainer::ReplaceRows(std::string_view bytes, const AnsiString& url, 
         return false;
     const std::string_view old = source_;
     const TTableRows& rows = pieces_.Last().rows;
-    const std::vector<std::size_t>& starts = rows.starts;
-    // What changed, in whole rows: the old rows [first, last) give way to
-    // the new page's bytes [from, to). Both pages share the bytes before
-    // the first row that differs, and those after what differs.
-    const std::size_t most = std::min(old.size(), bytes.size());
-    const std::size_t same = static_cast<std::size_t>(
-        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(most), bytes.begin()).first - old.begin());
-    if (same < starts.front())
+    TRowChange change;
+    if (!ReadChangedRows(old, bytes, headEnd_, rows, change))
         return false;
-    const std::size_t first =
-        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), same) - starts.begin()) - 1;
-    std::size_t tail = 0;
-    while (tail < most - starts[first] && old[old.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
-        ++tail;
-    const auto last = static_cast<std::size_t>(
-        std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(first), starts.end(), old.size() - tail) -
-        starts.begin());
-    if (last == starts.size())
-        return false;
-    const std::size_t from = starts[first];
-    const std::size_t to = starts[last] + bytes.size() - old.size();
+    const std::size_t first = change.first;
+    const std::size_t last = change.last;
+    const std::string& text = change.text;
+    const TTableRows& added = change.added;
     // Many rows new: as well read the page afresh.
-    if (to - from > (old.size() - headEnd_) / 4 || MayChangeThePage(bytes.substr(from, to - from)))
+    if (change.to - change.from > (old.size() - headEnd_) / 4 ||
+        MayChangeThePage(bytes.substr(change.from, change.to - change.from)))
         return false;
-
-    // The new rows read, with the row after them (or the table's end), as
-    // the page reads them: they make rows alone, and leave the reader as
-    // it stood before the row after them.
-    const std::string_view head = old.substr(0, headEnd_);
-    const std::string_view tag = old.substr(rows.tag, rows.tagEnd - rows.tag);
-    const std::string_view after =
-        last < rows.Count() ? old.substr(starts[last], starts[last + 1] - starts[last]) : std::string_view();
-    std::string text;
-    text.reserve(head.size() + tag.size() + to - from + after.size());
-    text.append(head).append(tag).append(bytes.substr(from, to - from));
-    TTableRows added;
-    if (!ReadTableRows(head, std::string(text, head.size()).append(after), from - tag.size(), added) ||
-        added.tag != from - tag.size() || added.tagEnd != from || added.starts.back() != to + after.size() ||
-        (!after.empty() && (added.Count() == 0 || added.starts[added.Count() - 1] != to)))
-        return false;
-    added.starts.resize(added.Count() - (after.empty() ? 0 : 1));
     const std::size_t count = added.starts.size();
 
     // The rows in the piece's document, and the new ones in a document of

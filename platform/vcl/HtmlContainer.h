@@ -18,6 +18,7 @@
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,8 @@ class TBitmap;
 class THtmlViewHost;
 
 namespace html {
+
+class TTableElement;
 
 class THtmlContainer final : public litehtml::document_container {
 public:
@@ -402,6 +405,74 @@ public:
     // and the page as it was or to be loaded afresh, for any other change.
     // `owned` as for Load.
     bool ReplaceRows(std::string_view bytes, const AnsiString& url, std::string* owned);
+
+    // --- A table laid out by pieces of its rows ----------------------------------
+    // A page whose body ends in one long table of rows alone (an order
+    // page: ReadTableRows) is cut between its rows: a piece is the rows of
+    // a stretch under the page's head and the table's start tag (the first
+    // with the body's start before the table), laid out as the others are,
+    // so the first screen costs a screen's rows and the rest are laid out
+    // as they are shown or while the loop idles. Every piece's table takes
+    // the columns' widths of the whole table, worked out once a load: each
+    // row's cells' text is measured glyph by glyph in its column's font,
+    // and the table's first rows with each column's widest rows give the
+    // columns the widths all the rows give them. A table whose rows do not
+    // lie one on the other (spacing, margins) is laid out as before.
+    struct TRowTable {
+        TTableRows rows;
+        std::vector<int> widths;                 // the columns' widths of the whole table
+        std::vector<litehtml::uint_ptr> fonts;   // each column's font (0: none known)
+        std::vector<std::vector<int>> measured;  // each row's cells' texts' widths
+        std::string widest;                      // the rows the widths were read from
+    };
+    std::optional<TRowTable> rowTable_;
+    std::map<litehtml::uint_ptr, std::array<int, 128>> advances_;  // each font's ASCII advances, -1 unknown
+
+    // The table of rows the body of `page` (its head the page's) ends in,
+    // and its columns' widths: those of `before` (the page read before)
+    // when the rows they were read from are the same.
+    std::optional<TRowTable> ReadRowTable(std::string_view page, const TRowTable* before);
+
+    // The table of rows of `bytes`, the page shown read again with rows
+    // changed: only the new rows read and measured, the others' kept.
+    // Into `unchanged`, where in the page shown the rows after the change
+    // begin (the source's size when not known).
+    std::optional<TRowTable> ReadChangedRowTable(std::string_view bytes, std::size_t& unchanged);
+
+    // Measures the cells' texts `texts` of rows into `found.measured`
+    // (every row with a cell in every column), from row `at` on.
+    bool Measure(TRowTable& found, const TRowCells& texts, std::size_t at);
+
+    // Gives `found` (of `page`) its columns' widths, from its first two rows
+    // and each column's widest: those of `before` when they are the same
+    // rows, else laid out. False when its rows cannot be laid out apart.
+    bool TakeWidths(std::string_view page, TRowTable& found, const TRowTable* before);
+
+    // Finds the page's table of rows (none when the page has none).
+    void FindRowTable() { rowTable_ = ReadRowTable(source_, nullptr); }
+
+    // Lays out the next piece of rows, a few kilobytes of them or more
+    // (up to the row at `limit` at most); false as AddPiece.
+    bool AddRows(std::size_t pieceBytes, std::size_t limit = SIZE_MAX);
+
+    // A page read again with rows of its table changed (a notice): the
+    // pieces before the first change are kept, those the change reaches
+    // laid out again and those after it moved by what the change added
+    // (all of them laid out again as they are shown when the columns'
+    // widths changed). False, with nothing changed, for a page of another
+    // shape.
+    bool ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned);
+
+    // A document of `rows` of the table `table` of `page`, under the page's
+    // head and the table's start tag (the body's start before it,
+    // `withStart`), given `widths` when there are, laid out; its table
+    // element into `element`. Null when the table is not the view's.
+    litehtml::document::ptr LayOutTableRows(std::string_view page, const TTableRows& table, std::string_view rows,
+                                            bool withStart, const std::vector<int>* widths, TTableElement*& element);
+
+    // The width of a cell's text in `font`, its white space collapsed, from
+    // the font's glyphs' advances.
+    int TextWidth(std::string_view text, litehtml::uint_ptr font);
 
     void NoteBodyColor(litehtml::document& document);
 

@@ -22,6 +22,11 @@ void THtmlContainer::LayOutEnd(int height)
 {
     if (LaidOutWhole())
         return;
+    // A table's rows have no cut of the body between them: from the top.
+    if (rowTable_) {
+        LayOutTo(INT_MAX);
+        return;
+    }
     if (EndApart() && !EndIsLast()) {
         // A stretch of the middle apart: laid out on down to the end where
         // that is nearer than a new end's cut, else dropped (its selection
@@ -218,8 +223,9 @@ void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
         consider(!EndIsLast() && bottom > endBottom_, perPixel * (bottom - endBottom_), TWay::Down);
     }
     // Only a file read to its end has an end to lay out (a selection on
-    // what it replaces is kept apart).
-    if (byEstimate && toCome_ == 0) {
+    // what it replaces is kept apart); a table's rows have no cut of the
+    // body between them, so one is laid out from the top.
+    if (byEstimate && toCome_ == 0 && !rowTable_) {
         consider(top < end, 1.25 * perPixel * (end - top), TWay::TheEnd);
         consider(true, 1.25 * perPixel * (bottom - top) + 2.0 * PieceBytes, TWay::Middle);
     }

@@ -64,6 +64,56 @@ void THtmlPieceList::Clear()
     cursors_.resize(1);
 }
 
+THtmlPieceList::TTail THtmlPieceList::TakeTail(std::size_t from)
+{
+    TTail tail;
+    if (from >= pieces_.size())
+        return tail;
+    const TPiece& first = pieces_[from];
+    tail.regions.assign(regions_.begin() + static_cast<std::ptrdiff_t>(first.regions), regions_.end());
+    tail.links.assign(links_.begin() + static_cast<std::ptrdiff_t>(first.links), links_.end());
+    // Its pieces, the first at the front.
+    for (std::size_t i = from; i < pieces_.size(); ++i)
+        tail.pieces.push_back(std::move(pieces_[i]));
+    const std::size_t regions = tail.pieces.front().regions;
+    const std::size_t links = tail.pieces.front().links;
+    pieces_.resize(from);
+    inkBottoms_.resize(from);
+    regions_.resize(regions);
+    links_.resize(links);
+    width_ = 0;
+    for (const TPiece& piece : pieces_)
+        width_ = std::max(width_, piece.width);
+    return tail;
+}
+
+void THtmlPieceList::PutTail(TTail tail, int dy, std::ptrdiff_t bytes, std::ptrdiff_t runs, std::ptrdiff_t blocks)
+{
+    if (tail.pieces.empty())
+        return;
+    const std::size_t regionsFrom = tail.pieces.front().regions;
+    const std::size_t linksFrom = tail.pieces.front().links;
+    const std::size_t regions = regions_.size();
+    const std::size_t links = links_.size();
+    links_.insert(links_.end(), tail.links.begin(), tail.links.end());
+    for (TRegion region : tail.regions) {
+        region.box.y += dy;
+        if (region.link >= 0)
+            region.link = static_cast<std::int32_t>(static_cast<std::size_t>(region.link) - linksFrom + links);
+        regions_.push_back(region);
+    }
+    for (TPiece& piece : tail.pieces) {
+        piece.top += dy;
+        piece.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.begin) + bytes);
+        piece.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + bytes);
+        piece.text.runs = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.text.runs) + runs);
+        piece.text.blocks = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.text.blocks) + blocks);
+        piece.regions = piece.regions - regionsFrom + regions;
+        piece.links = piece.links - linksFrom + links;
+        Add(std::move(piece));
+    }
+}
+
 int THtmlPieceList::Height() const
 {
     return pieces_.empty() ? 0 : pieces_.back().top + pieces_.back().extent;

@@ -83,6 +83,20 @@ public:
     // Drops every piece, link and box.
     void Clear();
 
+    // The pieces from `from` on with their links and boxes, taken out to be
+    // put back under other pieces (PutTail): pieces that move down the page
+    // when one above them is laid out again.
+    struct TTail {
+        std::vector<TPiece> pieces;
+        std::vector<TRegion> regions;
+        std::vector<AnsiString> links;
+    };
+    TTail TakeTail(std::size_t from);
+    // Puts `tail` back under the pieces, moved down by `dy` pixels and on
+    // by `bytes` in the source; their text marks moved by `runs` and
+    // `blocks` (where their text was put back).
+    void PutTail(TTail tail, int dy, std::ptrdiff_t bytes, std::ptrdiff_t runs, std::ptrdiff_t blocks);
+
     // --- What the view asks -----------------------------------------------------
     // The widest piece's width and the page's height.
     [[nodiscard]] int Width() const { return width_; }

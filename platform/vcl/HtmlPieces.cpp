@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -270,9 +271,39 @@ bool Moved(const GumboNode* node)
     return (node->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED) != 0;
 }
 
+// The text of `node` and of all inside it.
+void AppendText(const GumboNode* node, std::string& text)
+{
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+        text += node->v.text.text;
+        return;
+    }
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        AppendText(static_cast<const GumboNode*>(children.data[i]), text);
+}
+
+// The texts of a row's cells; false for a cell spanning rows or columns.
+bool ReadCells(const GumboNode* row, std::vector<std::string>& texts)
+{
+    const GumboVector& children = row->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* cell = static_cast<const GumboNode*>(children.data[i]);
+        if (cell->type != GUMBO_NODE_ELEMENT)
+            continue;
+        if (gumbo_get_attribute(&cell->v.element.attributes, "colspan") != nullptr ||
+            gumbo_get_attribute(&cell->v.element.attributes, "rowspan") != nullptr)
+            return false;
+        AppendText(cell, texts.emplace_back());
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows)
+bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows, TRowCells* texts)
 {
     std::string text;
     text.reserve(head.size() + stretch.size());
@@ -319,6 +350,8 @@ bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t 
         rows.tag = source(table->v.element.start_pos.offset);
         rows.tagEnd = rows.tag + table->v.element.original_tag.length;
         rows.starts.clear();
+        if (texts != nullptr)
+            texts->clear();
         if (group != nullptr) {
             const GumboVector& cells = group->v.element.children;
             for (unsigned i = 0; i < cells.length; ++i) {
@@ -331,6 +364,8 @@ bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t 
                     row->v.element.original_tag.length == 0)
                     return false;
                 rows.starts.push_back(source(row->v.element.start_pos.offset));
+                if (texts != nullptr && !ReadCells(row, texts->emplace_back()))
+                    return false;
             }
         }
         // The rows end where the table does, or with the stretch.
@@ -341,6 +376,229 @@ bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t 
     const bool plain = read();
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return plain;
+}
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The tag at `at` (its '<'): its name in small letters, "/" before an end
+// tag's, and where it ends (after its '>'); false for what is no plain tag
+// (a comment, a declaration, a quote out of an attribute's value, a '<'
+// inside).
+bool PlainTag(std::string_view s, std::size_t at, std::string& name, std::size_t& end)
+{
+    std::size_t i = at + 1;
+    const bool close = i < s.size() && s[i] == '/';
+    i += close ? 1 : 0;
+    std::size_t n = i;
+    while (n < s.size() && std::isalnum(static_cast<unsigned char>(s[n])) != 0)
+        ++n;
+    if (n == i || n == s.size() || (!IsBlank(s[n]) && s[n] != '>' && s[n] != '/'))
+        return false;
+    name.assign(close ? "/" : "");
+    for (std::size_t k = i; k < n; ++k)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
+    char quote = 0;
+    char before = 0;  // the last character not blank outside a quote
+    for (std::size_t k = n; k < s.size(); ++k) {
+        const char c = s[k];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            if (before != '=')
+                return false;
+            quote = c;
+        } else if (c == '<') {
+            return false;
+        } else if (c == '>') {
+            end = k + 1;
+            return true;
+        }
+        if (!IsBlank(c))
+            before = c;
+    }
+    return false;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A cell's text for its width: the common character references read.
+void AppendCellText(std::string_view raw, std::string& text)
+{
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '&') {
+            static constexpr std::pair<std::string_view, char> kNamed[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&nbsp;", ' '}};
+            const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                            [&](const auto& pair) { return raw.substr(i).starts_with(pair.first); });
+            if (named != std::end(kNamed)) {
+                text += named->second;
+                i += named->first.size() - 1;
+                continue;
+            }
+        }
+        text += raw[i];
+    }
+}
+
+// The rows from `at` (a row's start tag) on, in the plain form.
+bool ScanRows(std::string_view s, std::size_t at, TTableRows& rows, TRowCells& texts)
+{
+    std::string name;
+    std::size_t end = 0;
+    std::size_t i = at;
+    for (;;) {
+        while (i < s.size() && IsBlank(s[i]))
+            ++i;
+        if (i == s.size()) {
+            rows.starts.push_back(s.size());
+            return true;
+        }
+        if (s[i] != '<' || !PlainTag(s, i, name, end))
+            return false;
+        if (name == "/table") {
+            rows.starts.push_back(i);
+            // Nothing after the table but white space and end tags.
+            for (std::size_t k = end; k < s.size();) {
+                if (IsBlank(s[k])) {
+                    ++k;
+                    continue;
+                }
+                if (s[k] != '<' || !PlainTag(s, k, name, k) || !OneOf(name, {"/body", "/html"}))
+                    return false;
+            }
+            return true;
+        }
+        if (name != "tr")
+            return false;
+        rows.starts.push_back(i);
+        std::vector<std::string>& cells = texts.emplace_back();
+        for (i = end;;) {
+            while (i < s.size() && IsBlank(s[i]))
+                ++i;
+            if (i == s.size() || s[i] != '<' || !PlainTag(s, i, name, end))
+                return false;
+            if (name == "/tr") {
+                i = end;
+                break;
+            }
+            if (name != "td" && name != "th")
+                return false;
+            const std::string closing = "/" + name;
+            std::string attributes(s.substr(i, end - i));
+            for (char& c : attributes)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (attributes.find("colspan") != std::string::npos || attributes.find("rowspan") != std::string::npos)
+                return false;
+            std::string& text = cells.emplace_back();
+            int depth = 0;  // the tables inside the cell
+            for (std::size_t k = end;;) {
+                const std::size_t tag = s.find('<', k);
+                if (tag == std::string_view::npos || !PlainTag(s, tag, name, end))
+                    return false;
+                AppendCellText(s.substr(k, tag - k), text);
+                k = end;
+                if (OneOf(name, {"script",   "style",    "textarea",  "title",    "xmp",    "iframe",  "noembed",
+                                 "noframes", "noscript", "plaintext", "template", "select", "svg",     "math",
+                                 "/body",    "/html",    "body",      "html",     "head",   "frameset"}))
+                    return false;
+                if (name == "table") {
+                    ++depth;
+                } else if (name == "/table") {
+                    if (depth-- == 0)
+                        return false;
+                } else if (depth == 0) {
+                    if (name == closing) {
+                        i = end;
+                        break;
+                    }
+                    if (OneOf(name, {"tr", "td", "th", "/tr", "/td", "/th", "tbody", "thead", "tfoot", "/tbody",
+                                     "/thead", "/tfoot", "caption", "col", "colgroup", "/caption", "/colgroup"}))
+                        return false;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool ScanTableRows(std::string_view source, std::size_t headEnd, TTableRows& rows, TRowCells& texts)
+{
+    // The body up to its table's first rows, read by the engine's reader:
+    // from a line's end a few kilobytes in, further each time that holds
+    // no whole row.
+    const std::string_view head = source.substr(0, headEnd);
+    for (std::size_t want = 4096;; want *= 4) {
+        const std::size_t line = source.find('\n', std::min(source.size(), headEnd + want));
+        const std::size_t to = line == std::string_view::npos ? source.size() : line + 1;
+        TTableRows first;
+        if (ReadTableRows(head, source.substr(headEnd, to - headEnd), headEnd, first) && first.Count() >= 1) {
+            rows.tag = first.tag;
+            rows.tagEnd = first.tagEnd;
+            rows.starts.clear();
+            texts.clear();
+            return ScanRows(source, first.starts.front(), rows, texts) && rows.starts.size() >= 2 &&
+                   std::equal(first.starts.begin(), first.starts.end() - 1, rows.starts.begin());
+        }
+        if (to == source.size())
+            return false;
+    }
+}
+
+bool ReadChangedRows(std::string_view old, std::string_view bytes, std::size_t headEnd, const TTableRows& table,
+                     TRowChange& change, TRowCells* texts)
+{
+    const std::vector<std::size_t>& starts = table.starts;
+    if (starts.empty())
+        return false;
+    const std::size_t most = std::min(old.size(), bytes.size());
+    const std::size_t same = static_cast<std::size_t>(
+        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(most), bytes.begin()).first - old.begin());
+    if (same < starts.front())
+        return false;
+    const std::size_t first =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), same) - starts.begin()) - 1;
+    std::size_t tail = 0;
+    while (tail < most - starts[first] && old[old.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+        ++tail;
+    const auto last = static_cast<std::size_t>(
+        std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(first), starts.end(), old.size() - tail) -
+        starts.begin());
+    if (last == starts.size())
+        return false;
+    const std::size_t from = starts[first];
+    const std::size_t to = starts[last] + bytes.size() - old.size();
+    const std::string_view head = old.substr(0, headEnd);
+    const std::string_view tag = old.substr(table.tag, table.tagEnd - table.tag);
+    const std::string_view after =
+        last < table.Count() ? old.substr(starts[last], starts[last + 1] - starts[last]) : std::string_view();
+    change.text.clear();
+    change.text.reserve(head.size() + tag.size() + to - from + after.size());
+    change.text.append(head).append(tag).append(bytes.substr(from, to - from));
+    TTableRows& added = change.added;
+    if (!ReadTableRows(head, std::string(change.text, head.size()).append(after), from - tag.size(), added, texts) ||
+        added.tag != from - tag.size() || added.tagEnd != from || added.starts.back() != to + after.size() ||
+        (!after.empty() && (added.Count() == 0 || added.starts[added.Count() - 1] != to)))
+        return false;
+    added.starts.resize(added.Count() - (after.empty() ? 0 : 1));
+    if (texts != nullptr)
+        texts->resize(added.starts.size());
+    change.first = first;
+    change.last = last;
+    change.from = from;
+    change.to = to;
+    return true;
 }
 
 bool TakesPart(const litehtml::element& child)

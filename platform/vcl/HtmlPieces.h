@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +116,11 @@ struct TTableRows {
     [[nodiscard]] std::size_t Count() const { return starts.empty() ? 0 : starts.size() - 1; }
 };
 
+// The text of each cell of each row of such a table (its text nodes, the
+// nested ones too, as the reader decodes them); empty when a cell spans
+// rows or columns, whose widths are no column's own.
+using TRowCells = std::vector<std::vector<std::string>>;
+
 // Reads `head` + `stretch` (which stands at `at` in the source) as the
 // engine's reader does: true when the body's last element is a table whose
 // children are one row group of rows alone, white space between them and
@@ -122,7 +128,41 @@ struct TTableRows {
 // that a row's text, from its start to the next row's, makes that row and
 // nothing else. Its rows into `rows`; a table not closed ends with the
 // stretch.
-bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows);
+// With `texts`, the text of each row's cells into it.
+bool ReadTableRows(std::string_view head, std::string_view stretch, std::size_t at, TTableRows& rows,
+                   TRowCells* texts = nullptr);
+
+// ReadTableRows at the cost of a look at the bytes, for the rows of a long
+// table: `source` with its head ending at `headEnd`. The engine's reader
+// reads the body up to the table's first rows; from there the rows are
+// taken as written in a plain form that reads one way only (each row and
+// cell closed by its end tag, nothing but white space between them, no
+// comment, no tag that changes how the text after it is read, a row group
+// or caption), up to the table's end tag followed by nothing but white
+// space and end tags (or the source's end). False for anything else, which
+// is then read by ReadTableRows.
+bool ScanTableRows(std::string_view source, std::size_t headEnd, TTableRows& rows, TRowCells& texts);
+
+// What a page read again (`bytes`) changed of the table of rows `table`
+// of the page shown (`old`, its head ending at `headEnd`), in whole rows:
+// the old rows [first, last) give way to the new page's bytes [from, to),
+// both pages sharing the bytes before and after. `text` is the head, the
+// table's start tag and the new rows, as a document of their own reads
+// them; `added` where those rows start in the new page (and, with `texts`,
+// their cells' texts). False when the change is not one of whole rows
+// (one before the rows, after the table, or rows that do not read as rows
+// alone: the new rows are read with the row after them, or the table's
+// end, so that they leave the reader as the old did).
+struct TRowChange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string text;
+    TTableRows added;
+};
+bool ReadChangedRows(std::string_view old, std::string_view bytes, std::size_t headEnd, const TTableRows& table,
+                     TRowChange& change, TRowCells* texts = nullptr);
 
 // The body's children that take part in the layout: not white space, a
 // comment or an element not shown.

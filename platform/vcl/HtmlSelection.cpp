@@ -66,6 +66,57 @@ void TPageText::Truncate(TMark mark)
         anchor_ = focus_ = TTextPlace{};
 }
 
+TPageText::TTail TPageText::TakeTail(TMark from)
+{
+    TTail tail;
+    tail.from = from;
+    tail.root = rootBlock_;
+    tail.body = bodyBlock_;
+    if (from.runs < runs_.size()) {
+        tail.chars = chars_.substr(runs_[from.runs].at);
+        tail.runs.assign(runs_.begin() + static_cast<std::ptrdiff_t>(from.runs), runs_.end());
+    }
+    if (from.blocks < blocks_.size())
+        tail.blocks.assign(blocks_.begin() + static_cast<std::ptrdiff_t>(from.blocks), blocks_.end());
+    Truncate(from);
+    return tail;
+}
+
+void TPageText::PutTail(TTail tail, int dy)
+{
+    const auto runs = static_cast<std::uint32_t>(runs_.size());
+    const auto blocks = static_cast<std::int32_t>(blocks_.size());
+    const auto chars = static_cast<std::uint32_t>(chars_.size());
+    const std::uint32_t charsFrom = tail.runs.empty() ? 0 : tail.runs.front().at;
+    const auto tailBlocks = static_cast<std::int32_t>(tail.from.blocks);
+    // The tail's own blocks follow the text's; the shared ones are the
+    // text's own.
+    const auto block = [&](std::int32_t id) {
+        if (id >= tailBlocks)
+            return id - tailBlocks + blocks;
+        return id >= 0 && id == tail.root ? rootBlock_ : id >= 0 && id == tail.body ? bodyBlock_ : id;
+    };
+    for (TTextRun run : tail.runs) {
+        run.at = run.at - charsFrom + chars;
+        run.box.top += dy;
+        run.box.bottom += dy;
+        run.block = block(run.block);
+        run.cell = block(run.cell);
+        run.row = block(run.row);
+        runs_.push_back(run);
+    }
+    chars_.append(tail.chars);
+    const auto runsFrom = static_cast<std::uint32_t>(tail.from.runs);
+    for (TBlock moved : tail.blocks) {
+        moved.first = moved.first - runsFrom + runs;
+        moved.end = moved.end - runsFrom + runs;
+        blocks_.push_back(moved);
+    }
+    for (const std::int32_t shared : {rootBlock_, bodyBlock_})
+        if (shared >= 0)
+            blocks_[static_cast<std::size_t>(shared)].end = static_cast<std::uint32_t>(runs_.size());
+}
+
 void TPageText::Clear()
 {
     Truncate(TMark{});

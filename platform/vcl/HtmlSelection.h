@@ -63,6 +63,12 @@ class TPageText {
 public:
     explicit TPageText(HDC measureDc) : measureDc_(measureDc) {}
 
+    // The runs inside a block: [first, end).
+    struct TBlock {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
+
     // How far the text has grown: what was added after a mark can be taken back.
     struct TMark {
         std::size_t runs = 0;
@@ -81,6 +87,21 @@ public:
 
     // Drops the text and the selection.
     void Clear();
+
+    // What was added after a mark, taken out (as Truncate takes it back)
+    // to be put back after other text (PutTail): the text of pieces that
+    // move down the page when a piece above them is laid out again.
+    struct TTail {
+        TMark from;
+        std::int32_t root = -1;  // the shared blocks its runs name
+        std::int32_t body = -1;
+        std::u16string chars;
+        std::deque<TTextRun> runs;
+        std::deque<TBlock> blocks;
+    };
+    TTail TakeTail(TMark from);
+    // Puts `tail` back after the text, moved down by `dy` pixels.
+    void PutTail(TTail tail, int dy);
 
     [[nodiscard]] bool HasSelection() const { return anchor_ != focus_; }
     [[nodiscard]] std::pair<TTextPlace, TTextPlace> Selection() const { return {anchor_, focus_}; }
@@ -129,12 +150,6 @@ private:
     struct THit {
         TTextPlace place;
         int character = 0;  // the character under (or nearest) the point
-    };
-
-    // The runs inside a block: [first, end).
-    struct TBlock {
-        std::uint32_t first = 0;
-        std::uint32_t end = 0;
     };
 
     [[nodiscard]] std::u16string_view Text(const TTextRun& run) const;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -244,6 +245,13 @@ int TTableElement::render(int x, int y, int max_width, bool second_pass)
     if (!m_grid || m_grid->cols_count() == 0)
         return litehtml::el_table::render(x, y, max_width, second_pass);
     const int columns = m_grid->cols_count();
+    if (kept_.size() == static_cast<std::size_t>(columns)) {
+        std::vector<litehtml::css_length> widths(kept_.size());
+        for (std::size_t c = 0; c < kept_.size(); ++c)
+            widths[c].set_value(static_cast<float>(kept_[c]), litehtml::css_units_px);
+        SetColumnWidths(std::move(widths));
+        return litehtml::el_table::render(x, y, max_width, second_pass);
+    }
     // The engine gives each column (and its cells) the width the page
     // names when it builds the grid, before the first layout.
     if (declared_.empty())
@@ -367,6 +375,36 @@ void TTableElement::ReadRowsAgain()
             m_grid->add_cell(cell);
     }
     m_grid->finish();
+}
+
+std::vector<int> TTableElement::ColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int c = 0; m_grid && c < m_grid->cols_count(); ++c)
+        widths.push_back(m_grid->column(c).width);
+    return widths;
+}
+
+litehtml::uint_ptr TTableElement::ColumnFont(int column) const
+{
+    for (int r = m_grid ? m_grid->rows_count() - 1 : -1; r >= 0; --r)
+        if (litehtml::table_cell* cell = m_grid->cell(column, r); cell != nullptr && cell->el)
+            return cell->el->get_font();
+    return 0;
+}
+
+bool TTableElement::RowsAbut() const
+{
+    if (!m_grid || m_grid->rows_count() == 0)
+        return false;
+    int bottom = 0;
+    for (int r = 0; r < m_grid->rows_count(); ++r) {
+        const litehtml::table_row& row = m_grid->row(r);
+        if (row.top != bottom)
+            return false;
+        bottom = row.bottom;
+    }
+    return bottom == m_pos.height;
 }
 
 void TTableElement::PadCells(const litehtml::element::ptr& row, const std::string& style)

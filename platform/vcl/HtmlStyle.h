@@ -13,6 +13,7 @@
 #include <litehtml/el_table.h>
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace html {
@@ -67,6 +68,20 @@ public:
     // page is read).
     void ReadRowsAgain();
 
+    // A table laid out in pieces of its rows (see THtmlContainer's row
+    // table): each piece's table takes the columns' widths of the whole,
+    // in pixels, and lays its rows out in them.
+    void KeepColumnWidths(std::vector<int> widths) { kept_ = std::move(widths); }
+    // The columns' widths as laid out; empty before.
+    [[nodiscard]] std::vector<int> ColumnWidths() const;
+    // The font of the column's cell in the last row that has one, for the
+    // column's text (0 for none).
+    [[nodiscard]] litehtml::uint_ptr ColumnFont(int column) const;
+    // The rows' tops and bottoms lie one on the other from the table's
+    // content top to its bottom: nothing between, above or under them
+    // that a piece of the rows would repeat or lose.
+    [[nodiscard]] bool RowsAbut() const;
+
 private:
     // The engine spreads a table's width over its columns in rounded shares
     // that may add up to a pixel or so more than the table has. That excess
@@ -86,6 +101,7 @@ private:
     void SetColumnWidths(std::vector<litehtml::css_length> widths);
 
     std::vector<litehtml::css_length> declared_;  // the columns' widths as the page names them
+    std::vector<int> kept_;                       // the widths its pieces keep (KeepColumnWidths)
 };
 
 }  // namespace html

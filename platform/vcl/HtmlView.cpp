@@ -145,6 +145,11 @@ bool THtmlView::FirstPieceEndsIn(std::string_view start) const
     return html::PieceEnd(start, head, head, html::PieceBytes, read) < start.size() && read == html::TPieceEnd::Clean;
 }
 
+bool THtmlView::AddedBytesHoldACut(std::string_view added) const
+{
+    return container_->oneDocument_ || html::NextCut(added, 0) < added.size();
+}
+
 int THtmlView::ChangedFrom() const
 {
     return container_->changedFrom_;

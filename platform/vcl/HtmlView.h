@@ -117,6 +117,10 @@ public:
     // past them (one big table), which laid out from its start would be
     // laid out again whole when the rest came.
     [[nodiscard]] bool FirstPieceEndsIn(std::string_view start) const;
+    // Whether bytes a page gained, `added`, hold a place to cut it: bytes
+    // with none (the rows of an order page read after its header) are
+    // read whole before they are laid out, as a start with none is.
+    [[nodiscard]] bool AddedBytesHoldACut(std::string_view added) const;
     // Where the last Load, LoadMore or new layout changed the picture: the
     // page's y from which it is to be painted again (0 for a new page or
     // layout, or a selection that changed; INT_MAX when nothing changed; the

@@ -350,6 +350,48 @@ TEST_F(TicketPagesTest, StrategyTypeAndStatusFilters)
     EXPECT_EQ(ids(), std::vector<std::string>{Cell("3")});
 }
 
+// Each page runs its statement as written, the order clause on its one time
+// column; the strategy condition, bound, comes in front of the join.
+TEST_F(TicketPagesTest, EachPageRunsItsStatementAsWritten)
+{
+    // The statement each query last ran (a bound value shows as "?").
+    std::vector<std::string> run;
+    const auto write = [&run](void (TMainForm::*writer)(), TQuery* query) {
+        (MainForm->*writer)();
+        run.push_back(query->FinalSQL());
+    };
+    // 7 days and 1 month back from 31 March 2026 10:00:00.
+    const std::int32_t weekAgo = FileDate(2026, 3, 24, 10, 0, 0);
+    const std::int32_t monthAgo = FileDate(2026, 2, 28, 10, 0, 0);
+    MainForm->dateCB->SetItemIndex(1);
+    MainForm->liveDateCB->SetItemIndex(3);
+    MainForm->liveStrategyTypeCB->SetItemIndex(1);
+    write(&TMainForm::WritePendingPage, MainForm->pendingQuery);
+    write(&TMainForm::WriteLivePage, MainForm->liveQuery);
+    write(&TMainForm::WriteDeletedPage, MainForm->deletedQuery);
+    write(&TMainForm::WriteCompletedPage, MainForm->completedQuery);
+    const std::vector<std::string> expected = {
+        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and t.strategy_id=s.strategy_id "
+        "and s.status=1  AND t.beta_flag = '0'  order by t.expiry_date desc",
+        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='LIVE' and t.strategy_id=s.strategy_id and "
+        "s.status=1  AND t.beta_flag = '1'  order by t.expiry_date desc",
+        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='DELETED' AND t.last_updated >= " +
+            std::to_string(weekAgo) +
+            " and s.strategy_id=t.strategy_id and s.status=1  AND t.beta_flag = '0'  order by t.last_updated desc",
+        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='COMPLETED' AND t.entry_date >= " +
+            std::to_string(monthAgo) +
+            " and t.strategy_id=s.strategy_id and s.status=1 AND t.beta_flag = '0'  order by t.entry_date desc",
+    };
+    EXPECT_EQ(run, expected);
+    run.clear();
+    MainForm->FillStrategyComboBoxes();
+    MainForm->pendingStrategyCB->SetItemIndex(MainForm->pendingStrategyCB->Items()->IndexOf("Trend Rider"));
+    write(&TMainForm::WritePendingPage, MainForm->pendingQuery);
+    EXPECT_EQ(run.back(), "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and "
+                          "t.strategy_name=?  and t.strategy_id=s.strategy_id and s.status=1  AND t.beta_flag = '0'  "
+                          "order by t.expiry_date desc");
+}
+
 TEST_F(TicketPagesTest, TheCancelledPageGoesBackByDaysAndCalendarMonths)
 {
     // Now is 31 March 10:00: "1 day" reaches 30 March 10:00, "1 month" the
@@ -977,7 +1019,7 @@ TEST_F(TicketNoticeTest, EveryPageANoticeTouchesIsWhatAWholeRebuildWrites)
              add(30, 1, trendRider);
              update(999, 0, trendRider);
          }},
-        {"updates move tickets between the pages, among equal times in the order stored",
+        {"updates move tickets between the pages, among equal times by ticket number",
          [&] {
              update(1, 1, trendRider);
              update(10, 2, trendRider);
@@ -1089,6 +1131,37 @@ TEST_F(TicketNoticeTest, TheShownPageShowsAChangedRowWhereTheUserLeftIt)
     MainForm->WritePendingPage();
     EXPECT_TRUE(updated == shownText()) << "as a whole rebuild shows it";
     MainForm->loggedIn = false;
+}
+
+// Tickets of one time are listed by number, whatever order they were stored
+// in, and a ticket a notice changes keeps its place among them.
+TEST_F(TicketNoticeTest, TicketsOfOneTimeKeepTheirOrderAcrossANotice)
+{
+    const std::int32_t expiry = FileDate(2026, 4, 2, 17, 30, 4);
+    for (const int id : {5, 3, 9, 7})
+        Add({.id = id, .expiry = expiry});
+    Add({.id = 1, .expiry = FileDate(2026, 4, 1, 9, 0, 0)});
+    Add({.id = 8, .expiry = FileDate(2026, 4, 3, 9, 0, 0)});
+    const auto ids = [this] {
+        std::vector<std::string> found;
+        for (const auto& row : Rows("pending-tickets.html", "pending"))
+            found.push_back(row[0]);
+        return found;
+    };
+    const std::vector<std::string> listed = {Cell("8"), Cell("3"), Cell("5"), Cell("7"), Cell("9"), Cell("1")};
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"result", "1"}}));
+    EXPECT_EQ(ids(), listed);
+    for (const char* id : {"5", "3"})
+        MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", std::stoi(id), 0,
+                                                              {{"strategy_id", "1"},
+                                                               {"strategy_name", "Trend Rider"},
+                                                               {"expiry_date", "2/4/2026 17:30:04"},
+                                                               {"target1", "1.2390"}}));
+    const std::string updated = Read("pending-tickets.html");
+    EXPECT_EQ(ids(), listed);
+    EXPECT_EQ(Rows("pending-tickets.html", "pending")[1][6], Cell("1.2390"));
+    MainForm->WritePendingPage();
+    EXPECT_TRUE(updated == Read("pending-tickets.html")) << "as a whole rebuild writes it";
 }
 
 // --- Announcements in the chat rooms -------------------------------------------------------------

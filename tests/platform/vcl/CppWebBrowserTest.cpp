@@ -514,9 +514,14 @@ TEST_F(CppWebBrowserTest, TheRestOfAPageIsLaidOutPieceAfterPieceUntilTheUserActs
 TEST_F(CppWebBrowserTest, APageOfOneLongTableIsLaidOutOnce)
 {
     // An order page: one table longer than what a navigation reads first,
-    // with no cut between its rows. Laid out from the file's start, it would
-    // be laid out again whole when the rest came; it is read whole and laid
-    // out once, when navigated to and when written anew and read again.
+    // with no cut of the body between its rows. Laid out from the file's
+    // start, it would be laid out again whole when the rest came; it is
+    // read whole and laid out once, by pieces of its rows (each under the
+    // page's head: a little more than its bytes, never twice as many), when
+    // navigated to and when written anew and read again.
+    const auto once = [](std::size_t laidOut, std::size_t bytes) {
+        return laidOut >= bytes && laidOut < bytes * 3 / 2;
+    };
     const auto pageOf = [](const char* word) {
         std::string page = "<html><head>" + PageStyle + "</head><body>\r\n<table>\r\n";
         for (int i = 0; i < 2000; ++i)
@@ -529,14 +534,14 @@ TEST_F(CppWebBrowserTest, APageOfOneLongTableIsLaidOutOnce)
     std::size_t before = browser->LaidOutBytes();
     browser->Navigate(AnsiToWide(path));
     Pump();
-    EXPECT_EQ(browser->LaidOutBytes() - before, page.size());
+    EXPECT_PRED2(once, browser->LaidOutBytes() - before, page.size());
     ExpectReadWhole(page);
     page = pageOf("ticket");
     Write("orders.html", page);
     before = browser->LaidOutBytes();
     browser->Refresh2(REFRESH_COMPLETELY);
     Pump();
-    EXPECT_EQ(browser->LaidOutBytes() - before, page.size());
+    EXPECT_PRED2(once, browser->LaidOutBytes() - before, page.size());
     ExpectReadWhole(page);
 }
 

@@ -1357,12 +1357,14 @@ TEST(HtmlViewResults, ARowChangedAnywhereInTheTableShowsWhatTheNewPageReadAfresh
 // as the program writes it and closed as other pages do.
 TEST(HtmlViewResults, ALongTableReloadedWithAFewRowsChangedReadsOnlyThoseRows)
 {
-    // A row as the order pages write one, with a small table inside a cell.
+    // A row as the order pages write one, with a small table inside a cell
+    // (its second, the row's cells as many as the others').
     const auto nested = [](int ticket) {
         std::string row = ResultsRow(ticket);
-        row.insert(row.find("</TD>") + 5,
-                   "\r\n<TD class='data'><table border=0 cellpadding=0 cellspacing=0><tr><td>B</td><td>Buy</td>"
-                   "</tr></table></TD>");
+        const std::size_t second = row.find("<TD", row.find("</TD>"));
+        row.replace(second, row.find("</TD>", second) + 5 - second,
+                    "<TD class='data'><table border=0 cellpadding=0 cellspacing=0><tr><td>B</td><td>Buy</td>"
+                    "</tr></table></TD>");
         return row;
     };
     struct Case {
@@ -1420,11 +1422,11 @@ TEST(HtmlViewResults, ALongTableReloadedWithAFewRowsChangedReadsOnlyThoseRows)
     }
 }
 
-// Rows read into the kept table keep the documents they were read in, so a
-// page reloaded notice after notice is read afresh once in so many reloads,
-// which leaves one document again: its memory does not grow with the
-// notices.
-TEST(HtmlViewResults, ATableReloadedNoticeAfterNoticeIsReadAfreshOnceInSoMany)
+// A page reloaded notice after notice keeps its pieces of rows before
+// each change and lays out again only those from the change on that are
+// shown: it is never read afresh, and keeps no document of its rows, so its
+// memory does not grow with the notices.
+TEST(HtmlViewResults, ATableReloadedNoticeAfterNoticeIsNeverReadAfresh)
 {
     std::vector<std::string> rows;
     for (int ticket = 320; ticket > 100; --ticket)
@@ -1436,11 +1438,80 @@ TEST(HtmlViewResults, ATableReloadedNoticeAfterNoticeIsReadAfreshOnceInSoMany)
         rows[notice % 7] = ResultsRow(1000 + static_cast<int>(notice));
         const std::string page = ResultsPage(rows);
         view->Load(page, "/pages/pending.html", true);
-        if (view->LastLayoutBytes() > page.size() / 2)
+        if (view->LastLayoutBytes() > page.size() / 8)
             afresh.push_back(notice);
     }
-    EXPECT_EQ(afresh, std::vector<std::size_t>{html::MaxRowDocuments});
+    EXPECT_EQ(afresh, std::vector<std::size_t>{});
     ExpectThePageLaidOutWhole(*view, ResultsPage(rows), 400);
+}
+
+// An order page of a busy week: one long table whose columns' widths come
+// from rows anywhere in it (a heading, a wide pair far down, a cell with a
+// small table inside). It is laid out by pieces of rows, the first screen
+// first: a fraction of its bytes, and what is laid out grows with what is
+// shown. The pieces show what the table laid out whole shows: the same
+// columns, the same picture at every place, the same height and text, and
+// a selection dragged across many pieces copies the same text.
+TEST(HtmlViewResults, ALongTableIsLaidOutByPiecesOfRowsFirstScreenFirstWithTheColumnsOfTheWholeTable)
+{
+    const auto row = [](int ticket) {
+        std::string text = ResultsRow(ticket, ticket == 137 ? "EURUSD, GBPUSD and USDCHF" : "EURUSD");
+        // Its last cell a small table.
+        if (ticket % 5 == 0)
+            text.replace(text.rfind("<TD"), text.rfind("</TR>") - text.rfind("<TD"),
+                         "<TD class='data'><table width=100% border=0 cellpadding=0 cellspacing=0><tr><td "
+                         "width=12>B</td><td class='data'>Buy</td></tr></table></TD>\r\n");
+        return text;
+    };
+    std::vector<std::string> rows;
+    for (int ticket = 500; ticket > 100; --ticket)
+        rows.push_back(row(ticket));
+    rows[0].replace(rows[0].find("<TR>"), 4, "<TR><!-- the newest -->");
+    std::string page = ResultsPage(rows);
+    for (const std::size_t width : {400, 640}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        auto view = PageView(false, static_cast<int>(width));
+        view->Load(page, "/pages/pending.html");
+        EXPECT_LT(view->LastLayoutBytes(), page.size() / 10) << "the first screen";
+        EXPECT_FALSE(view->LaidOutWhole());
+        // Scrolled down a little: a few rows more.
+        (void)Picture(*view, 400, static_cast<int>(width));
+        EXPECT_LT(view->LaidOutBytes(), page.size() / 5);
+        EXPECT_FALSE(view->LaidOutWhole());
+        auto whole = PageView(true, static_cast<int>(width));
+        whole->Load(page, "/pages/pending.html");
+        // A drag from the third row to the 300th, as the two views lay it
+        // out (the view in pieces reaches the rows it crosses).
+        for (THtmlView* v : {view.get(), whole.get()}) {
+            v->SelectFrom(20, 60);
+            v->SelectTo(120, 300 * 14);
+        }
+        EXPECT_EQ(Text(*view), Text(*whole));
+        EXPECT_GT(Text(*view).size(), 200u * 20);
+        view->ClearSelection();
+        whole->ClearSelection();
+        for (const int scroll : {0, 57, 1000, 2345, 4000}) {
+            SCOPED_TRACE("scrolled down " + std::to_string(scroll));
+            EXPECT_TRUE(Picture(*view, scroll, static_cast<int>(width)) ==
+                        Picture(*whole, scroll, static_cast<int>(width)));
+        }
+        ExpectTheSamePage(*view, *whole, static_cast<int>(width));
+        // Notices: a row in the middle changed, taller, then one added at
+        // the top. Only the piece each is in is laid out again; those after
+        // it move down, and the page shows what the new page laid out whole
+        // shows.
+        std::vector<std::string> changed = rows;
+        const auto notice = [&](const std::function<void()>& change) {
+            change();
+            const std::string next = ResultsPage(changed);
+            view->Load(next, "/pages/pending.html", true);
+            EXPECT_LT(view->LastLayoutBytes(), page.size() / 10);
+            EXPECT_TRUE(view->LaidOutWhole()) << "the rows after the change kept";
+            ExpectThePageLaidOutWhole(*view, next, static_cast<int>(width));
+        };
+        notice([&] { changed[200] = row(300).replace(row(300).find("EURUSD"), 6, "EURUSD<br>GBPUSD"); });
+        notice([&] { changed.insert(changed.begin(), row(501)); });
+    }
 }
 
 TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
@@ -1473,5 +1544,48 @@ TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
             starts.push_back(start - 1000);
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(std::string_view(c.stretch).substr(rows.tag - 1000, rows.tagEnd - rows.tag).substr(0, 6), "<table");
+    }
+}
+
+// The rows of a long table taken as written read as the engine's reader
+// reads them, or are left to it: never other rows, cells or texts.
+TEST(HtmlPieces, RowsTakenAsWrittenAreTheRowsTheReaderReads)
+{
+    const std::string head = "<html><head></head><body>";
+    const std::string rows = "<TR valign=center bgcolor='#BCF6BB'>\r\n<TD class='data'>1 &amp; 2</TD>\r\n"
+                             "<TD class='data'><table width=100%><TR><TD width=30><img src='a>b'></TD><TD>Buy</TD>"
+                             "</TR></table></TD>\r\n</TR>\r\n<tr><td>x</td><td>y<br>z</td></tr>\r\n";
+    const struct {
+        std::string body;
+        bool plain;  // taken as written
+    } cases[] = {
+        {"<h1>x</h1>\r\n<table>\r\n" + rows, true},
+        {"<table>\r\n" + rows + "</table>\r\n</body>\r\n</html>\r\n", true},
+        {"<table>" + rows + "</table><p>after</p>", false},
+        {"<table>" + rows + "<tr><td>a</td>stray</tr>", false},
+        {"<table>" + rows + "<tr><td>a<!-- x --></td></tr>", false},
+        {"<table>" + rows + "<tr><td>a</td></tr><!-- x -->", false},
+        {"<table>" + rows + "<tr><td colspan=2>a</td></tr>", false},
+        {"<table>" + rows + "<tr><td>a<td>b</td></tr>", false},
+        {"<table>" + rows + "<tr><td>a</td><td>b", false},
+        {"<table>" + rows + "<tr><td><script>x</script></td></tr>", false},
+        {"<table>" + rows + "<tr><td title=it's>a</td></tr>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string source = head + c.body;
+        html::TTableRows scanned;
+        html::TRowCells scannedTexts;
+        ASSERT_EQ(html::ScanTableRows(source, head.size(), scanned, scannedTexts), c.plain);
+        if (!c.plain)
+            continue;
+        html::TTableRows read;
+        html::TRowCells readTexts;
+        ASSERT_TRUE(
+            html::ReadTableRows(head, std::string_view(source).substr(head.size()), head.size(), read, &readTexts));
+        EXPECT_EQ(scanned.tag, read.tag);
+        EXPECT_EQ(scanned.tagEnd, read.tagEnd);
+        EXPECT_EQ(scanned.starts, read.starts);
+        EXPECT_EQ(scannedTexts, readTexts);
     }
 }

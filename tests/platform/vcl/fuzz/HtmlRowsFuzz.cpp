@@ -1,7 +1,8 @@
 // A long table's page read again with arbitrary bytes in place of one of
 // its rows, as a notice rewrites an order page, then with the row as it
-// was: the view replaces the rows in the table it keeps where the bytes
-// make rows alone, and reads the page afresh where they do not. The
+// was: the view keeps its pieces of rows before the change and moves those
+// after it where the bytes make rows alone (taken as written or read by the
+// engine's reader), and reads the page afresh where they do not. The
 // contract: never crash, never hang, and the elements the rows were read
 // in live as long as the table that took them.
 #include <cstddef>

@@ -1,0 +1,333 @@
+// THtmlContainer: a page that ends in one long table of rows (an order
+// page) laid out by pieces of its rows, with the columns of the whole
+// table (see "A table laid out by pieces of its rows" in HtmlContainer.h).
+#include "platform/vcl/HtmlContainer.h"
+
+#include "platform/vcl/HtmlStyle.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace html {
+
+namespace {
+
+// How many rows, the widest by their text, each column's width is read
+// from: two, as the text's width is reckoned glyph by glyph, which may put
+// a row a pixel from where its laid-out words put it.
+constexpr std::size_t kWidestRows = 2;
+
+// The table that ends the body of `document`, when the view made it.
+TTableElement* LastTable(const litehtml::document& document)
+{
+    const litehtml::element::ptr root = const_cast<litehtml::document&>(document).root();
+    litehtml::element::ptr body;
+    for (std::size_t i = 0; root && i < root->get_children_count(); ++i)
+        if (const litehtml::element::ptr child = root->get_child(static_cast<int>(i)); child->is_body())
+            body = child;
+    TTableElement* table = nullptr;
+    for (std::size_t i = 0; body && i < body->get_children_count(); ++i)
+        if (auto* element = dynamic_cast<TTableElement*>(body->get_child(static_cast<int>(i)).get()))
+            table = element;
+    return table;
+}
+
+}  // namespace
+
+int THtmlContainer::TextWidth(std::string_view text, litehtml::uint_ptr font)
+{
+    auto [at, made] = advances_.try_emplace(font);
+    std::array<int, 128>& advance = at->second;
+    if (made)
+        advance.fill(-1);
+    int width = 0;
+    bool space = false;
+    bool started = false;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 128) {
+            // Beyond ASCII: the text measured whole.
+            const std::string whole(text);
+            return text_width(whole.c_str(), font);
+        }
+        if (std::isspace(byte) != 0) {
+            space = started;
+            continue;
+        }
+        const auto glyph = [&](unsigned char c) {
+            if (advance[c] < 0) {
+                const char one[2] = {static_cast<char>(c), 0};
+                advance[c] = text_width(one, font);
+            }
+            return advance[c];
+        };
+        if (space)
+            width += glyph(' ');
+        space = false;
+        started = true;
+        width += glyph(byte);
+    }
+    return width;
+}
+
+litehtml::document::ptr THtmlContainer::LayOutTableRows(std::string_view page, const TTableRows& table,
+                                                        std::string_view rows, bool withStart,
+                                                        const std::vector<int>* widths, TTableElement*& element)
+{
+    const std::string_view head = page.substr(0, headEnd_);
+    // The first piece holds the body's start, the table's start tag in it;
+    // the others the tag alone before their rows.
+    const std::string_view start = withStart ? page.substr(headEnd_, table.starts.front() - headEnd_)
+                                             : page.substr(table.tag, table.tagEnd - table.tag);
+    std::string text;
+    text.reserve(head.size() + start.size() + rows.size());
+    text.append(head).append(start).append(rows);
+    laidOut_ += text.size();
+    laidOutAll_ += text.size();
+    spent_ += text.size();
+    litehtml::document::ptr document = litehtml::document::createFromUTF8(text.c_str(), this, &SharedContext());
+    element = LastTable(*document);
+    if (element == nullptr)
+        return nullptr;
+    if (widths != nullptr)
+        element->KeepColumnWidths(*widths);
+    document->render(std::max(viewWidth_, 1));
+    return document;
+}
+
+std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::string_view page, const TRowTable* before)
+{
+    if (page.size() - headEnd_ < KeptPieceBytes)
+        return std::nullopt;
+    TRowTable found;
+    TRowCells cells;
+    // The rows as written, at the cost of a look at them; else as the
+    // engine's reader reads them.
+    if ((!ScanTableRows(page, headEnd_, found.rows, cells) &&
+         !ReadTableRows(page.substr(0, headEnd_), page.substr(headEnd_), headEnd_, found.rows, &cells)) ||
+        found.rows.Count() < 2 || found.rows.starts.front() < found.rows.tagEnd)
+        return std::nullopt;
+    // The fonts of the columns' cells, from the table's first rows (a page
+    // read again has the same head: its fonts stay).
+    const std::size_t columns = cells.front().size();
+    if (before != nullptr && before->fonts.size() == columns) {
+        found.fonts = before->fonts;
+    } else {
+        const std::vector<std::size_t>& starts = found.rows.starts;
+        TTableElement* table = nullptr;
+        const litehtml::document::ptr document =
+            LayOutTableRows(page, found.rows, page.substr(starts[0], starts[2] - starts[0]), true, nullptr, table);
+        if (!document)
+            return std::nullopt;
+        for (std::size_t c = 0; c < table->ColumnWidths().size(); ++c)
+            found.fonts.push_back(table->ColumnFont(static_cast<int>(c)));
+    }
+    if (!Measure(found, cells, 0) || !TakeWidths(page, found, before))
+        return std::nullopt;
+    return found;
+}
+
+std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadChangedRowTable(std::string_view bytes,
+                                                                             std::size_t& unchanged)
+{
+    TRowChange change;
+    TRowCells texts;
+    const TRowTable& before = *rowTable_;
+    unchanged = source_.size();
+    if (!ReadChangedRows(source_, bytes, headEnd_, before.rows, change, &texts) ||
+        MayChangeThePage(bytes.substr(change.from, change.to - change.from)))
+        return ReadRowTable(bytes, &before);
+    unchanged = before.rows.starts[change.last];
+    // The rows before the change, the new ones, and those after, moved by
+    // what the change added.
+    TRowTable found;
+    found.fonts = before.fonts;
+    const std::vector<std::size_t>& starts = before.rows.starts;
+    const auto first = static_cast<std::ptrdiff_t>(change.first);
+    const auto last = static_cast<std::ptrdiff_t>(change.last);
+    found.rows.tag = before.rows.tag;
+    found.rows.tagEnd = before.rows.tagEnd;
+    found.rows.starts.assign(starts.begin(), starts.begin() + first);
+    found.rows.starts.insert(found.rows.starts.end(), change.added.starts.begin(), change.added.starts.end());
+    for (auto at = starts.begin() + last; at != starts.end(); ++at)
+        found.rows.starts.push_back(*at + bytes.size() - source_.size());
+    found.measured.assign(before.measured.begin(), before.measured.begin() + first);
+    if (!Measure(found, texts, found.measured.size()))
+        return std::nullopt;
+    found.measured.insert(found.measured.end(), before.measured.begin() + last, before.measured.end());
+    if (found.rows.Count() < 2 || !TakeWidths(bytes, found, &before))
+        return std::nullopt;
+    return found;
+}
+
+bool THtmlContainer::Measure(TRowTable& found, const TRowCells& texts, std::size_t at)
+{
+    const std::size_t columns = found.fonts.size();
+    found.measured.resize(at);
+    for (const std::vector<std::string>& row : texts) {
+        // Every row has a cell in every column: a piece's table has the
+        // columns of the whole.
+        if (row.size() != columns)
+            return false;
+        std::vector<int>& widths = found.measured.emplace_back(columns, 0);
+        for (std::size_t c = 0; c < columns; ++c)
+            if (found.fonts[c] != 0)
+                widths[c] = TextWidth(row[c], found.fonts[c]);
+    }
+    return true;
+}
+
+bool THtmlContainer::TakeWidths(std::string_view page, TRowTable& found, const TRowTable* before)
+{
+    const std::size_t columns = found.fonts.size();
+    const std::vector<std::size_t>& starts = found.rows.starts;
+    // Each column's widest rows by their text: with the first rows (a
+    // heading) they give the columns the widths all the rows give them.
+    std::vector<std::vector<std::pair<int, std::size_t>>> widest(columns);
+    for (std::size_t row = 0; row < found.measured.size(); ++row) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::vector<std::pair<int, std::size_t>>& best = widest[c];
+            const int width = found.measured[row][c];
+            if (best.size() == kWidestRows && width <= best.back().first)
+                continue;
+            if (best.size() == kWidestRows)
+                best.pop_back();
+            best.insert(std::upper_bound(best.begin(), best.end(), std::pair{width, row},
+                                         [](const auto& a, const auto& b) { return a.first > b.first; }),
+                        {width, row});
+        }
+    }
+    std::vector<std::size_t> picked = {0, 1};
+    for (const auto& best : widest)
+        for (const auto& [width, row] : best)
+            picked.push_back(row);
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    found.widest.clear();
+    for (const std::size_t row : picked)
+        found.widest.append(page.substr(starts[row], starts[row + 1] - starts[row]));
+    // The same rows as before give the same widths.
+    if (before != nullptr && found.widest == before->widest &&
+        page.substr(headEnd_, starts.front() - headEnd_) ==
+            std::string_view(source_).substr(headEnd_, before->rows.starts.front() - headEnd_)) {
+        found.widths = before->widths;
+        return true;
+    }
+    // The rows must lie one on the other in the table, as pieces place
+    // them.
+    TTableElement* table = nullptr;
+    const litehtml::document::ptr document = LayOutTableRows(page, found.rows, found.widest, true, nullptr, table);
+    if (!document || !table->RowsAbut() || table->margin_top() != 0 || table->margin_bottom() != 0 ||
+        table->ColumnWidths().size() != columns)
+        return false;
+    found.widths = table->ColumnWidths();
+    return true;
+}
+
+bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit)
+{
+    const std::size_t budget = 3 * source_.size() + 65536;
+    const TTableRows& rows = rowTable_->rows;
+    const std::vector<std::size_t>& starts = rows.starts;
+    const std::size_t count = rows.Count();
+    const std::size_t at = LaidTo();
+    const bool first = pieces_.Empty();
+    // The rows from `at` on, `pieceBytes` of them or more (a screen's rows
+    // are a few kilobytes: pieces of rows are smaller than others); the
+    // last piece takes the rest of the page.
+    const std::size_t bytes = std::max<std::size_t>(pieceBytes / 4, 1024);
+    std::size_t next =
+        first ? 1 : static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin()) + 1;
+    while (next < count && starts[next] < at + bytes && starts[next] < limit)
+        ++next;
+    const std::size_t end = next < count ? starts[next] : source_.size();
+    const std::size_t from = first ? starts.front() : at;
+    TTableElement* table = nullptr;
+    const litehtml::document::ptr document = LayOutTableRows(
+        source_, rows, std::string_view(source_).substr(from, end - from), first, &rowTable_->widths, table);
+    TPiece piece;
+    if (!document || !TakePiece(document, at, end, TPieceEnd::Clean, piece) || !table->RowsAbut())
+        return false;
+    changedFrom_ = std::min(changedFrom_, piece.top + (piece.inked ? std::min(piece.ink.top(), 0) : 0));
+    pieces_.Add(std::move(piece));
+    return spent_ <= budget;
+}
+
+bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned)
+{
+    if (!loaded_ || !rowTable_ || url != pageUrl_ || live_ || oneDocument_ || EndApart() || toCome_ != 0 ||
+        !decoding_.Identity() || !TPageDecoding(bytes).Identity() || bytes.size() <= headEnd_ ||
+        bytes.substr(0, headEnd_) != std::string_view(source_).substr(0, headEnd_))
+        return false;
+    const std::size_t laidOut = laidOut_;
+    laidOut_ = 0;
+    spent_ = 0;
+    std::size_t unchanged = 0;
+    std::optional<TRowTable> table = ReadChangedRowTable(bytes, unchanged);
+    if (!table) {
+        laidOut_ = laidOut;
+        return false;
+    }
+    // The pieces that end before the first byte changed stay, when the
+    // columns keep their widths; those the change reaches are laid out
+    // again, and those after it (their rows unchanged) move.
+    const std::string_view old = source_;
+    const std::size_t most = std::min(old.size(), bytes.size());
+    const auto same = static_cast<std::size_t>(
+        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(most), bytes.begin()).first - old.begin());
+    const bool sameWidths = table->widths == rowTable_->widths;
+    const std::vector<TPiece>& pieces = pieces_.Pieces();
+    std::size_t tailFrom = pieces.size();
+    while (sameWidths && unchanged < old.size() && tailFrom > 0 && pieces[tailFrom - 1].begin >= unchanged &&
+           pieces[tailFrom - 1].begin > same)
+        --tailFrom;
+    const auto moved = static_cast<std::ptrdiff_t>(bytes.size()) - static_cast<std::ptrdiff_t>(old.size());
+    THtmlPieceList::TTail tail;
+    TPageText::TTail tailText;
+    if (tailFrom < pieces.size()) {
+        tailText = text_.TakeTail(pieces[tailFrom].text);
+        tail = pieces_.TakeTail(tailFrom);
+    }
+    int changed = INT_MAX;
+    while (!pieces_.Empty() && (!sameWidths || pieces_.Last().end > same || pieces_.Last().end >= old.size())) {
+        changed = pieces_.Last().top;
+        DropLastPiece();
+    }
+    rowTable_ = std::move(table);
+    if (owned != nullptr)
+        source_.swap(*owned);
+    else
+        source_.assign(bytes);
+    changedFrom_ = pieces_.Empty() ? 0 : std::min(changed, Height());
+    if (!tail.pieces.empty()) {
+        // The rows between, laid out again up to the first piece that moves.
+        const std::size_t to = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(tail.pieces.front().begin) + moved);
+        while (LaidTo() < to)
+            if (!AddRows(PieceBytes, to)) {
+                Layout();
+                return true;
+            }
+        if (LaidTo() != to) {
+            Layout();
+            return true;
+        }
+        const TPiece& above = pieces_.Last();
+        const TPiece& below = tail.pieces.front();
+        const int dy = above.top + above.bodyTop + above.height - below.bodyTop - below.top;
+        const TPageText::TMark mark = text_.Mark();
+        const std::ptrdiff_t runs =
+            static_cast<std::ptrdiff_t>(mark.runs) - static_cast<std::ptrdiff_t>(tailText.from.runs);
+        const std::ptrdiff_t blocks =
+            static_cast<std::ptrdiff_t>(mark.blocks) - static_cast<std::ptrdiff_t>(tailText.from.blocks);
+        text_.PutTail(std::move(tailText), dy);
+        pieces_.PutTail(std::move(tail), dy, moved, runs, blocks);
+        return true;
+    }
+    // The first screen, as a page loaded has it.
+    if (!AddPiecesTo(std::max(viewHeight_, 1), PieceBytes))
+        Layout();
+    return true;
+}
+
+}  // namespace html
