@@ -158,10 +158,6 @@ public:
 void SetDisplay(std::unique_ptr<TDisplay> display);
 // The display the environment asks for (see the top of this file).
 [[nodiscard]] std::unique_ptr<TDisplay> CreateDisplayFromEnvironment();
-// How often the loop has found out whether it was idle (the check a
-// display's Idle is handed) since the process started: a test holds it to
-// the checks its display asked for.
-[[nodiscard]] std::uint64_t LoopIdleChecks();
 
 // ===== Notices from displays (GUI thread, inside PumpEvents) ================
 

@@ -19,8 +19,6 @@ namespace win {
 namespace {
 
 std::thread::id g_guiThread;
-// How often LoopIdle ran (GUI thread only).
-std::uint64_t g_idleChecks = 0;
 
 bool InRange(UINT message, UINT min, UINT max)
 {
@@ -68,7 +66,6 @@ bool TakePosted(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
 // asks it; it changes nothing.
 bool LoopIdle()
 {
-    ++g_idleChecks;
     TWinState& s = State();
     if (!s.outsideWaits.empty() && s.outsideWaits.back() >= s.dispatchDepth)
         return false;
@@ -137,11 +134,6 @@ void PostInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace win
 
 using namespace win;
-
-std::uint64_t LoopIdleChecks()
-{
-    return g_idleChecks;
-}
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -56,6 +56,10 @@ namespace {
 using commandserver::AddPair;
 using commandserver::Record;
 
+// The one box an administrator without a database account of his own sees.
+constexpr const char* kNoPermission =
+    "Marrowgate|You do not have permission to connect to the server - please contact the system administrator";
+
 // The bytes as hexadecimal digits.
 AnsiString Hex(const std::string& bytes)
 {
@@ -858,29 +862,22 @@ TEST_F(LoginTest, AFailedVersionCheckLeavesTheLoginStandingWithoutInitialisation
     EXPECT_FALSE(Application->Terminated());
 }
 
-// A login the service accepted keeps its member online there until it is
-// logged out: a program that ends after it, whatever ended it, logs the
-// session out once (EndProgram, at the end of the program's run).
-//
 // An administrator whose database account is missing: the service takes the
 // login, the program cannot reach the database with it. The permission
 // message is the start-up's end: one box, no step of the initialisation after
 // it (no members online, no tickets, no settings, no strategies, no
 // preferences asked for), the main window never shown, the program ended.
-TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionOut)
+// (Its session is logged out by the program's own end, below.)
+TEST_F(LoginTest, ThePermissionMessageEndsTheStartUp)
 {
     AcceptDisclaimerBefore();
     Sql("insert into user_tbl set user_type=1, forename='New', surname='Admin', username='newadmin', "
         "password='newadmin1', account_status=1, mg_enabled=1, mt4_enabled=0");
     LocalSql("insert into ticket_tbl (ticket_id, state) values (77, 'LIVE')");
-    const auto online = [this] {
-        return OtherClientRows("select username from user_tbl where login_status=1 order by user_id", {"username"});
-    };
     LoginAs("newadmin", "newadmin1");
     ShowMainWindow();
     ASSERT_TRUE(Application->Terminated());
-    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|You do not have permission to connect to the server "
-                                                  "- please contact the system administrator"});
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{kNoPermission});
     EXPECT_EQ(Bodies(), std::vector<std::string>{"command=login&username=newadmin&session_id=" + MainForm->sessionId +
                                                  "&password=newadmin1&reconnect_flag=0"});
     EXPECT_EQ(LocalRows("select ticket_id from ticket_tbl", {"ticket_id"}), std::vector<std::string>{"77"});
@@ -891,38 +888,74 @@ TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionO
     // Not logged as a good login.
     for (const std::string& line : LogLines())
         EXPECT_FALSE(line.starts_with("TLoginForm::CommandLogin")) << line;
-    EXPECT_EQ(online(), std::vector<std::string>{"newadmin"});
-    const std::size_t before = Bodies().size();
-
-    EndProgram();
-    EXPECT_EQ(BodiesSince(before),
-              std::vector<std::string>{"command=logout&username=newadmin&session_id=" + MainForm->sessionId});
-    EXPECT_TRUE(online().empty());
-    // Once: a second end (File > Exit, the window's close) posts nothing.
-    MainForm->Exit1Click(nullptr);
-    EndProgram();
-    EXPECT_EQ(Bodies().size(), before + 1);
 }
 
-// A disabled account's login is refused and the service holds no session
-// for it: the program's end, after the login window was closed, logs out
-// nothing.
-TEST_F(LoginTest, ARefusedLoginLeavesNothingToLogOut)
+// A login the service accepted keeps its member online there until it is
+// logged out: a program that ends after it, whatever ended it, logs the
+// session out once (the end of the program's own run, RunMarrowgate), and
+// one whose login was refused logs out nothing. Each case runs the whole
+// program as its main does.
+TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionOutOnce)
 {
     AcceptDisclaimerBefore();
+    Sql("insert into user_tbl set user_type=1, forename='New', surname='Admin', username='newadmin', "
+        "password='newadmin1', account_status=1, mg_enabled=1, mt4_enabled=0");
     Sql("update user_tbl set account_status=0 where username='testadmin'");
-    OnModal[LoginForm] = [] {
-        LoginForm->usernameEdit->SetText("testadmin");
-        LoginForm->passwordEdit->SetText("adminpass1");
-        LoginForm->loginButton->Click();
-        LoginForm->Close();
+    const auto online = [this] {
+        return OtherClientRows("select username from user_tbl where login_status=1 order by user_id", {"username"});
     };
-    ShowMainWindow();
-    ASSERT_TRUE(Application->Terminated());
-    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Server Error|Session ID / Username has been rejected!"});
-    EndProgram();
-    ASSERT_EQ(Bodies().size(), 1U);
-    EXPECT_TRUE(Bodies()[0].starts_with("command=login&username=testadmin&")) << Bodies()[0];
+    const struct {
+        const char* how;
+        const char* user;
+        const char* password;
+        bool closeMainWindow;  // the user closes the main window after the login
+        bool accepted;
+        const char* box;  // the one box shown, if any is checked
+    } cases[] = {
+        {"the program ends itself after the login", "newadmin", "newadmin1", false, true, kNoPermission},
+        {"the user closes the main window, which logs out", "testmember", "memberpass1", true, true, nullptr},
+        {"the login is refused and its window closed", "testadmin", "adminpass1", false, false,
+         "Server Error|Session ID / Username has been rejected!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::size_t before = Bodies().size();
+        const std::size_t dialogsBefore = Dialogs().size();
+        std::vector<std::string> onlineAfterLogin;
+        const int status = RunWholeProgram([&](TCustomForm& form) {
+            if (&form != LoginForm)
+                return;
+            LoginForm->usernameEdit->SetText(c.user);
+            LoginForm->passwordEdit->SetText(c.password);
+            LoginForm->loginButton->Click();
+            onlineAfterLogin = online();
+            if (c.closeMainWindow)
+                PostMessageA(MainForm->Handle(), WM_CLOSE, 0, 0);
+            if (!c.accepted)
+                LoginForm->Close();
+        });
+        EXPECT_EQ(status, 0);
+        const std::vector<std::string> bodies = BodiesSince(before);
+        ASSERT_FALSE(bodies.empty());
+        const std::string login = "command=login&username=" + std::string(c.user) + "&session_id=";
+        ASSERT_TRUE(bodies[0].starts_with(login)) << bodies[0];
+        const std::string session = bodies[0].substr(login.size(), bodies[0].find('&', login.size()) - login.size());
+        const auto logouts = std::count_if(bodies.begin(), bodies.end(),
+                                           [](const std::string& body) { return body.starts_with("command=logout"); });
+        if (c.accepted) {
+            EXPECT_EQ(onlineAfterLogin, std::vector<std::string>{c.user});
+            EXPECT_EQ(bodies.back(), "command=logout&username=" + std::string(c.user) + "&session_id=" + session);
+            EXPECT_EQ(logouts, 1);
+        } else {
+            EXPECT_TRUE(onlineAfterLogin.empty());
+            EXPECT_EQ(bodies.size(), 1U);
+        }
+        if (c.box != nullptr)
+            EXPECT_EQ(std::vector<std::string>(Dialogs().begin() + static_cast<std::ptrdiff_t>(dialogsBefore),
+                                               Dialogs().end()),
+                      std::vector<std::string>{c.box});
+        EXPECT_TRUE(online().empty());
+    }
 }
 
 TEST_F(LoginTest, AnExpertAdvisorOnlyAccountClosesTheLoginWindowItself)
@@ -960,8 +993,7 @@ TEST_F(LoginTest, TheCheckVersionRecordsStartUpEndsAtThePermissionMessage)
     MainForm->mgEnabled = 1;
     serverDM->DispatchCommand("CHECK-VERSION", Pairs({{"result", "0"}, {"version_update", "0"}}));
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|You do not have permission to connect to the server "
-                                                  "- please contact the system administrator"});
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{kNoPermission});
     EXPECT_TRUE(Bodies().empty());
     EXPECT_FALSE(MainForm->windowShown);
     EXPECT_FALSE(MainForm->disconnectTimer->Enabled());

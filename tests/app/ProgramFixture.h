@@ -45,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A program folder of that name under the temporary folder, with the theme
@@ -167,6 +168,30 @@ protected:
     {
         CreateApplicationObjects();
         PointServerModuleAt(Double(), Db());
+    }
+
+    // The whole program as its main runs it (RunMarrowgate: start, create,
+    // run the loop, end, stop) in place of the fixture's start, its server
+    // data module on the double as soon as it exists and `script` playing
+    // its modal windows (the globals name the run's own windows). Answers the
+    // exit code. The fixture's start is made again after it, for the test's
+    // end; the objects are not created again.
+    int RunWholeProgram(TModalScript script)
+    {
+        ClearModalScript();
+        StopProgram();
+        SetCreationObserver([this](const char* className) {
+            if (std::string_view(className) == "TNewUserForm")
+                PointServerModuleAt(Double(), Db());
+        });
+        SetModalScript(std::move(script));
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        const int status = RunMarrowgate();
+        SetCreationObserver(nullptr);
+        ClearModalScript();
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        StartProgram();
+        return status;
     }
 
     // The disclaimer accepted before, so the login window comes straight up.

@@ -1586,6 +1586,70 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
     }
 }
 
+// A page whose top tells little of its height (one-line blocks, then tall
+// ones of few bytes, or the reverse): the thumb dragged into the middle of
+// the estimate shows what the page shows there once laid out, End shows its
+// end, and the rest laid out while the loop idles leaves on the screen what
+// was there, the bar sized by the page's true height; Ctrl+A copies the
+// whole page's text.
+TEST_F(CppWebBrowserSelectionTest, APageWhoseHeightTheTopMisjudgesKeepsWhatTheThumbAndEndShowedOnceLaidOut)
+{
+    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+    std::string lines;
+    for (int i = 0; i < 1500; ++i)
+        lines += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
+    std::string tall;
+    for (int i = 0; i < 60; ++i)
+        tall += "<div style=\"height: " + std::to_string(400 + i % 5 * 100) + "px\">tall " + std::to_string(i) +
+                "</div>\r\n";
+    const struct {
+        const char* name;
+        std::string body;
+    } pages[] = {{"one-line blocks, then tall ones", lines + tall}, {"tall blocks, then one-line ones", tall + lines}};
+    for (const auto& p : pages) {
+        // The page's true height, laid out whole.
+        browser->Navigate(AnsiToWide(Write("whole.html", head + p.body)));
+        Pump();
+        Idle();
+        const int height = ScrollMax() + 1;
+        browser->SetFocus();
+        PressWith(VK_CONTROL, 'A');
+        PressWith(VK_CONTROL, 'C');
+        const std::string text(Copied());
+        EXPECT_NE(text.find("line 1499"), std::string::npos);
+        EXPECT_NE(text.find("tall 59"), std::string::npos);
+        for (const bool end : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (end ? ", End" : ", the thumb in the middle"));
+            browser->Navigate(AnsiToWide(Write("quiet.html", head + "<div>a quiet room</div>\r\n")));
+            Pump();
+            browser->Navigate(AnsiToWide(Write("misjudged.html", head + p.body)));
+            Pump();
+            const int estimate = ScrollMax() + 1;
+            EXPECT_TRUE(estimate < height / 2 || estimate > 2 * height) << estimate << " against " << height;
+            if (end) {
+                browser->SetFocus();
+                Press(VK_END);
+            } else {
+                SetScrollPos(browser->Handle(), SB_VERT, estimate / 2, FALSE);
+                SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBTRACK, 0);
+            }
+            Pump();
+            const std::string shown = Shot(true);
+            EXPECT_EQ(shown, Shot(false));
+            Idle();
+            EXPECT_EQ(ScrollMax() + 1, height);
+            EXPECT_EQ(Shot(true), shown);
+            EXPECT_EQ(Shot(true), Shot(false));
+            if (end)
+                EXPECT_EQ(browser->ScrollTop(), height - browser->ClientHeight());
+            browser->SetFocus();
+            PressWith(VK_CONTROL, 'A');
+            PressWith(VK_CONTROL, 'C');
+            EXPECT_EQ(std::string(Copied()), text);
+        }
+    }
+}
+
 TEST_F(CppWebBrowserSelectionTest, DragsClicksAndKeysSelectAndCtrlCCopiesTheText)
 {
     enum TGesture { Dragged, DoubleClick, TripleClick, ShiftClick, CtrlA };

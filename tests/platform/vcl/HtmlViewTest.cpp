@@ -1083,6 +1083,79 @@ TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereA
     }
 }
 
+// A page whose first screen tells little of its height: many one-line
+// blocks then tall ones of few bytes, or the reverse, so that the estimate
+// made from the top is many times too short or too tall. Shown at the
+// middle of that estimate (the thumb dragged there) or at its end (End),
+// what is laid out apart there shows what the page laid out whole shows
+// where those bytes truly stand; a drag there selects what the same drag
+// selects there; when the top meets it, it moves to that place without
+// changing what is shown, and the page is the page laid out whole.
+TEST(HtmlViewPieces, APageWhoseHeightTheTopMisjudgesShowsTheSameWhereverItIsShownApartAndWhenTheTopMeetsIt)
+{
+    std::string lines;
+    for (int n = 0; n < 500; ++n)
+        lines += RoomBlock(4 * n + 2);
+    std::string tall;
+    for (int n = 0; n < 100; ++n)
+        tall += "<div style=\"height: " + std::to_string(300 + n % 7 * 50) + "px; background: #e0f2e3;\">tall " +
+                std::to_string(n) + "</div>\r\n";
+    const struct {
+        const char* name;
+        std::string page;
+    } pages[] = {{"one-line blocks, then tall ones", RoomHead + lines + tall},
+                 {"tall blocks, then one-line ones", RoomHead + tall + lines}};
+    for (const auto& p : pages) {
+        auto whole = PageView(true);
+        whole->Load(p.page, "/pages/room.html");
+        for (const bool atTheEnd : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (atTheEnd ? ", End" : ", the thumb dragged to the middle"));
+            auto view = PageView(false);
+            view->Load(p.page, "/pages/room.html");
+            const int estimate = view->EstimatedHeight();
+            // The estimate is far off: the test is of nothing otherwise.
+            EXPECT_TRUE(estimate < whole->ContentHeight() / 2 || estimate > 2 * whole->ContentHeight())
+                << estimate << " against " << whole->ContentHeight();
+            int scroll = 0;
+            if (atTheEnd) {
+                view->LayOutEnd(120);
+            } else {
+                scroll = estimate / 2;
+                view->LayOutShown(scroll, scroll + 120, true);
+            }
+            // As the browser holds its scroll within the estimate, which
+            // what was laid out there corrected (a stretch that reaches the
+            // page's end shows that end).
+            scroll = atTheEnd ? view->EstimatedHeight() - 120 : std::min(scroll, view->EstimatedHeight() - 120);
+            EXPECT_FALSE(view->LaidOutWhole());
+            const std::vector<COLORREF> first = Picture(*view, scroll);
+            EXPECT_NE(first, std::vector<COLORREF>(first.size(), clWhite));
+            view->SelectFrom(10, scroll + 5);
+            view->SelectTo(200, scroll + 100);
+            const std::string selected = Text(*view);
+            const std::vector<COLORREF> shown = Picture(*view, scroll);
+            // The top lays out the rest and meets what was laid out apart.
+            while (view->LayOutMore()) {
+            }
+            ASSERT_TRUE(view->LaidOutWhole());
+            int from = 0;
+            const int by = view->TakeEndMove(from);
+            EXPECT_LE(from, scroll + 120);
+            EXPECT_EQ(view->EstimatedHeight(), whole->ContentHeight());
+            EXPECT_EQ(Picture(*view, scroll + by), shown);
+            EXPECT_EQ(Text(*view), selected);
+            // Where the shown bytes truly stand on the page laid out whole.
+            whole->SelectFrom(10, scroll + by + 5);
+            whole->SelectTo(200, scroll + by + 100);
+            EXPECT_EQ(Text(*whole), selected);
+            EXPECT_EQ(Picture(*whole, scroll + by), shown);
+            whole->ClearSelection();
+            view->ClearSelection();
+            ExpectTheSamePage(*view, *whole);
+        }
+    }
+}
+
 // A selection made in the end laid out apart stays on its text when the
 // page is read again: with a line added (the end takes it, nothing else
 // is laid out) and with its first line changed (the page read anew).

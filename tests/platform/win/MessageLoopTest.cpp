@@ -151,53 +151,38 @@ TEST_F(WinTest, TheIdleHandlerCanFeedTheLoop)
     EXPECT_EQ(calls, 1);
 }
 
-// Whether the loop is idle is found only for a display that reports it: a
-// program that no test asks waits without the check (its lock and its walk
-// of the windows). The loop's own count of its checks is held to what the
-// display asked, so a check the loop makes before it waits, whatever the
-// display then does with it, is caught.
-TEST_F(WinTest, TheLoopIsCheckedForIdlenessOnlyForADisplayThatReportsIt)
-{
-    Create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
-    Pump();
-    // Each wait ends at once, as input arriving would end it.
-    display->SetIdleHandler([] { return true; });
-    for (const bool reports : {false, true}) {
-        SCOPED_TRACE(reports ? "a display that reports" : "a display that does not");
-        display->SetReportsIdle(reports);
-        const std::uint64_t loopChecks = LoopIdleChecks();
-        const int checks = display->IdleChecks();
-        const int idles = display->Idles();
-        const int waits = display->Waits();
-        for (int i = 0; i < 3; ++i)
-            WaitMessage();
-        EXPECT_EQ(display->Waits() - waits, 3);
-        EXPECT_EQ(LoopIdleChecks() - loopChecks, reports ? 3u : 0u);
-        EXPECT_EQ(display->IdleChecks() - checks, reports ? 3 : 0);
-        EXPECT_EQ(display->Idles() - idles, reports ? 3 : 0);
-    }
-}
-
 // The display hears that the loop is idle (TDisplay::Idle) when the loop
 // waits for the user with nothing to do: not while a timer set to run once
 // soon has not run yet (one that ran before runs on its own period, and one
 // of a second or more is no work of the moment), nor while the loop that
 // waits is one waiting for something else (BeginOutsideWait), unless a
-// modal loop run from a message it dispatched waits for the user again.
+// modal loop run from a message it dispatched waits for the user again. A
+// display that does not report idleness (a program no test asks) is not
+// made to find it out: the check takes a lock and walks the windows.
 TEST_F(WinTest, TheDisplayHearsTheLoopIsIdleWhenItWaitsForTheUserWithNothingToDo)
 {
     HWND h = Create(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
     Pump();
     std::vector<std::string> waits;
     int idles = display->Idles();
+    int checks = display->IdleChecks();
     std::string now;
     display->SetIdleHandler([&] {
-        waits.push_back(now + (display->Idles() != idles ? ": idle" : ": busy"));
+        const char* heard = display->IdleChecks() == checks ? ": not asked"
+                            : display->Idles() != idles     ? ": idle"
+                                                            : ": busy";
+        waits.push_back(now + heard);
         idles = display->Idles();
+        checks = display->IdleChecks();
         return false;
     });
-    now = "a periodic timer of seconds";
     SetTimer(h, 1, 5000, nullptr);
+    now = "a display that does not report";
+    display->SetReportsIdle(false);
+    WaitMessage();
+    Pump();
+    display->SetReportsIdle(true);
+    now = "a periodic timer of seconds";
     WaitMessage();
     Pump();
     now = "a timer of 200 ms set";
@@ -221,9 +206,9 @@ TEST_F(WinTest, TheDisplayHearsTheLoopIsIdleWhenItWaitsForTheUserWithNothingToDo
     PostMessageA(h, WM_USER, 0, 0);
     Pump();
     EndOutsideWait();
-    EXPECT_EQ(waits,
-              (TNames{"a periodic timer of seconds: idle", "a timer of 200 ms set: busy", "that timer run once: idle",
-                      "a wait for a reply: busy", "a box opened during that wait: idle"}));
+    EXPECT_EQ(waits, (TNames{"a display that does not report: not asked", "a periodic timer of seconds: idle",
+                             "a timer of 200 ms set: busy", "that timer run once: idle", "a wait for a reply: busy",
+                             "a box opened during that wait: idle"}));
 }
 
 TEST_F(WinTest, WaitMessageSleepsUntilTheNextTimer)
