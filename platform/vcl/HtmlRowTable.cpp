@@ -100,6 +100,11 @@ std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::strin
 {
     if (page.size() - headEnd_ < KeptPieceBytes)
         return std::nullopt;
+    // A body that ends in one long table has no cut in its last bytes; one
+    // with a cut there (a chat room, a cut between every two blocks) is
+    // passed over at the cost of a look, not read whole.
+    if (NextCut(page, page.size() - KeptPieceBytes) < page.size())
+        return std::nullopt;
     TRowTable found;
     TRowCells cells;
     // The rows as written, at the cost of a look at them; else as the
