@@ -950,10 +950,12 @@ TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionO
             EXPECT_TRUE(onlineAfterLogin.empty());
             EXPECT_EQ(bodies.size(), 1U);
         }
-        if (c.box != nullptr)
-            EXPECT_EQ(std::vector<std::string>(Dialogs().begin() + static_cast<std::ptrdiff_t>(dialogsBefore),
-                                               Dialogs().end()),
-                      std::vector<std::string>{c.box});
+        if (c.box != nullptr) {
+            const std::vector<std::string> dialogs = Dialogs();
+            EXPECT_EQ(
+                std::vector<std::string>(dialogs.begin() + static_cast<std::ptrdiff_t>(dialogsBefore), dialogs.end()),
+                std::vector<std::string>{c.box});
+        }
         EXPECT_TRUE(online().empty());
     }
 }
