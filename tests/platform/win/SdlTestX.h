@@ -383,11 +383,13 @@ private:
     {
         if (on == (maximised_.count(w) != 0))
             return;
+        // On the server before it is counted: the program reads the state at
+        // the first event it sees, and a test that asks again once it is
+        // counted reads it from the server (a change left in this
+        // connection's buffer read there as the old state).
         const auto writeState = [&] {
             WriteMaximised(w, on);
-            // The program reads the state at the first event it sees.
-            if (stateFirst_)
-                XSync(x_, False);
+            XSync(x_, False);
         };
         if (stateFirst_)
             writeState();
