@@ -87,6 +87,7 @@ void THtmlContainer::DropPieces()
     pieces_.Clear();
     piecesRuledOut_ = false;
     rowTable_.reset();
+    rowsDocuments_.clear();
     DropTheEnd();
     movedFrom_ = INT_MAX;
     movedBy_ = 0;

@@ -426,6 +426,18 @@ public:
         std::string widest;                      // the rows the widths were read from
     };
     std::optional<TRowTable> rowTable_;
+    // The documents of row pieces dropped for the columns' new widths,
+    // with where their rows stand in the source now: a piece of the same
+    // rows takes its document again, laid out at the new widths.
+    struct TRowsDocument {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        litehtml::document::ptr document;
+    };
+    std::vector<TRowsDocument> rowsDocuments_;
+    // The columns' widths last laid out (TakeWidths), the most recent last:
+    // by the view's width, the page up to the table's rows and the rows.
+    std::vector<std::pair<std::string, std::vector<int>>> widthsMemo_;
     std::map<litehtml::uint_ptr, std::array<int, 128>> advances_;  // each font's ASCII advances, -1 unknown
 
     // The table of rows the body of `page` (its head the page's) ends in,
@@ -452,8 +464,15 @@ public:
     void FindRowTable() { rowTable_ = ReadRowTable(source_, nullptr); }
 
     // Lays out the next piece of rows, a few kilobytes of them or more
-    // (up to the row at `limit` at most); false as AddPiece.
+    // (up to the row at `limit` at most, or where a kept document's rows
+    // begin); false as AddPiece.
     bool AddRows(std::size_t pieceBytes, std::size_t limit = SIZE_MAX);
+
+    // The kept documents of the pieces and of rowsDocuments_ whose rows are
+    // the same in `bytes`, the page read again, with where they stand in
+    // it: before the first byte changed, `same`, or after the rows the
+    // change reached (`unchanged` in the page shown), moved by `moved`.
+    void KeepRowsDocuments(std::string_view bytes, std::size_t same, std::size_t unchanged, std::ptrdiff_t moved);
 
     // A page read again with rows of its table changed (a notice): the
     // pieces before the first change are kept, those the change reaches

@@ -50,6 +50,11 @@ public:
         std::vector<litehtml::document::ptr> donors;
         litehtml::document::ptr document;
         TTableRows rows;
+        // A piece of a table laid out by pieces of its rows, near the
+        // page's top, keeps its document too: the columns' new widths
+        // after a notice lay it out again without its rows read again
+        // (THtmlContainer::AddRows).
+        litehtml::document::ptr rowsDocument;
     };
 
     // A place on the page that points: a link, a cursor of its own, or both.

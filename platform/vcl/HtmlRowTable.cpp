@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string>
 
 namespace html {
 
@@ -17,6 +18,9 @@ namespace {
 // from: two, as the text's width is reckoned glyph by glyph, which may put
 // a row a pixel from where its laid-out words put it.
 constexpr std::size_t kWidestRows = 2;
+
+// How many sets of rows the columns' widths are remembered for.
+constexpr std::size_t kWidthsMemo = 4;
 
 // The table that ends the body of `document`, when the view made it.
 TTableElement* LastTable(const litehtml::document& document)
@@ -219,6 +223,17 @@ bool THtmlContainer::TakeWidths(std::string_view page, TRowTable& found, const T
         found.widths = before->widths;
         return true;
     }
+    // So do the same rows under the same start at the same width as a
+    // little before (a notice's new row, then the row gone again).
+    std::string key = std::to_string(viewWidth_);
+    key.append(1, '\n').append(page.substr(0, starts.front())).append(found.widest);
+    const auto known =
+        std::find_if(widthsMemo_.begin(), widthsMemo_.end(), [&key](const auto& memo) { return memo.first == key; });
+    if (known != widthsMemo_.end()) {
+        found.widths = known->second;
+        std::rotate(known, known + 1, widthsMemo_.end());
+        return true;
+    }
     // The rows must lie one on the other in the table, as pieces place
     // them.
     TTableElement* table = nullptr;
@@ -227,6 +242,9 @@ bool THtmlContainer::TakeWidths(std::string_view page, TRowTable& found, const T
         table->ColumnWidths().size() != columns)
         return false;
     found.widths = table->ColumnWidths();
+    if (widthsMemo_.size() == kWidthsMemo)
+        widthsMemo_.erase(widthsMemo_.begin());
+    widthsMemo_.emplace_back(std::move(key), found.widths);
     return true;
 }
 
@@ -238,6 +256,36 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit)
     const std::size_t count = rows.Count();
     const std::size_t at = LaidTo();
     const bool first = pieces_.Empty();
+    // A piece near the top keeps its document for the columns' next widths.
+    const auto add = [this](TPiece& piece, const litehtml::document::ptr& document) {
+        if (piece.top < 2 * std::max(viewHeight_, 1))
+            piece.rowsDocument = document;
+        changedFrom_ = std::min(changedFrom_, piece.top + (piece.inked ? std::min(piece.ink.top(), 0) : 0));
+        pieces_.Add(std::move(piece));
+    };
+    // The rows of a document kept from before the columns' widths changed:
+    // laid out again at the new widths.
+    for (auto kept = rowsDocuments_.begin(); kept != rowsDocuments_.end(); ++kept) {
+        if (kept->begin != at)
+            continue;
+        const litehtml::document::ptr document = std::move(kept->document);
+        const std::size_t end = kept->end;
+        rowsDocuments_.erase(kept);
+        TTableElement* table = LastTable(*document);
+        if (table == nullptr)
+            break;
+        table->KeepColumnWidths(rowTable_->widths);
+        document->render(std::max(viewWidth_, 1));
+        TPiece piece;
+        if (!table->RowsAbut() || !TakePiece(document, at, end, TPieceEnd::Clean, piece))
+            break;
+        add(piece, document);
+        return true;
+    }
+    // Up to the rows of the next kept document at most: it lays them out.
+    for (const TRowsDocument& kept : rowsDocuments_)
+        if (kept.begin > at)
+            limit = std::min(limit, kept.begin);
     // The rows from `at` on, `pieceBytes` of them or more (a screen's rows
     // are a few kilobytes: pieces of rows are smaller than others); the
     // last piece takes the rest of the page.
@@ -254,9 +302,28 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit)
     TPiece piece;
     if (!document || !TakePiece(document, at, end, TPieceEnd::Clean, piece) || !table->RowsAbut())
         return false;
-    changedFrom_ = std::min(changedFrom_, piece.top + (piece.inked ? std::min(piece.ink.top(), 0) : 0));
-    pieces_.Add(std::move(piece));
+    add(piece, document);
     return spent_ <= budget;
+}
+
+void THtmlContainer::KeepRowsDocuments(std::string_view bytes, std::size_t same, std::size_t unchanged,
+                                       std::ptrdiff_t moved)
+{
+    const std::string_view old = source_;
+    std::vector<TRowsDocument> kept;
+    for (TRowsDocument& document : rowsDocuments_) {
+        const std::size_t size = document.end - document.begin;
+        std::size_t to = 0;
+        if (document.end <= same)
+            to = document.begin;
+        else if (document.begin >= unchanged)
+            to = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(document.begin) + moved);
+        else
+            continue;
+        if (to + size <= bytes.size() && bytes.substr(to, size) == old.substr(document.begin, size))
+            kept.push_back({to, to + size, std::move(document.document)});
+    }
+    rowsDocuments_ = std::move(kept);
 }
 
 bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned)
@@ -296,9 +363,13 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
     }
     int changed = INT_MAX;
     while (!pieces_.Empty() && (!sameWidths || pieces_.Last().end > same || pieces_.Last().end >= old.size())) {
-        changed = pieces_.Last().top;
+        TPiece& last = pieces_.Last();
+        changed = last.top;
+        if (last.rowsDocument)
+            rowsDocuments_.push_back({last.begin, last.end, std::move(last.rowsDocument)});
         DropLastPiece();
     }
+    KeepRowsDocuments(bytes, same, unchanged, moved);
     rowTable_ = std::move(table);
     if (owned != nullptr)
         source_.swap(*owned);

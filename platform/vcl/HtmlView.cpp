@@ -141,6 +141,10 @@ bool THtmlView::FirstPieceEndsIn(std::string_view start) const
     const std::size_t head = html::HeadEnd(start);
     if (container_->oneDocument_ || !html::MayBeCut(start, head))
         return false;
+    // A start with no cut after its first piece's bytes (one long table)
+    // has its answer without the engine's reader.
+    if (html::NextCut(start, head + html::PieceBytes) >= start.size())
+        return false;
     html::TPieceEnd read{};
     return html::PieceEnd(start, head, head, html::PieceBytes, read) < start.size() && read == html::TPieceEnd::Clean;
 }

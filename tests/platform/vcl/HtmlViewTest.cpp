@@ -1584,6 +1584,37 @@ TEST(HtmlViewResults, ALongTableIsLaidOutByPiecesOfRowsFirstScreenFirstWithTheCo
         };
         notice([&] { changed[200] = row(300).replace(row(300).find("EURUSD"), 6, "EURUSD<br>GBPUSD"); });
         notice([&] { changed.insert(changed.begin(), row(501)); });
+        // A new row at the top that widens its columns, then gone again: the
+        // columns' widths change for every row. The pieces shown take their
+        // rows from the documents they keep, laid out at the new widths:
+        // what is read is the new row's piece and the rows the widths come
+        // from, not the screen again; and the widths of before come back
+        // unread.
+        // (A taller window: its first screen holds many more rows than the
+        // widths are read from.)
+        auto tall = PageView(false, static_cast<int>(width));
+        tall->SetViewport(static_cast<int>(width), 800);
+        tall->Load(ResultsPage(changed), "/pages/pending.html");
+        const std::size_t firstScreen = tall->LastLayoutBytes();
+        const auto widening = [&](const std::function<void()>& change) {
+            change();
+            const std::string next = ResultsPage(changed);
+            tall->Load(next, "/pages/pending.html", true);
+            EXPECT_LT(tall->LastLayoutBytes(), firstScreen / 2);
+            auto whole = PageView(true, static_cast<int>(width));
+            whole->Load(next, "/pages/pending.html");
+            for (const int scroll : {0, 57, 300}) {
+                SCOPED_TRACE("scrolled down " + std::to_string(scroll));
+                EXPECT_TRUE(Picture(*tall, scroll, static_cast<int>(width)) ==
+                            Picture(*whole, scroll, static_cast<int>(width)));
+            }
+            ExpectTheSamePage(*tall, *whole, static_cast<int>(width));
+        };
+        const std::vector<std::string> before = changed;
+        std::string wide = row(502);
+        wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+        widening([&] { changed.insert(changed.begin(), wide); });
+        widening([&] { changed = before; });
     }
 }
 
