@@ -285,6 +285,11 @@ public:
 
     void DropTheEnd();
 
+    // The first place at or after `from` where a piece laid out apart may
+    // begin: a cut of the body, or in a table of rows the start of a row
+    // (the source's size: none).
+    [[nodiscard]] std::size_t Cut(std::size_t from) const;
+
     // The piece of the stretch from `at` that PieceEnd ends at `end`,
     // stopped at `stop` instead where that lies inside it and the reader
     // stands clean there (`read` then says so).
@@ -466,7 +471,9 @@ public:
     // Lays out the next piece of rows, a few kilobytes of them or more
     // (up to the row at `limit` at most, or where a kept document's rows
     // begin); false as AddPiece.
-    bool AddRows(std::size_t pieceBytes, std::size_t limit = SIZE_MAX);
+    // With no pieces yet, the first piece begins at the row at `from` (0:
+    // the body's start).
+    bool AddRows(std::size_t pieceBytes, std::size_t limit = SIZE_MAX, std::size_t from = 0);
 
     // The kept documents of the pieces and of rowsDocuments_ whose rows are
     // the same in `bytes`, the page read again, with where they stand in

@@ -22,11 +22,6 @@ void THtmlContainer::LayOutEnd(int height)
 {
     if (LaidOutWhole())
         return;
-    // A table's rows have no cut of the body between them: from the top.
-    if (rowTable_) {
-        LayOutTo(INT_MAX);
-        return;
-    }
     if (EndApart() && !EndIsLast()) {
         // A stretch of the middle apart: laid out on down to the end where
         // that is nearer than a new end's cut, else dropped (its selection
@@ -65,7 +60,7 @@ void THtmlContainer::LayOutEndUp(int height)
                                                : std::clamp(want, IdlePieceBytes, PieceBytes);
     const std::size_t laidOut = laidOut_;
     for (;; back *= 2) {
-        const std::size_t cut = back < to ? NextCut(source_, to - back) : to;
+        const std::size_t cut = back < to ? Cut(to - back) : to;
         const std::size_t from = ReachKept(cut, LaidTo(), to - cut);
         if (back >= to || from < LaidTo() + 2 * PieceBytes) {
             // Little is left between the top and the end: it is met from the top.
@@ -107,6 +102,13 @@ bool THtmlContainer::LayOutEndFrom(std::size_t from, std::size_t to, int height)
     const bool laid = AtTheEnd([&] {
         text_.Truncate(TPageText::TMark{});
         pieces_.Clear();
+        // A table's rows, by pieces of rows from the row at `from`.
+        if (rowTable_) {
+            for (std::size_t at = from; at < to && pieces_.Height() < height; at = LaidTo())
+                if (!AddRows(PieceBytes, to, pieces_.Empty() ? at : 0))
+                    return false;
+            return true;
+        }
         for (std::size_t at = from; at < to && pieces_.Height() < height;) {
             TPieceEnd read{};
             std::size_t end = PieceEnd(source_, headEnd_, at, PieceBytes, read);
@@ -151,7 +153,7 @@ bool THtmlContainer::LayOutMiddle(int top, int bottom)
     const double bytesPerPixel = static_cast<double>(last - first) / (gapBottom - gapTop);
     const auto at = first + static_cast<std::size_t>(bytesPerPixel * (top - gapTop));
     // From a cut a little above it: the estimate is only an estimate.
-    const std::size_t from = ReachKept(NextCut(source_, at - std::min(at - first, IdlePieceBytes)), first, PieceBytes);
+    const std::size_t from = ReachKept(Cut(at - std::min(at - first, IdlePieceBytes)), first, PieceBytes);
     if (from < LaidTo() + 2 * PieceBytes || from >= last)
         return false;
     const int y = std::min(top, gapTop + static_cast<int>(static_cast<double>(from - first) / bytesPerPixel));
@@ -223,9 +225,8 @@ void THtmlContainer::LayOutShown(int top, int bottom, bool byEstimate)
         consider(!EndIsLast() && bottom > endBottom_, perPixel * (bottom - endBottom_), TWay::Down);
     }
     // Only a file read to its end has an end to lay out (a selection on
-    // what it replaces is kept apart); a table's rows have no cut of the
-    // body between them, so one is laid out from the top.
-    if (byEstimate && toCome_ == 0 && !rowTable_) {
+    // what it replaces is kept apart).
+    if (byEstimate && toCome_ == 0) {
         consider(top < end, 1.25 * perPixel * (end - top), TWay::TheEnd);
         consider(true, 1.25 * perPixel * (bottom - top) + 2.0 * PieceBytes, TWay::Middle);
     }
@@ -307,6 +308,17 @@ void THtmlContainer::MoveTheEnd(int from, int by)
         endBottom_ += by;
     if (pressed_ && pressAt_.y >= from)
         pressAt_.y += by;
+}
+
+std::size_t THtmlContainer::Cut(std::size_t from) const
+{
+    if (!rowTable_)
+        return NextCut(source_, from);
+    // A table of rows is cut between its rows.
+    const std::vector<std::size_t>& starts = rowTable_->rows.starts;
+    const auto rows = starts.begin() + static_cast<std::ptrdiff_t>(rowTable_->rows.Count());
+    const auto at = std::lower_bound(starts.begin(), rows, from);
+    return at == rows ? source_.size() : *at;
 }
 
 void THtmlContainer::DropTheEnd()

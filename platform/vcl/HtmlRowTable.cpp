@@ -248,14 +248,17 @@ bool THtmlContainer::TakeWidths(std::string_view page, TRowTable& found, const T
     return true;
 }
 
-bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit)
+bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::size_t from)
 {
     const std::size_t budget = 3 * source_.size() + 65536;
     const TTableRows& rows = rowTable_->rows;
     const std::vector<std::size_t>& starts = rows.starts;
     const std::size_t count = rows.Count();
-    const std::size_t at = LaidTo();
-    const bool first = pieces_.Empty();
+    const bool first = pieces_.Empty() && from == 0;
+    const std::size_t at = pieces_.Empty() && from != 0 ? from : LaidTo();
+    // The top meets an end laid out apart where the end begins.
+    if (EndApart() && at < endFrom_)
+        limit = std::min(limit, endFrom_);
     // A piece near the top keeps its document for the columns' next widths.
     const auto add = [this](TPiece& piece, const litehtml::document::ptr& document) {
         if (piece.top < 2 * std::max(viewHeight_, 1))
@@ -295,10 +298,10 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit)
     while (next < count && starts[next] < at + bytes && starts[next] < limit)
         ++next;
     const std::size_t end = next < count ? starts[next] : source_.size();
-    const std::size_t from = first ? starts.front() : at;
+    const std::size_t begin = first ? starts.front() : at;
     TTableElement* table = nullptr;
     const litehtml::document::ptr document = LayOutTableRows(
-        source_, rows, std::string_view(source_).substr(from, end - from), first, &rowTable_->widths, table);
+        source_, rows, std::string_view(source_).substr(begin, end - begin), first, &rowTable_->widths, table);
     TPiece piece;
     if (!document || !TakePiece(document, at, end, TPieceEnd::Clean, piece) || !table->RowsAbut())
         return false;
@@ -328,8 +331,8 @@ void THtmlContainer::KeepRowsDocuments(std::string_view bytes, std::size_t same,
 
 bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
-    if (!loaded_ || !rowTable_ || url != pageUrl_ || live_ || oneDocument_ || EndApart() || toCome_ != 0 ||
-        !decoding_.Identity() || !TPageDecoding(bytes).Identity() || bytes.size() <= headEnd_ ||
+    if (!loaded_ || !rowTable_ || url != pageUrl_ || live_ || oneDocument_ || toCome_ != 0 || !decoding_.Identity() ||
+        !TPageDecoding(bytes).Identity() || bytes.size() <= headEnd_ ||
         bytes.substr(0, headEnd_) != std::string_view(source_).substr(0, headEnd_))
         return false;
     const std::size_t laidOut = laidOut_;
@@ -355,6 +358,54 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
            pieces[tailFrom - 1].begin > same)
         --tailFrom;
     const auto moved = static_cast<std::ptrdiff_t>(bytes.size()) - static_cast<std::ptrdiff_t>(old.size());
+    // An end laid out apart (End pressed, the thumb dragged) is set aside
+    // while the top's pieces change, and put back where its rows now
+    // stand: moved, where the change did not reach its rows and the
+    // columns keep their widths, else laid out again there.
+    const bool apart = EndApart();
+    const std::size_t endFrom = endFrom_;
+    const std::size_t endTo = EndTo();
+    const bool endLast = EndIsLast();
+    const int endBottom = endBottom_;
+    const int endTop = EndTop();
+    const int endHeight = endPieces_.Height();
+    const bool endSelection = endSelection_;
+    THtmlPieceList endPieces;
+    std::optional<TPageText> endText;
+    if (apart) {
+        std::swap(endPieces, endPieces_);
+        endText.emplace(endText_);
+        DropTheEnd();
+    }
+    const auto putTheEndBack = [&] {
+        if (!apart)
+            return;
+        const auto where = [&](std::size_t at) {
+            return at <= same ? at
+                   : at >= unchanged
+                       ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved)
+                       : Cut(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                             static_cast<std::ptrdiff_t>(same), static_cast<std::ptrdiff_t>(at) + moved)));
+        };
+        const std::size_t from = where(endFrom);
+        // The top laid out past it: it is met from the top.
+        if (from < LaidTo() + 2 * PieceBytes)
+            return;
+        if (sameWidths && (endTo <= same || endFrom >= unchanged)) {
+            endPieces_.PutTail(endPieces.TakeTail(0), 0, endFrom >= unchanged ? moved : 0, 0, 0);
+            endText_ = std::move(*endText);
+            endFrom_ = from;
+            endBottom_ = endBottom;
+            endSelection_ = endSelection;
+            return;
+        }
+        const std::size_t to = endLast ? source_.size() : std::max(where(endTo), from);
+        if (from >= source_.size() || !LayOutEndFrom(from, to, endLast ? INT_MAX : endHeight)) {
+            DropTheEnd();
+            return;
+        }
+        endBottom_ = endLast ? endBottom : endTop + endPieces_.Height();
+    };
     THtmlPieceList::TTail tail;
     TPageText::TTail tailText;
     if (tailFrom < pieces.size()) {
@@ -398,11 +449,14 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
             static_cast<std::ptrdiff_t>(mark.blocks) - static_cast<std::ptrdiff_t>(tailText.from.blocks);
         text_.PutTail(std::move(tailText), dy);
         pieces_.PutTail(std::move(tail), dy, moved, runs, blocks);
+        putTheEndBack();
         return true;
     }
     // The first screen, as a page loaded has it.
     if (!AddPiecesTo(std::max(viewHeight_, 1), PieceBytes))
         Layout();
+    else
+        putTheEndBack();
     return true;
 }
 

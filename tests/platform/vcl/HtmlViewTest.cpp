@@ -1618,6 +1618,59 @@ TEST(HtmlViewResults, ALongTableIsLaidOutByPiecesOfRowsFirstScreenFirstWithTheCo
     }
 }
 
+// An order page shown at its end (End pressed) or where the scroll bar's
+// thumb is dragged lays out a screen of its rows there apart, with the
+// columns of the whole table, not the rows above. Notices that change rows
+// above it keep it: moved where the columns keep their widths, laid out
+// again there where they do not. The rows between come while the loop
+// idles, and the page then shows what it shows laid out whole.
+TEST(HtmlViewResults, ALongTableShownAtItsEndOrInItsMiddleLaysOutThoseRowsApart)
+{
+    const int width = 400;
+    std::vector<std::string> rows;
+    for (int ticket = 1300; ticket > 100; --ticket)
+        rows.push_back(ResultsRow(ticket, ticket == 137 ? "EURUSD, GBPUSD and USDCHF" : "EURUSD"));
+    const std::string page = ResultsPage(rows);
+    const auto end = [](THtmlView& view) { return Picture(view, view.ContentHeight() - 120, width); };
+    const auto laidOutWhole = [](const std::string& bytes) {
+        auto whole = PageView(true, width);
+        whole->Load(bytes, "/pages/pending.html");
+        return whole;
+    };
+    auto view = PageView(false, width);
+    view->Load(page, "/pages/pending.html");
+    std::size_t before = view->LaidOutBytes();
+    view->LayOutEnd(120);
+    EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
+    EXPECT_FALSE(view->LaidOutWhole());
+    const int scroll = view->EstimatedHeight() - 120;
+    EXPECT_TRUE(Picture(*view, scroll, width) == end(*laidOutWhole(page)));
+    // Notices while the end is shown: a row added at the top, the columns
+    // as wide; then one that widens a column.
+    std::string wide = ResultsRow(502);
+    wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+    std::string next;
+    for (const std::string& added : {ResultsRow(501), wide}) {
+        SCOPED_TRACE(added);
+        rows.insert(rows.begin(), added);
+        next = ResultsPage(rows);
+        view->Load(next, "/pages/pending.html", true);
+        EXPECT_LT(view->LastLayoutBytes(), page.size() / 8);
+        EXPECT_FALSE(view->LaidOutWhole());
+        EXPECT_TRUE(Picture(*view, scroll, width) == end(*laidOutWhole(next)));
+    }
+    // The thumb dragged to the middle: a screen there.
+    before = view->LaidOutBytes();
+    const int middle = view->EstimatedHeight() / 2;
+    view->LayOutShown(middle, middle + 120, true);
+    EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
+    EXPECT_FALSE(view->LaidOutWhole());
+    // The rows between while the loop idles.
+    while (view->LayOutMore()) {
+    }
+    ExpectThePageLaidOutWhole(*view, next, width);
+}
+
 TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
 {
     const std::string head = "<html><head></head><body>";

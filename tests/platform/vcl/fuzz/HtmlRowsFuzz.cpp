@@ -2,7 +2,8 @@
 // its rows, as a notice rewrites an order page, then with the row as it
 // was: the view keeps its pieces of rows before the change and moves those
 // after it where the bytes make rows alone (taken as written or read by the
-// engine's reader), and reads the page afresh where they do not. The
+// engine's reader), and reads the page afresh where they do not; so it
+// does with its end or a stretch of its middle laid out apart. The
 // contract: never crash, never hang, and the elements the rows were read
 // in live as long as the table that took them.
 #include <cstddef>
@@ -62,5 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view->Draw(FuzzTarget(), 0, -40, RECT{0, 0, 160, 120});
     (void)view->SelectedText();
     view->ClearSelection();
+    // Shown at its end first (End pressed), the rows laid out apart there,
+    // then in its middle by the estimate, each meeting the change (for
+    // every other input: a view laid out afresh costs several).
+    if (size % 2 == 0)
+        return 0;
+    THtmlView ended(nullptr);
+    ended.SetDefaultFont(TestFontFaceName, 13);
+    ended.SetViewport(160, 120);
+    ended.Load(plain, "/fuzz/pending.html");
+    ended.LayOutEnd(120);
+    ended.Load(changed, "/fuzz/pending.html", true);
+    ended.Draw(FuzzTarget(), 0, 120 - ended.EstimatedHeight(), RECT{0, 0, 160, 120});
+    const int half = ended.EstimatedHeight() / 2;
+    ended.LayOutShown(half, half + 120, true);
+    ended.Load(plain, "/fuzz/pending.html", true);
+    ended.Draw(FuzzTarget(), 0, -half, RECT{0, 0, 160, 120});
+    for (int turn = 0; turn < 8 && ended.LayOutMore(); ++turn) {
+    }
     return 0;
 }
