@@ -76,6 +76,8 @@ void THtmlContainer::Reset(bool keepSource)
     if (!keepSource)
         source_.clear();
     kept_.reset();
+    // A page loaded afresh works its table's widths out afresh.
+    widthsMemo_.clear();
     loaded_ = false;
     laidOut_ = 0;
     changedFrom_ = 0;
