@@ -268,22 +268,22 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::siz
     };
     // The rows of a document kept from before the columns' widths changed:
     // laid out again at the new widths.
-    for (auto kept = rowsDocuments_.begin(); kept != rowsDocuments_.end(); ++kept) {
-        if (kept->begin != at)
-            continue;
+    if (const auto kept = std::find_if(rowsDocuments_.begin(), rowsDocuments_.end(),
+                                       [at](const TRowsDocument& document) { return document.begin == at; });
+        kept != rowsDocuments_.end()) {
         const litehtml::document::ptr document = std::move(kept->document);
         const std::size_t end = kept->end;
         rowsDocuments_.erase(kept);
         TTableElement* table = LastTable(*document);
-        if (table == nullptr)
-            break;
-        table->KeepColumnWidths(rowTable_->widths);
-        document->render(std::max(viewWidth_, 1));
         TPiece piece;
-        if (!table->RowsAbut() || !TakePiece(document, at, end, TPieceEnd::Clean, piece))
-            break;
-        add(piece, document);
-        return true;
+        if (table != nullptr) {
+            table->KeepColumnWidths(rowTable_->widths);
+            document->render(std::max(viewWidth_, 1));
+            if (table->RowsAbut() && TakePiece(document, at, end, TPieceEnd::Clean, piece)) {
+                add(piece, document);
+                return true;
+            }
+        }
     }
     // Up to the rows of the next kept document at most: it lays them out.
     for (const TRowsDocument& kept : rowsDocuments_)
@@ -370,10 +370,14 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
     const int endTop = EndTop();
     const int endHeight = endPieces_.Height();
     const bool endSelection = endSelection_;
-    THtmlPieceList endPieces;
+    // Its documents join those the new layout may take again.
+    THtmlPieceList::TTail endTail;
     std::optional<TPageText> endText;
     if (apart) {
-        std::swap(endPieces, endPieces_);
+        endTail = endPieces_.TakeTail(0);
+        for (TPiece& piece : endTail.pieces)
+            if (piece.rowsDocument)
+                rowsDocuments_.push_back({piece.begin, piece.end, std::move(piece.rowsDocument)});
         endText.emplace(endText_);
         DropTheEnd();
     }
@@ -392,7 +396,7 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
         if (from < LaidTo() + 2 * PieceBytes)
             return;
         if (sameWidths && (endTo <= same || endFrom >= unchanged)) {
-            endPieces_.PutTail(endPieces.TakeTail(0), 0, endFrom >= unchanged ? moved : 0, 0, 0);
+            endPieces_.PutTail(std::move(endTail), 0, endFrom >= unchanged ? moved : 0, 0, 0);
             endText_ = std::move(*endText);
             endFrom_ = from;
             endBottom_ = endBottom;
