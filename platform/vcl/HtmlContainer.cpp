@@ -1101,9 +1101,7 @@ std::shared_ptr<litehtml::element> THtmlContainer::create_element(const litehtml
                                                                   const litehtml::string_map&,
                                                                   const std::shared_ptr<litehtml::document>& document)
 {
-    if (tag != nullptr && std::string_view(tag) == "table")
-        return std::make_shared<TTableElement>(document);
-    return nullptr;
+    return tag != nullptr ? NewElement(tag, document) : nullptr;
 }
 
 void THtmlContainer::get_media_features(litehtml::media_features& media) const

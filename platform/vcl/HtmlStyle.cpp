@@ -3,6 +3,15 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_tr.h>
 #include <litehtml/iterators.h>
 
 #include <algorithm>
@@ -12,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace html {
 
@@ -84,6 +94,121 @@ litehtml::context& SharedContext()
         return made;
     }();
     return *context;
+}
+
+namespace {
+
+// The declarations of the style sheets' rules as read, by their text, for
+// each base address they were read against. A rule applies to many
+// elements (every cell of a table of a thousand rows); reading it once
+// spares the engine's reading of it for each. Kept for the thread that
+// lays pages out, and let go of whole when it grows past what any page's
+// sheets hold.
+class TRuleStyles {
+public:
+    const litehtml::style* Find(const litehtml::tstring& text, const litehtml::tstring& baseurl)
+    {
+        const auto at = byText_.find(std::string_view(text));
+        if (at == byText_.end())
+            return nullptr;
+        for (const auto& [base, style] : at->second)
+            if (base == baseurl)
+                return &style;
+        return nullptr;
+    }
+
+    const litehtml::style& Add(const litehtml::tstring& text, const litehtml::tstring& baseurl, litehtml::style style)
+    {
+        if (++count_ > kMostRules) {
+            byText_.clear();
+            count_ = 1;
+        }
+        auto& bases = byText_[text];
+        bases.emplace_back(baseurl, std::move(style));
+        return bases.back().second;
+    }
+
+private:
+    static constexpr std::size_t kMostRules = 4096;
+
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::unordered_map<std::string, std::vector<std::pair<std::string, litehtml::style>>, THash, std::equal_to<>>
+        byText_;
+    std::size_t count_ = 0;
+};
+
+// An engine element whose rules' declarations are read once (see
+// AddRuleStyle).
+template <class Element>
+class TRuleReadOnce final : public Element {
+public:
+    using Element::Element;
+
+    void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override
+    {
+        AddRuleStyle(this->m_style, style, baseurl, this);
+    }
+};
+
+template <class Element>
+litehtml::element::ptr Make(const std::shared_ptr<litehtml::document>& document)
+{
+    return std::make_shared<TRuleReadOnce<Element>>(document);
+}
+
+}  // namespace
+
+void AddRuleStyle(litehtml::style& style, const litehtml::tstring& text, const litehtml::tstring& baseurl,
+                  const litehtml::element* element)
+{
+    // A declaration that names a variable is the element's own.
+    if (text.find("var(") != litehtml::tstring::npos) {
+        style.add(text.c_str(), baseurl.c_str(), element);
+        return;
+    }
+    thread_local TRuleStyles rules;
+    const litehtml::style* read = rules.Find(text, baseurl);
+    if (read == nullptr) {
+        litehtml::style fresh;
+        fresh.add(text.c_str(), baseurl.c_str(), element);
+        read = &rules.Add(text, baseurl, std::move(fresh));
+    }
+    // The engine keeps a property's most important, latest value: the
+    // declarations' values taken in whole give what reading them one by
+    // one into `style` gives.
+    style.combine(*read);
+}
+
+litehtml::element::ptr NewElement(std::string_view tag, const std::shared_ptr<litehtml::document>& document)
+{
+    // As the engine chooses its element for a tag.
+    if (tag == "table")
+        return std::make_shared<TTableElement>(document);
+    if (tag == "br")
+        return Make<litehtml::el_break>(document);
+    if (tag == "p")
+        return Make<litehtml::el_para>(document);
+    if (tag == "img")
+        return Make<litehtml::el_image>(document);
+    if (tag == "td" || tag == "th")
+        return Make<litehtml::el_td>(document);
+    if (tag == "a")
+        return Make<litehtml::el_anchor>(document);
+    if (tag == "tr")
+        return Make<litehtml::el_tr>(document);
+    if (tag == "body")
+        return Make<litehtml::el_body>(document);
+    if (tag == "div")
+        return Make<litehtml::el_div>(document);
+    if (tag == "font")
+        return Make<litehtml::el_font>(document);
+    if (tag == "link" || tag == "title" || tag == "style" || tag == "base" || tag == "script" || tag == "li")
+        return nullptr;
+    return Make<litehtml::html_tag>(document);
 }
 
 COLORREF ToColorRef(const litehtml::web_color& color)

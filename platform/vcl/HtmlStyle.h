@@ -1,7 +1,8 @@
 // The HTML view's default style sheet (what a page looks like before its
 // own styles), the colour, box and font helpers its drawing shares, and
 // TTableElement: tables that keep the width they are given.
-// Internal to the HTML view (platform/vcl/Html*.cpp): no other code includes it.
+// Internal to the HTML view (platform/vcl/Html*.cpp and its tests): no other
+// code includes it.
 #pragma once
 
 #include "platform/gdi/WinTypes.h"
@@ -21,6 +22,19 @@ namespace html {
 // The engine's context with the default style sheet, made on first use and
 // shared by every view.
 litehtml::context& SharedContext();
+
+// A new element for a tag of the page: the view's table for "table", and
+// for the other tags the engine's own element that reads a style sheet's
+// rule once for the whole view, not once for every element it applies to
+// (the engine keeps a rule as its text and reads it again each time); null
+// for the few tags the engine makes without such a place (those that style
+// nothing, and list items).
+litehtml::element::ptr NewElement(std::string_view tag, const std::shared_ptr<litehtml::document>& document);
+
+// Adds a rule's declarations (`text`, its addresses against `baseurl`) to
+// `style` as the engine's reading of them would, reading each text once.
+void AddRuleStyle(litehtml::style& style, const litehtml::tstring& text, const litehtml::tstring& baseurl,
+                  const litehtml::element* element);
 
 // The engine's colours and boxes as the drawing layer's.
 COLORREF ToColorRef(const litehtml::web_color& color);
@@ -60,6 +74,11 @@ public:
     // the page: after the default style sheet, before the page's style
     // sheets (which the engine applies after the attributes).
     void parse_attributes() override;
+
+    void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override
+    {
+        AddRuleStyle(m_style, style, baseurl, this);
+    }
 
     int render(int x, int y, int max_width, bool second_pass) override;
 

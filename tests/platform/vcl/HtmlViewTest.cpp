@@ -21,6 +21,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/HtmlPieceList.h"
 #include "platform/vcl/HtmlPieces.h"
+#include "platform/vcl/HtmlStyle.h"
 #include "platform/vcl/HtmlView.h"
 
 namespace {
@@ -1340,6 +1341,64 @@ TEST(HtmlPieces, StyleSheetsThatPickElementsByTheirAncestorsAlone)
     }
     EXPECT_TRUE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><STYLE type=x>p {}</STYLE></head>"));
     EXPECT_FALSE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><style>p:hover {}</style></head>"));
+}
+
+TEST(HtmlStyle, ARuleReadOnceGivesWhatReadingItForEachElementGives)
+{
+    // Rules as they meet one element in the cascade's order; the element's
+    // properties after them are the engine's own reading's, and again when
+    // every rule is read a second time (from what was read the first).
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> rules;  // text, base address
+    } cases[] = {
+        {"sheets of a table's cells",
+         {{"display: table-cell; vertical-align: inherit; padding: 1px;", ""},
+          {"border-style: solid; border-width: 1px; border-color: #808080;", ""},
+          {"border-width: 0;", ""},
+          {"font-size: 10px; color: #1c2a44; padding: 2px 4px; border-bottom: 1px solid #d6dce8;", ""}}},
+        {"an important value stays",
+         {{"color: red !important; padding-left: 3px", ""}, {"color: blue; padding: 1px !important", ""}}},
+        {"a later important value wins",
+         {{"color: blue", ""}, {"color: green; color: red !important; color: teal", ""}}},
+        {"a shorthand after its longhands", {{"border-left-width: 5px; border: 2px dotted #00ff00", ""}}},
+        {"the same text against two addresses",
+         {{"background: url(a.png) no-repeat", "http://one/"}, {"background: url(a.png) no-repeat", "http://two/"}}},
+        {"a variable, read each time", {{"color: var(--ink); padding-top: 2px", ""}}},
+    };
+    const char* properties[] = {"display",
+                                "vertical-align",
+                                "color",
+                                "font-size",
+                                "padding-left",
+                                "padding-top",
+                                "border-left-width",
+                                "border-left-style",
+                                "border-left-color",
+                                "border-bottom-width",
+                                "border-bottom-color",
+                                "background-image",
+                                "background-image-baseurl",
+                                "background-repeat"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 2; ++round) {
+            litehtml::style engine;
+            litehtml::style once;
+            for (const auto& [text, base] : c.rules) {
+                engine.add(text.c_str(), base.c_str(), nullptr);
+                html::AddRuleStyle(once, text, base, nullptr);
+            }
+            for (const char* property : properties) {
+                SCOPED_TRACE(property);
+                const char* expected = engine.get_property(property);
+                const char* got = once.get_property(property);
+                ASSERT_EQ(expected == nullptr, got == nullptr);
+                if (expected != nullptr)
+                    EXPECT_STREQ(got, expected);
+            }
+        }
+    }
 }
 
 // --- A table of results changed in place ---------------------------------------------------------
