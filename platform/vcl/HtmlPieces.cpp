@@ -10,6 +10,7 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <initializer_list>
 #include <iterator>
@@ -385,6 +386,27 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// `text` holds `word` (in small letters), in small or capital letters.
+bool HoldsWord(std::string_view text, std::string_view word)
+{
+    std::array<char, 128> lower;
+    if (text.size() > lower.size())
+        return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                           [](char a, char b) { return AsciiLower(a) == b; }) != text.end();
+    std::transform(text.begin(), text.end(), lower.begin(), AsciiLower);
+    return std::string_view(lower.data(), text.size()).find(word) != std::string_view::npos;
+}
+
 // The tag at `at` (its '<'): its name in small letters, "/" before an end
 // tag's, and where it ends (after its '>'); false for what is no plain tag
 // (a comment, a declaration, a quote out of an attribute's value, a '<'
@@ -395,26 +417,23 @@ bool PlainTag(std::string_view s, std::size_t at, std::string& name, std::size_t
     const bool close = i < s.size() && s[i] == '/';
     i += close ? 1 : 0;
     std::size_t n = i;
-    while (n < s.size() && std::isalnum(static_cast<unsigned char>(s[n])) != 0)
+    while (n < s.size() && IsAsciiAlnum(s[n]))
         ++n;
     if (n == i || n == s.size() || (!IsBlank(s[n]) && s[n] != '>' && s[n] != '/'))
         return false;
     name.assign(close ? "/" : "");
     for (std::size_t k = i; k < n; ++k)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
-    char quote = 0;
-    char before = 0;  // the last character not blank outside a quote
+        name += AsciiLower(s[k]);
+    char before = 0;  // the last character not blank outside a quote (a quote's own)
     for (std::size_t k = n; k < s.size(); ++k) {
         const char c = s[k];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
         if (c == '"' || c == '\'') {
             if (before != '=')
                 return false;
-            quote = c;
+            // The value is passed over whole, to its closing quote.
+            k = s.find(c, k + 1);
+            if (k == std::string_view::npos)
+                return false;
         } else if (c == '<') {
             return false;
         } else if (c == '>') {
@@ -432,22 +451,51 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Tags inside a cell that change how the text after them reads, or leave the
+// table's body: such a row is read by the engine's reader. In order, for a
+// binary search.
+constexpr std::string_view kNotInAPlainCell[] = {
+    "/body",    "/html",     "body",   "frameset", "head",  "html", "iframe",   "math",     "noembed", "noframes",
+    "noscript", "plaintext", "script", "select",   "style", "svg",  "template", "textarea", "title",   "xmp"};
+// The table's own parts, which end a cell in the reader.
+constexpr std::string_view kTableParts[] = {"/caption", "/colgroup", "/tbody",  "/td",   "/tfoot",   "/th",
+                                            "/thead",   "/tr",       "caption", "col",   "colgroup", "tbody",
+                                            "td",       "tfoot",     "th",      "thead", "tr"};
+static_assert(std::is_sorted(std::begin(kNotInAPlainCell), std::end(kNotInAPlainCell)));
+static_assert(std::is_sorted(std::begin(kTableParts), std::end(kTableParts)));
+
+template <std::size_t N>
+bool Listed(std::string_view name, const std::string_view (&names)[N])
+{
+    // Most tags in a cell are none of these: a look at the first letter
+    // passes them over.
+    const char first = name.size() > 1 && name[0] == '/' ? name[1] : name.empty() ? 0 : name[0];
+    if (std::none_of(std::begin(names), std::end(names),
+                     [first](std::string_view listed) { return (listed[0] == '/' ? listed[1] : listed[0]) == first; }))
+        return false;
+    return std::binary_search(std::begin(names), std::end(names), name);
+}
+
 // A cell's text for its width: the common character references read.
 void AppendCellText(std::string_view raw, std::string& text)
 {
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '&') {
-            static constexpr std::pair<std::string_view, char> kNamed[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&nbsp;", ' '}};
-            const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
-                                            [&](const auto& pair) { return raw.substr(i).starts_with(pair.first); });
-            if (named != std::end(kNamed)) {
-                text += named->second;
-                i += named->first.size() - 1;
-                continue;
-            }
+    static constexpr std::pair<std::string_view, char> kNamed[] = {{"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
+                                                                   {"&quot;", '"'}, {"&#39;", '\''}, {"&nbsp;", ' '}};
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t amp = std::min(raw.find('&', i), raw.size());
+        text.append(raw.substr(i, amp - i));
+        if (amp == raw.size())
+            break;
+        const std::string_view rest = raw.substr(amp);
+        const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                        [&](const auto& pair) { return rest.starts_with(pair.first); });
+        if (named != std::end(kNamed)) {
+            text += named->second;
+            i = amp + named->first.size();
+        } else {
+            text += '&';
+            i = amp + 1;
         }
-        text += raw[i];
     }
 }
 
@@ -494,11 +542,9 @@ bool ScanRows(std::string_view s, std::size_t at, TTableRows& rows, TRowCells& t
             }
             if (name != "td" && name != "th")
                 return false;
-            const std::string closing = "/" + name;
-            std::string attributes(s.substr(i, end - i));
-            for (char& c : attributes)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (attributes.find("colspan") != std::string::npos || attributes.find("rowspan") != std::string::npos)
+            const std::string_view closing = name == "td" ? "/td" : "/th";
+            const std::string_view attributes = s.substr(i, end - i);
+            if (HoldsWord(attributes, "colspan") || HoldsWord(attributes, "rowspan"))
                 return false;
             std::string& text = cells.emplace_back();
             int depth = 0;  // the tables inside the cell
@@ -508,9 +554,7 @@ bool ScanRows(std::string_view s, std::size_t at, TTableRows& rows, TRowCells& t
                     return false;
                 AppendCellText(s.substr(k, tag - k), text);
                 k = end;
-                if (OneOf(name, {"script",   "style",    "textarea",  "title",    "xmp",    "iframe",  "noembed",
-                                 "noframes", "noscript", "plaintext", "template", "select", "svg",     "math",
-                                 "/body",    "/html",    "body",      "html",     "head",   "frameset"}))
+                if (Listed(name, kNotInAPlainCell))
                     return false;
                 if (name == "table") {
                     ++depth;
@@ -522,8 +566,7 @@ bool ScanRows(std::string_view s, std::size_t at, TTableRows& rows, TRowCells& t
                         i = end;
                         break;
                     }
-                    if (OneOf(name, {"tr", "td", "th", "/tr", "/td", "/th", "tbody", "thead", "tfoot", "/tbody",
-                                     "/thead", "/tfoot", "caption", "col", "colgroup", "/caption", "/colgroup"}))
+                    if (Listed(name, kTableParts))
                         return false;
                 }
             }
