@@ -488,6 +488,11 @@ public:
     // widths changed). False, with nothing changed, for a page of another
     // shape.
     bool ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned);
+    // Whether ReuseRows may take `bytes` from `url`: the page shown is a
+    // table of rows in pieces and `bytes` have its head (they may still hold
+    // a change it cannot take). A selection in the end apart is then kept
+    // apart across the load, and shown again on its rows where they stand.
+    [[nodiscard]] bool MayReuseRows(std::string_view bytes, const AnsiString& url) const;
 
     // A document of `rows` of the table `table` of `page`, under the page's
     // head and the table's start tag (the body's start before it,

@@ -289,6 +289,9 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::siz
     for (const TRowsDocument& kept : rowsDocuments_)
         if (kept.begin > at)
             limit = std::min(limit, kept.begin);
+    // And up to where a selection kept apart begins: a piece begins there.
+    if (kept_ && kept_->from > at)
+        limit = std::min(limit, kept_->from);
     // The rows from `at` on, `pieceBytes` of them or more (a screen's rows
     // are a few kilobytes: pieces of rows are smaller than others); the
     // last piece takes the rest of the page.
@@ -329,11 +332,16 @@ void THtmlContainer::KeepRowsDocuments(std::string_view bytes, std::size_t same,
     rowsDocuments_ = std::move(kept);
 }
 
+bool THtmlContainer::MayReuseRows(std::string_view bytes, const AnsiString& url) const
+{
+    return loaded_ && rowTable_ && url == pageUrl_ && !live_ && !oneDocument_ && toCome_ == 0 && decoding_.Identity() &&
+           TPageDecoding(bytes).Identity() && bytes.size() > headEnd_ &&
+           bytes.substr(0, headEnd_) == std::string_view(source_).substr(0, headEnd_);
+}
+
 bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
-    if (!loaded_ || !rowTable_ || url != pageUrl_ || live_ || oneDocument_ || toCome_ != 0 || !decoding_.Identity() ||
-        !TPageDecoding(bytes).Identity() || bytes.size() <= headEnd_ ||
-        bytes.substr(0, headEnd_) != std::string_view(source_).substr(0, headEnd_))
+    if (!MayReuseRows(bytes, url))
         return false;
     const std::size_t laidOut = laidOut_;
     laidOut_ = 0;
@@ -358,6 +366,15 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
            pieces[tailFrom - 1].begin > same)
         --tailFrom;
     const auto moved = static_cast<std::ptrdiff_t>(bytes.size()) - static_cast<std::ptrdiff_t>(old.size());
+    // Where a place of the old page stands in the new: before the change
+    // where it was, after it moved by what the change added, within it at
+    // the first row of the new rows there.
+    const auto where = [&](std::size_t at) {
+        return at <= same        ? at
+               : at >= unchanged ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved)
+                                 : Cut(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                                       static_cast<std::ptrdiff_t>(same), static_cast<std::ptrdiff_t>(at) + moved)));
+    };
     // An end laid out apart (End pressed, the thumb dragged) is set aside
     // while the top's pieces change, and put back where its rows now
     // stand: moved, where the change did not reach its rows and the
@@ -384,13 +401,6 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
     const auto putTheEndBack = [&] {
         if (!apart)
             return;
-        const auto where = [&](std::size_t at) {
-            return at <= same ? at
-                   : at >= unchanged
-                       ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved)
-                       : Cut(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                             static_cast<std::ptrdiff_t>(same), static_cast<std::ptrdiff_t>(at) + moved)));
-        };
         const std::size_t from = where(endFrom);
         // The top laid out past it: it is met from the top.
         if (from < LaidTo() + 2 * PieceBytes)
@@ -430,6 +440,10 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
         source_.swap(*owned);
     else
         source_.assign(bytes);
+    // A selection kept apart goes with its rows: the pieces laid out from
+    // here on stop where its piece now begins.
+    if (kept_)
+        kept_->from = where(kept_->from);
     changedFrom_ = pieces_.Empty() ? 0 : std::min(changed, Height());
     if (!tail.pieces.empty()) {
         // The rows between, laid out again up to the first piece that moves.
@@ -454,6 +468,7 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
         text_.PutTail(std::move(tailText), dy);
         pieces_.PutTail(std::move(tail), dy, moved, runs, blocks);
         putTheEndBack();
+        ShowKeptSelection();
         return true;
     }
     // The first screen, as a page loaded has it.
@@ -461,6 +476,7 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
         Layout();
     else
         putTheEndBack();
+    ShowKeptSelection();
     return true;
 }
 

@@ -48,9 +48,14 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
 {
     // A selection in the end laid out apart, or kept apart, goes to the
     // page's text before the page is read anew (a page that only grew
-    // keeps its end).
-    if (keepSelection && ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) && !c.OnlyGrew(bytes, url))
-        c.LayOutTo(INT_MAX);
+    // keeps its end). On a table of rows read again in place it is kept
+    // apart instead, and shown again on its rows where they then stand.
+    if (keepSelection && ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) && !c.OnlyGrew(bytes, url)) {
+        if (!c.MayReuseRows(bytes, url))
+            c.LayOutTo(INT_MAX);
+        else if (c.endSelection_)
+            c.KeepSelection();
+    }
     const auto selection = c.text_.Selection();
     {
         const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);

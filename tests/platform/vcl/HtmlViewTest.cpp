@@ -1730,6 +1730,46 @@ TEST(HtmlViewResults, ALongTableShownAtItsEndOrInItsMiddleLaysOutThoseRowsApart)
     ExpectThePageLaidOutWhole(*view, next, width);
 }
 
+// A selection in an order page's end (End pressed) stays on its text when
+// notices change the rows above: one that keeps the columns' widths, one
+// that widens a column. Neither lays out the rows between.
+TEST(HtmlViewResults, ASelectionInATablesEndStaysOnItsTextThroughNotices)
+{
+    const int width = 400;
+    std::vector<std::string> rows;
+    for (int ticket = 1300; ticket > 100; --ticket)
+        rows.push_back(ResultsRow(ticket));
+    const std::string page = ResultsPage(rows);
+    auto view = PageView(false, width);
+    view->Load(page, "/pages/pending.html");
+    view->LayOutEnd(120);
+    const int scroll = view->EstimatedHeight() - 120;
+    view->SelectFrom(10, scroll + 30);
+    view->SelectTo(200, scroll + 80);
+    const std::string selected = Text(*view);
+    ASSERT_FALSE(selected.empty());
+    const auto end = [&] { return Picture(*view, view->EstimatedHeight() - 120, width); };
+    const auto shown = end();
+    std::string wide = ResultsRow(502);
+    wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+    for (const std::string& added : {ResultsRow(501), wide}) {
+        SCOPED_TRACE(added);
+        rows.insert(rows.begin(), added);
+        view->Load(ResultsPage(rows), "/pages/pending.html", true);
+        EXPECT_LT(view->LastLayoutBytes(), page.size() / 8);
+        EXPECT_FALSE(view->LaidOutWhole());
+        EXPECT_EQ(Text(*view), selected);
+        // Shown, not only kept: the end looks as it did while the columns
+        // keep their widths.
+        if (added != wide)
+            EXPECT_TRUE(end() == shown);
+    }
+    // And at their new widths it differs from the end without it.
+    const auto after = end();
+    view->ClearSelection();
+    EXPECT_FALSE(end() == after);
+}
+
 TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
 {
     const std::string head = "<html><head></head><body>";
