@@ -447,8 +447,11 @@ public:
 
     // The table of rows the body of `page` (its head the page's) ends in,
     // and its columns' widths: those of `before` (the page read before)
-    // when the rows they were read from are the same.
-    std::optional<TRowTable> ReadRowTable(std::string_view page, const TRowTable* before);
+    // when the rows they were read from are the same. The document its
+    // columns' fonts are read from holds the page's first piece of rows:
+    // with `first`, it goes there, for that piece to take.
+    std::optional<TRowTable> ReadRowTable(std::string_view page, const TRowTable* before,
+                                          std::vector<TRowsDocument>* first = nullptr);
 
     // The table of rows of `bytes`, the page shown read again with rows
     // changed: only the new rows read and measured, the others' kept.
@@ -466,7 +469,7 @@ public:
     bool TakeWidths(std::string_view page, TRowTable& found, const TRowTable* before);
 
     // Finds the page's table of rows (none when the page has none).
-    void FindRowTable() { rowTable_ = ReadRowTable(source_, nullptr); }
+    void FindRowTable() { rowTable_ = ReadRowTable(source_, nullptr, &rowsDocuments_); }
 
     // Lays out the next piece of rows, a few kilobytes of them or more
     // (up to the row at `limit` at most, or where a kept document's rows

@@ -100,7 +100,8 @@ litehtml::document::ptr THtmlContainer::LayOutTableRows(std::string_view page, c
     return document;
 }
 
-std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::string_view page, const TRowTable* before)
+std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::string_view page, const TRowTable* before,
+                                                                      std::vector<TRowsDocument>* first)
 {
     if (page.size() - headEnd_ < KeptPieceBytes)
         return std::nullopt;
@@ -131,9 +132,16 @@ std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::strin
             return std::nullopt;
         for (std::size_t c = 0; c < table->ColumnWidths().size(); ++c)
             found.fonts.push_back(table->ColumnFont(static_cast<int>(c)));
+        // Laid out again at the columns' widths, the same rows make the
+        // first piece (AddRows).
+        if (first != nullptr)
+            first->push_back({headEnd_, starts[2], document});
     }
-    if (!Measure(found, cells, 0) || !TakeWidths(page, found, before))
+    if (!Measure(found, cells, 0) || !TakeWidths(page, found, before)) {
+        if (first != nullptr)
+            first->clear();
         return std::nullopt;
+    }
     return found;
 }
 

@@ -3,9 +3,9 @@
 // was: the view keeps its pieces of rows before the change and moves those
 // after it where the bytes make rows alone (taken as written or read by the
 // engine's reader), and reads the page afresh where they do not; so it
-// does with its end or a stretch of its middle laid out apart. The
-// contract: never crash, never hang, and the elements the rows were read
-// in live as long as the table that took them.
+// does with its end (a selection in it) or a stretch of its middle laid
+// out apart. The contract: never crash, never hang, and the elements the
+// rows were read in live as long as the table that took them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,7 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ended.SetViewport(160, 120);
     ended.Load(plain, "/fuzz/pending.html");
     ended.LayOutEnd(120);
+    // A selection in the end, kept through the change.
+    const int endTop = ended.EstimatedHeight() - 120;
+    ended.SelectFrom(5, endTop + 20);
+    ended.SelectTo(150, endTop + 100);
     ended.Load(changed, "/fuzz/pending.html", true);
+    (void)ended.SelectedText();
     ended.Draw(FuzzTarget(), 0, 120 - ended.EstimatedHeight(), RECT{0, 0, 160, 120});
     const int half = ended.EstimatedHeight() / 2;
     ended.LayOutShown(half, half + 120, true);
