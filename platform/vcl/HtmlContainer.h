@@ -323,9 +323,10 @@ public:
 
     // --- The reader's place at a new width ---------------------------------------------
     // The place a window whose top is at page y `top` shows: the page's
-    // end, or its first line shown (a run of the text, counted from the
-    // first of the piece it is in, which is named by where that piece
-    // begins, and how far the window's top is below the run's top).
+    // end (a window below the top that reaches it), or its first line shown
+    // (a run of the text, counted from the first of the piece it is in,
+    // which is named by where that piece begins, and how far the window's
+    // top is below the run's top).
     struct TReadingPlace {
         bool end = false;
         std::size_t from = 0;

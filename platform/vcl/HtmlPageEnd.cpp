@@ -428,7 +428,9 @@ std::optional<THtmlContainer::TReadingPlace> THtmlContainer::ReadingPlace(int to
     if (!loaded_ || live_)
         return std::nullopt;
     TReadingPlace place;
-    if (top > INT_MAX - viewHeight_ || top + viewHeight_ >= EstimatedHeight()) {
+    // A window at the page's top reads it from there, though it may show
+    // the page whole (a short page, or one not laid out yet).
+    if (top > 0 && (top > INT_MAX - viewHeight_ || top + viewHeight_ >= EstimatedHeight())) {
         place.end = true;
         return place;
     }

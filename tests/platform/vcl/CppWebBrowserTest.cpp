@@ -687,6 +687,31 @@ TEST_F(CppWebBrowserTest, AHiddenBrowserReadsAndReportsItsPagesButLaysThemOutWhe
     EXPECT_EQ(Count(RGB(0, 0, 0), 0, 78, 300, 91) > 0, true) << "the seventh line is painted";
 }
 
+// A page shown from its top, hidden (a tab not chosen), given a new size
+// while hidden (the window maximised) and written anew meanwhile (a notice
+// rewriting an order page) opens at its top when it shows, not at its end:
+// the short page it was, wholly shown, was at its top.
+TEST_F(CppWebBrowserTest, APageWrittenAnewWhileHiddenAndResizedOpensAtItsTop)
+{
+    const std::string head = "<html><head>" + PageStyle + "</head><body>";
+    const AnsiString path = Write("resized.html", head + "<div>first</div>\r\n");
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    browser->SetVisible(false);
+    browser->SetBounds(browser->Left(), browser->Top(), browser->Width() + 40, browser->Height() + 20);
+    Pump();
+    std::string page = head;
+    for (int n = 0; n < 400; ++n)
+        page += "<div>line " + std::to_string(n) + "</div>\r\n";
+    Write("resized.html", page);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    browser->SetVisible(true);
+    Pump();
+    EXPECT_EQ(browser->ScrollTop(), 0);
+    EXPECT_GT(browser->ContentHeight(), browser->Height());
+}
+
 TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
 {
     const AnsiString path = Write("tall.html", "<html><head>" + PageStyle +
