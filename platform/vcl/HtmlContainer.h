@@ -494,8 +494,8 @@ public:
     bool ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned);
     // Whether ReuseRows may take `bytes` from `url`: the page shown is a
     // table of rows in pieces and `bytes` have its head (they may still hold
-    // a change it cannot take). A selection in the end apart is then kept
-    // apart across the load, and shown again on its rows where they stand.
+    // a change it cannot take). A selection is then kept apart across the
+    // load, and shown again on its rows where they stand.
     [[nodiscard]] bool MayReuseRows(std::string_view bytes, const AnsiString& url) const;
 
     // A document of `rows` of the table `table` of `page`, under the page's

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 using html::THtmlContainer;
@@ -46,19 +47,28 @@ namespace {
 // Load, of `bytes` held by `owned` when given (see THtmlContainer::Load).
 void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection)
 {
-    // A selection in the end laid out apart, or kept apart, goes to the
-    // page's text before the page is read anew (a page that only grew
-    // keeps its end). On a table of rows read again in place it is kept
-    // apart instead, and shown again on its rows where they then stand.
-    if (keepSelection && ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) && !c.OnlyGrew(bytes, url)) {
-        if (!c.MayReuseRows(bytes, url))
-            c.LayOutTo(INT_MAX);
-        else if (c.endSelection_)
+    // A table of rows read again in place (an order page after a notice)
+    // keeps a selection apart, the end's or the top's, and shows it again
+    // on its rows where they then stand: rows added or gone above it move
+    // it with them. Elsewhere a selection in the end laid out apart, or
+    // kept apart, goes to the page's text before the page is read anew (a
+    // page that only grew keeps its end), which keeps it where its text
+    // still stands at the same places.
+    bool apart = false;
+    if (keepSelection && !c.OnlyGrew(bytes, url)) {
+        if (c.MayReuseRows(bytes, url)) {
             c.KeepSelection();
+            apart = true;
+        } else if ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) {
+            c.LayOutTo(INT_MAX);
+        }
     }
     const auto selection = c.text_.Selection();
     {
-        const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
+        // (A selection kept apart is the load's to show again.)
+        std::optional<TSelectionKeeper> keeper;
+        if (!apart)
+            keeper.emplace(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
         if (!c.Grow(bytes, url)) {
             c.Load(bytes, url, owned);
             // The text a kept selection covers may stand anywhere on the page.

@@ -1577,6 +1577,61 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
 // A selection in the end, or in a stretch of the middle, and then a new
 // width: copying gives its text all the while, it shows on its lines at
 // once, and the new width costs about a screen still.
+// An order page shown at its end, a selection made there, and notices
+// rewriting the page with a row added at its top (the file read again, as
+// the program refreshes the page): the selection stays on its rows, and
+// copying gives its text, with the columns as wide and wider.
+TEST_F(CppWebBrowserSelectionTest, ASelectionInAnOrderPagesEndStaysThroughNotices)
+{
+    const std::string head =
+        "<html><head><style>body { margin: 0; font-family: 'MG Test Fixed'; font-size: 13px; } "
+        "td.data { padding: 2px 4px; white-space: nowrap; }</style></head><body>\r\n"
+        "<table border=0 cellpadding=0 cellspacing=0>\r\n<TR><TH>Ticket</TH><TH>Pair</TH><TH>Entry</TH></TR>\r\n";
+    const auto row = [](int ticket, const std::string& pair) {
+        return "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n<TD class='data'>" + pair +
+               "</TD>\r\n<TD class='data'>1." + std::to_string(2000 + ticket % 700) + "</TD>\r\n</TR>\r\n";
+    };
+    std::string rows;
+    for (int ticket = 1300; ticket > 100; --ticket)
+        rows += row(ticket, "EURUSD");
+    const AnsiString path = Write("pending.html", head + rows);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    browser->SetFocus();
+    Press(VK_END);
+    Pump();
+    const int bottom = browser->ClientHeight();
+    Drag({0, bottom - 60}, {browser->ClientWidth() - 30, bottom - 20}, false);
+    browser->CopyToClipboard();
+    const AnsiString selected = Copied();
+    ASSERT_NE(selected.find("\t"), std::string::npos) << selected;
+    int ticket = 2000;
+    const auto notices = [&](bool idle) {
+        for (const char* pair : {"GBPUSD", "EURUSD, GBPUSD, USDCHF and AUDNZD"}) {
+            SCOPED_TRACE(pair);
+            rows = row(++ticket, pair) + rows;
+            Write("pending.html", head + rows);
+            const std::size_t before = browser->LaidOutBytes();
+            browser->Refresh2(REFRESH_COMPLETELY);
+            Pump();
+            if (!idle)
+                EXPECT_LT(browser->LaidOutBytes() - before, (head + rows).size() / 8);
+            clipboard->Clear();
+            PressWith(VK_CONTROL, 'C');
+            EXPECT_EQ(Copied(), selected);
+        }
+    };
+    notices(false);
+    // So once the loop has laid the whole page out, the selection in the
+    // top's pieces then: the rows it is on move down with each notice.
+    Idle();
+    clipboard->Clear();
+    PressWith(VK_CONTROL, 'C');
+    EXPECT_EQ(Copied(), selected) << "after idle";
+    notices(true);
+    EXPECT_TRUE(Shot(true) == Shot(false));
+}
+
 TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
 {
     const std::string page = BusyRoom();

@@ -1732,7 +1732,8 @@ TEST(HtmlViewResults, ALongTableShownAtItsEndOrInItsMiddleLaysOutThoseRowsApart)
 
 // A selection in an order page's end (End pressed) stays on its text when
 // notices change the rows above: one that keeps the columns' widths, one
-// that widens a column. Neither lays out the rows between.
+// that widens a column. Neither lays out the rows between. So it does in
+// the top's pieces once the rows between are laid out.
 TEST(HtmlViewResults, ASelectionInATablesEndStaysOnItsTextThroughNotices)
 {
     const int width = 400;
@@ -1766,6 +1767,14 @@ TEST(HtmlViewResults, ASelectionInATablesEndStaysOnItsTextThroughNotices)
     }
     // And at their new widths it differs from the end without it.
     const auto after = end();
+    // Once the rows between are laid out, a notice moves it down with its
+    // rows in the top's pieces.
+    while (view->LayOutMore()) {
+    }
+    rows.insert(rows.begin(), ResultsRow(503));
+    view->Load(ResultsPage(rows), "/pages/pending.html", true);
+    EXPECT_EQ(Text(*view), selected);
+    EXPECT_TRUE(end() == after);
     view->ClearSelection();
     EXPECT_FALSE(end() == after);
 }
