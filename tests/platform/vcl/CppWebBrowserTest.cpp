@@ -1606,8 +1606,8 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionInAnOrderPagesEndStaysThroughNotice
     const AnsiString selected = Copied();
     ASSERT_NE(selected.find("\t"), std::string::npos) << selected;
     int ticket = 2000;
-    const auto notices = [&](bool idle) {
-        for (const char* pair : {"GBPUSD", "EURUSD, GBPUSD, USDCHF and AUDNZD"}) {
+    const auto notices = [&](std::initializer_list<const char*> pairs, bool idle) {
+        for (const char* pair : pairs) {
             SCOPED_TRACE(pair);
             rows = row(++ticket, pair) + rows;
             Write("pending.html", head + rows);
@@ -1621,15 +1621,15 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionInAnOrderPagesEndStaysThroughNotice
             EXPECT_EQ(Copied(), selected);
         }
     };
-    notices(false);
+    notices({"GBPUSD", "EURUSD, GBPUSD, USDCHF and AUDNZD"}, false);
     // So once the loop has laid the whole page out, the selection in the
-    // top's pieces then: the rows it is on move down with each notice.
+    // top's pieces then: the rows it is on move down with a notice, which
+    // widens a column again; it shows there.
     Idle();
-    clipboard->Clear();
-    PressWith(VK_CONTROL, 'C');
-    EXPECT_EQ(Copied(), selected) << "after idle";
-    notices(true);
+    notices({"EURUSD, GBPUSD, USDCHF, AUDNZD and NZDJPY"}, true);
+    Idle();
     EXPECT_TRUE(Shot(true) == Shot(false));
+    EXPECT_GT(Count(GetSysColor(COLOR_HIGHLIGHT), 0, 0, browser->ClientWidth(), browser->ClientHeight()), 0);
 }
 
 TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
