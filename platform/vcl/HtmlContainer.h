@@ -99,8 +99,8 @@ public:
     // A selection whose pieces went (see "A selection kept apart" below).
     struct TKeptSelection {
         std::size_t from = 0;  // where in the source the piece it starts in begins
-        TTextPlace anchor;     // its places, the runs counted from that piece's first
-        TTextPlace focus;
+        TWordPlace anchor;     // its places, counted from that piece's first run
+        TWordPlace focus;
         std::u16string text;  // its text as a reader copies it
     };
     std::optional<TKeptSelection> kept_;

@@ -390,9 +390,10 @@ void THtmlContainer::KeepSelection()
     pressed_ = false;
     const auto [anchor, focus] = text.Selection();
     const TPiece& piece = PieceOfRun(pieces, std::min(anchor.run, focus.run));
-    const int base = static_cast<int>(piece.text.runs);
-    kept_ = TKeptSelection{piece.begin, TTextPlace{anchor.run - base, anchor.offset},
-                           TTextPlace{focus.run - base, focus.offset}, text.SelectedText()};
+    const std::optional<TWordPlace> from = text.WordPlace(piece.text.runs, anchor);
+    const std::optional<TWordPlace> to = text.WordPlace(piece.text.runs, focus);
+    if (from && to)
+        kept_ = TKeptSelection{piece.begin, *from, *to, text.SelectedText()};
     text.ClearSelection();
 }
 
@@ -405,12 +406,12 @@ void THtmlContainer::ShowKeptSelection()
         const TPiece* piece = PieceFrom(inTheEnd ? endPieces_ : pieces_, kept_->from);
         if (piece == nullptr)
             continue;
-        const int base = static_cast<int>(piece->text.runs);
         const auto shown = text.Selection();
         // Not laid out as far as it reaches yet, or a text of another
         // layout there: it waits.
-        if (!text.Select(TTextPlace{kept_->anchor.run + base, kept_->anchor.offset},
-                         TTextPlace{kept_->focus.run + base, kept_->focus.offset}))
+        const std::optional<TTextPlace> anchor = text.PlaceOfWords(piece->text.runs, kept_->anchor);
+        const std::optional<TTextPlace> focus = text.PlaceOfWords(piece->text.runs, kept_->focus);
+        if (!anchor || !focus || !text.Select(*anchor, *focus))
             continue;
         if (text.SelectedText() != kept_->text) {
             text.Select(shown.first, shown.second);

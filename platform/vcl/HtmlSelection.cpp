@@ -368,6 +368,38 @@ bool TPageText::Set(TTextPlace anchor, TTextPlace focus)
     return changed;
 }
 
+std::optional<TWordPlace> TPageText::WordPlace(std::size_t from, TTextPlace place) const
+{
+    if (!Valid(place) || place.run < 0 || static_cast<std::size_t>(place.run) < from)
+        return std::nullopt;
+    TWordPlace counted;
+    counted.offset = place.offset;
+    counted.kind = runs_[static_cast<std::size_t>(place.run)].kind;
+    std::size_t word = from;
+    for (std::size_t run = from; run <= static_cast<std::size_t>(place.run); ++run)
+        if (runs_[run].kind == TTextRun::Word) {
+            ++counted.words;
+            word = run;
+        }
+    counted.after = place.run - static_cast<int>(word);
+    return counted;
+}
+
+std::optional<TTextPlace> TPageText::PlaceOfWords(std::size_t from, TWordPlace place) const
+{
+    std::size_t run = from;
+    for (int words = place.words; words >= 0 && run < runs_.size(); ++run)
+        if (runs_[run].kind == TTextRun::Word && words-- == 0)
+            break;
+    const std::size_t at = run + static_cast<std::size_t>(place.after);
+    if (run >= runs_.size() || at >= runs_.size() || runs_[at].kind != place.kind)
+        return std::nullopt;
+    const TTextPlace found{static_cast<int>(at), place.offset};
+    if (!Valid(found))
+        return std::nullopt;
+    return found;
+}
+
 bool TPageText::Valid(TTextPlace place) const
 {
     if (place.run < 0)

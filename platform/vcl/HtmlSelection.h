@@ -55,6 +55,17 @@ struct TTextPlace {
     auto operator<=>(const TTextPlace&) const = default;
 };
 
+// A place counted by the words from a run on, as two layouts of the same
+// text share it (their blanks and breaks may differ): the word at or before
+// it (`words` words after the first; -1 for none, the place then `after`
+// runs from the first), the runs after that word and the offset in the run.
+struct TWordPlace {
+    int words = -1;
+    int after = 0;
+    int offset = 0;
+    std::uint8_t kind = 0;  // the run's TTextRun::TKind
+};
+
 // The laid-out text of a page and what is selected of it, added document
 // by document (a page in pieces adds a document per piece, each moved down
 // to its place). The selection is kept as places in the runs, which a new
@@ -126,6 +137,13 @@ public:
     // from mark `at` on (a stretch of the middle laid out apart). False
     // (and nothing taken) when they are not.
     bool TakeSelectionOf(const TPageText& end, std::optional<TMark> at = std::nullopt);
+
+    // `place` counted by words from run `from` (at or before it); none for
+    // a place not in the text.
+    [[nodiscard]] std::optional<TWordPlace> WordPlace(std::size_t from, TTextPlace place) const;
+    // The place `place` names counted from run `from`; none where the text
+    // does not reach it or holds another kind of run there.
+    [[nodiscard]] std::optional<TTextPlace> PlaceOfWords(std::size_t from, TWordPlace place) const;
 
     // Whether text is shown below page y `y` (the place nearest a point
     // may lie in the line under it).

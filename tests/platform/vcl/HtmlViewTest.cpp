@@ -1779,6 +1779,69 @@ TEST(HtmlViewResults, ASelectionInATablesEndStaysOnItsTextThroughNotices)
     EXPECT_FALSE(end() == after);
 }
 
+// The program's order rows: a picture for the ticket's origin, and the
+// direction's arrow and words in a table of their own in their cell.
+std::string OrderRow(int ticket, const std::string& pair)
+{
+    std::string row = "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n";
+    row += "<TD class='data'><img border=0 src='manual.png' alt='MANUAL TRADE'></TD>\r\n";
+    row += "<TD class='data'>Trend Rider</TD>\r\n<TD class='data'>" + pair + "</TD>\r\n";
+    row += "<TD class='data' valign=center><table width=100% align=left border=0 cellpadding=0 cellspacing=0><TR>"
+           "<TD width=30><img border=0 src='up.png'></TD><TD class='data' align=center>BUY LIMIT ORDER</TD></TR>"
+           "</table></TD>\r\n";
+    for (const char* cell : {"1.2345", "1.2375", "30", "1.2405", "60", "-", "-", "1.2315", "30"})
+        row += std::string("<TD class='data'>") + cell + "</TD>\r\n";
+    return row + "<TD class='data'>" + std::to_string(10 + ticket % 13) + ":00:00</TD>\r\n</TR>\r\n";
+}
+
+// An order page of such rows under its fifteen headings.
+std::string OrderPage(const std::vector<std::string>& rows)
+{
+    std::string page = ResultsHead.substr(0, ResultsHead.find("<TR>")) + "<TR>";
+    for (const char* heading : {"Ticket", "Origin", "Strategy", "Pair", "Direction", "Entry", "Target 1", "Pips",
+                                "Target 2", "Pips", "Target 3", "Pips", "Stop Loss", "Pips", "Expiry Time"})
+        page += std::string("<TH>") + heading + "</TH>";
+    page += "</TR>\r\n";
+    for (const std::string& row : rows)
+        page += row;
+    return page;
+}
+
+// A selection near the end of an order page of the program's rows, laid
+// out whole, then a notice whose row widens a column: the selection shows
+// again on its rows where the window shows them, with the same text,
+// though the rows' text is laid out in other lines at the new widths.
+TEST(HtmlViewResults, ASelectionOnTheProgramsOrderRowsShowsAgainAfterANoticeThatWidensAColumn)
+{
+    const int width = 1000;
+    const int height = 400;
+    std::vector<std::string> rows;
+    for (int ticket = 1400; ticket > 1000; --ticket)
+        rows.push_back(OrderRow(ticket, "EURUSD"));
+    auto view = PageView(false, width);
+    view->SetViewport(width, height);
+    view->Load(OrderPage(rows), "/pages/pending.html");
+    while (view->LayOutMore()) {
+    }
+    const int scroll = view->EstimatedHeight() - height;
+    view->SelectFrom(10, scroll + 250);
+    view->SelectTo(300, scroll + 330);
+    const std::string selected = Text(*view);
+    ASSERT_NE(selected.find("BUY LIMIT ORDER"), std::string::npos) << selected;
+    rows.insert(rows.begin(), OrderRow(1401, "EURUSD, GBPUSD, USDCHF and AUDNZD"));
+    view->Load(OrderPage(rows), "/pages/pending.html", true);
+    // The window kept where it was, one row above the end now (laid out
+    // there from the top: the browser does that for a window not at the
+    // end by the estimate).
+    view->LayOutShown(scroll, scroll + height, false);
+    EXPECT_EQ(Text(*view), selected);
+    // The picture of the rows the selection is on, a row further down.
+    const int down = view->ContentHeight() - height - scroll;
+    const auto shown = Picture(*view, scroll + 240 + down, width);
+    view->ClearSelection();
+    EXPECT_FALSE(Picture(*view, scroll + 240 + down, width) == shown);
+}
+
 TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
 {
     const std::string head = "<html><head></head><body>";
