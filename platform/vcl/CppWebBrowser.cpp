@@ -447,10 +447,13 @@ void TCppWebBrowser::LayOutRead()
     resized_ = false;
     const int oldX = scrollX_;
     const int oldY = scrollY_;
+    // A page read again in place keeps the reader's place (an order page
+    // after a notice: the rows shown, or its end).
+    int top = oldY;
     if (page->read.grown)
         view_->LoadMore(page->read.bytes, page->keepScroll);
     else
-        view_->Load(std::move(page->read.bytes), page->address, page->keepScroll);
+        view_->Load(std::move(page->read.bytes), page->address, page->keepScroll, page->keepScroll ? &top : nullptr);
     view_->SetToCome(page->read.rest);
     pageFile_.Shown(page->address, std::move(page->read));
     // A first screen that needs more than the start of the file read.
@@ -461,7 +464,7 @@ void TCppWebBrowser::LayOutRead()
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = page->keepScroll ? oldX : 0;
-    scrollY_ = page->keepScroll ? oldY : 0;
+    scrollY_ = page->keepScroll ? top : 0;
     UpdateLayout();
     // What the page shows where it did not change stays on the screen: a
     // page that only grew paints what it gained, if that shows.

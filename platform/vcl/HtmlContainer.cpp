@@ -100,8 +100,13 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
 {
     const TPageDecoding decoding(bytes);
     const bool take = owned != nullptr && decoding.Identity();
-    if (ReplaceRows(bytes, url, take ? owned : nullptr) || ReuseRows(bytes, url, take ? owned : nullptr))
+    rowsReused_ = false;
+    if (ReplaceRows(bytes, url, take ? owned : nullptr))
         return;
+    if (ReuseRows(bytes, url, take ? owned : nullptr)) {
+        rowsReused_ = true;
+        return;
+    }
     if (take)
         source_.swap(*owned);
     Reset(take);

@@ -497,6 +497,15 @@ public:
     // a change it cannot take). A selection is then kept apart across the
     // load, and shown again on its rows where they stand.
     [[nodiscard]] bool MayReuseRows(std::string_view bytes, const AnsiString& url) const;
+    // Whether the last load was taken by ReuseRows, and where a place of
+    // the page before it stands in the page after it: before the change
+    // where it was, after it moved by what the change added, within it at
+    // the first row of the new rows there.
+    bool rowsReused_ = false;
+    [[nodiscard]] std::size_t WhereNow(std::size_t at) const;
+    std::size_t reloadSame_ = 0;
+    std::size_t reloadUnchanged_ = 0;
+    std::ptrdiff_t reloadMoved_ = 0;
 
     // A document of `rows` of the table `table` of `page`, under the page's
     // head and the table's start tag (the body's start before it,

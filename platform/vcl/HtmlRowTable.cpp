@@ -347,6 +347,16 @@ bool THtmlContainer::MayReuseRows(std::string_view bytes, const AnsiString& url)
            bytes.substr(0, headEnd_) == std::string_view(source_).substr(0, headEnd_);
 }
 
+std::size_t THtmlContainer::WhereNow(std::size_t at) const
+{
+    if (at <= reloadSame_)
+        return at;
+    if (at >= reloadUnchanged_)
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + reloadMoved_);
+    return Cut(static_cast<std::size_t>(std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(reloadSame_),
+                                                                 static_cast<std::ptrdiff_t>(at) + reloadMoved_)));
+}
+
 bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
     if (!MayReuseRows(bytes, url))
@@ -374,15 +384,12 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
            pieces[tailFrom - 1].begin > same)
         --tailFrom;
     const auto moved = static_cast<std::ptrdiff_t>(bytes.size()) - static_cast<std::ptrdiff_t>(old.size());
-    // Where a place of the old page stands in the new: before the change
-    // where it was, after it moved by what the change added, within it at
-    // the first row of the new rows there.
-    const auto where = [&](std::size_t at) {
-        return at <= same        ? at
-               : at >= unchanged ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved)
-                                 : Cut(static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                                       static_cast<std::ptrdiff_t>(same), static_cast<std::ptrdiff_t>(at) + moved)));
-    };
+    // Where a place of the old page stands in the new (once the new page
+    // is the source).
+    reloadSame_ = same;
+    reloadUnchanged_ = unchanged;
+    reloadMoved_ = moved;
+    const auto where = [this](std::size_t at) { return WhereNow(at); };
     // An end laid out apart (End pressed, the thumb dragged) is set aside
     // while the top's pieces change, and put back where its rows now
     // stand: moved, where the change did not reach its rows and the

@@ -45,8 +45,13 @@ void THtmlView::SetOneDocument(bool whole)
 namespace {
 
 // Load, of `bytes` held by `owned` when given (see THtmlContainer::Load).
-void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection)
+void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection,
+              int* top)
 {
+    // The reader's place on a table of rows read again in place.
+    std::optional<THtmlContainer::TReadingPlace> place;
+    if (top != nullptr && !c.OnlyGrew(bytes, url) && c.MayReuseRows(bytes, url))
+        place = c.ReadingPlace(*top);
     // A table of rows read again in place (an order page after a notice)
     // keeps a selection apart, the end's or the top's, and shows it again
     // on its rows where they then stand: rows added or gone above it move
@@ -76,6 +81,13 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
                 c.LayOutTo(INT_MAX);
         }
     }
+    if (place && c.rowsReused_) {
+        if (!place->end)
+            place->from = c.WhereNow(place->from);
+        if (const std::optional<int> y = c.LayOutPlace(*place))
+            *top = *y;
+        c.ShowKeptSelection();
+    }
     // A selection that went or moved changes the picture where it was.
     if (c.text_.Selection() != selection)
         c.changedFrom_ = 0;
@@ -83,14 +95,14 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
 
 }  // namespace
 
-void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection)
+void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection, int* top)
 {
-    LoadPage(*container_, bytes, nullptr, url, keepSelection);
+    LoadPage(*container_, bytes, nullptr, url, keepSelection, top);
 }
 
-void THtmlView::Load(std::string&& bytes, const AnsiString& url, bool keepSelection)
+void THtmlView::Load(std::string&& bytes, const AnsiString& url, bool keepSelection, int* top)
 {
-    LoadPage(*container_, bytes, &bytes, url, keepSelection);
+    LoadPage(*container_, bytes, &bytes, url, keepSelection, top);
 }
 
 void THtmlView::LoadMore(std::string_view more, bool keepSelection)

@@ -88,12 +88,17 @@ public:
     // The same address with the bytes shown and more after them lays out
     // only those (the pictures of the page are not read again then); with
     // the very bytes shown it changes nothing but the selection.
-    void Load(std::string_view bytes, const AnsiString& url, bool keepSelection = false);
+    // With `top` (the page y of the window's top, for a window that keeps
+    // its place): a table of rows read again in place (an order page after
+    // a notice) keeps the reader's place as a new width does (at the end,
+    // the end; elsewhere the first line shown, moved with its rows), lays
+    // out that screen first and sets `top` to where it now stands.
+    void Load(std::string_view bytes, const AnsiString& url, bool keepSelection = false, int* top = nullptr);
     // The same, the page's text taking the memory of `bytes` where it can
     // (a page in UTF-8): `bytes` is left holding memory of the page it
     // replaces, for the caller's next read (its text unspecified), so a
     // megabyte page is neither copied nor given new memory.
-    void Load(std::string&& bytes, const AnsiString& url, bool keepSelection = false);
+    void Load(std::string&& bytes, const AnsiString& url, bool keepSelection = false, int* top = nullptr);
     // The page shown with `more` after its bytes, as Load would take the
     // whole (for a caller that knows the page only grew, and read only what
     // it gained).

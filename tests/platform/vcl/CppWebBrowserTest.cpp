@@ -1606,7 +1606,7 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionInAnOrderPagesEndStaysThroughNotice
     const AnsiString selected = Copied();
     ASSERT_NE(selected.find("\t"), std::string::npos) << selected;
     int ticket = 2000;
-    const auto notices = [&](std::initializer_list<const char*> pairs, bool idle) {
+    const auto notices = [&](std::initializer_list<const char*> pairs) {
         for (const char* pair : pairs) {
             SCOPED_TRACE(pair);
             rows = row(++ticket, pair) + rows;
@@ -1614,19 +1614,19 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionInAnOrderPagesEndStaysThroughNotice
             const std::size_t before = browser->LaidOutBytes();
             browser->Refresh2(REFRESH_COMPLETELY);
             Pump();
-            if (!idle)
-                EXPECT_LT(browser->LaidOutBytes() - before, (head + rows).size() / 8);
+            EXPECT_LT(browser->LaidOutBytes() - before, (head + rows).size() / 8);
             clipboard->Clear();
             PressWith(VK_CONTROL, 'C');
             EXPECT_EQ(Copied(), selected);
         }
     };
-    notices({"GBPUSD", "EURUSD, GBPUSD, USDCHF and AUDNZD"}, false);
+    notices({"GBPUSD", "EURUSD, GBPUSD, USDCHF and AUDNZD"});
     // So once the loop has laid the whole page out, the selection in the
     // top's pieces then: the rows it is on move down with a notice, which
-    // widens a column again; it shows there.
+    // widens a column again; it shows there, the window laid out where it
+    // is, not from the top.
     Idle();
-    notices({"EURUSD, GBPUSD, USDCHF, AUDNZD and NZDJPY"}, true);
+    notices({"EURUSD, GBPUSD, USDCHF, AUDNZD and NZDJPY"});
     Idle();
     EXPECT_TRUE(Shot(true) == Shot(false));
     EXPECT_GT(Count(GetSysColor(COLOR_HIGHLIGHT), 0, 0, browser->ClientWidth(), browser->ClientHeight()), 0);

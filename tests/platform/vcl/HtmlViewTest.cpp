@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1840,6 +1841,49 @@ TEST(HtmlViewResults, ASelectionOnTheProgramsOrderRowsShowsAgainAfterANoticeThat
     const auto shown = Picture(*view, scroll + 240 + down, width);
     view->ClearSelection();
     EXPECT_FALSE(Picture(*view, scroll + 240 + down, width) == shown);
+}
+
+// A notice that widens a column of an order page laid out whole, read by
+// a window in its middle or at its end: the window keeps its place (the
+// rows it showed, moved down by the row added above; the end), and that
+// screen is laid out at the new widths, not the rows above it.
+TEST(HtmlViewResults, ANoticeThatWidensAColumnKeepsTheReadersPlaceAndLaysOutThatScreen)
+{
+    const int width = 400;
+    const int height = 120;
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd ? "at the end" : "in the middle");
+        std::vector<std::string> rows;
+        for (int ticket = 1300; ticket > 100; --ticket)
+            rows.push_back(ResultsRow(ticket));
+        const std::string page = ResultsPage(rows);
+        auto view = PageView(false, width);
+        view->Load(page, "/pages/pending.html");
+        while (view->LayOutMore()) {
+        }
+        const int whole = view->ContentHeight();
+        int top = atTheEnd ? whole - height : whole / 2;
+        const int before = top;
+        std::string wide = ResultsRow(1301);
+        wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+        rows.insert(rows.begin(), wide);
+        const std::string next = ResultsPage(rows);
+        view->Load(next, "/pages/pending.html", true, &top);
+        EXPECT_LT(view->LastLayoutBytes(), page.size() / 8);
+        EXPECT_FALSE(view->LaidOutWhole());
+        auto fresh = PageView(true, width);
+        fresh->Load(next, "/pages/pending.html");
+        const int row = fresh->ContentHeight() - whole;
+        if (atTheEnd) {
+            EXPECT_EQ(top, INT_MAX);
+            top = view->EstimatedHeight() - height;
+            EXPECT_TRUE(Picture(*view, top, width) == Picture(*fresh, fresh->ContentHeight() - height, width));
+        } else {
+            // Where the estimate puts those rows (a stretch laid out apart)
+            // they show what the page shows a row further down.
+            EXPECT_TRUE(Picture(*view, top, width) == Picture(*fresh, before + row, width));
+        }
+    }
 }
 
 TEST(HtmlPieces, ATableOfRowsAloneIsReadRowByRow)
