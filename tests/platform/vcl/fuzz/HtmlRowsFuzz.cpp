@@ -82,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ended.Draw(FuzzTarget(), 0, 120 - ended.EstimatedHeight(), RECT{0, 0, 160, 120});
     const int half = ended.EstimatedHeight() / 2;
     ended.LayOutShown(half, half + 120, true);
-    ended.Load(plain, "/fuzz/pending.html", true);
+    // Read again by a window that keeps its place there.
+    int top = half;
+    ended.Load(plain, "/fuzz/pending.html", true, &top);
     ended.Draw(FuzzTarget(), 0, -half, RECT{0, 0, 160, 120});
     for (int turn = 0; turn < 8 && ended.LayOutMore(); ++turn) {
     }
