@@ -389,7 +389,6 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
     reloadSame_ = same;
     reloadUnchanged_ = unchanged;
     reloadMoved_ = moved;
-    const auto where = [this](std::size_t at) { return WhereNow(at); };
     // An end laid out apart (End pressed, the thumb dragged) is set aside
     // while the top's pieces change, and put back where its rows now
     // stand: moved, where the change did not reach its rows and the
@@ -416,7 +415,7 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
     const auto putTheEndBack = [&] {
         if (!apart)
             return;
-        const std::size_t from = where(endFrom);
+        const std::size_t from = WhereNow(endFrom);
         // The top laid out past it: it is met from the top.
         if (from < LaidTo() + 2 * PieceBytes)
             return;
@@ -428,7 +427,7 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
             endSelection_ = endSelection;
             return;
         }
-        const std::size_t to = endLast ? source_.size() : std::max(where(endTo), from);
+        const std::size_t to = endLast ? source_.size() : std::max(WhereNow(endTo), from);
         if (from >= source_.size() || !LayOutEndFrom(from, to, endLast ? INT_MAX : endHeight)) {
             DropTheEnd();
             return;
@@ -458,7 +457,7 @@ bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, st
     // A selection kept apart goes with its rows: the pieces laid out from
     // here on stop where its piece now begins.
     if (kept_)
-        kept_->from = where(kept_->from);
+        kept_->from = WhereNow(kept_->from);
     changedFrom_ = pieces_.Empty() ? 0 : std::min(changed, Height());
     if (!tail.pieces.empty()) {
         // The rows between, laid out again up to the first piece that moves.

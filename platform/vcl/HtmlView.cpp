@@ -48,26 +48,24 @@ namespace {
 void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, const AnsiString& url, bool keepSelection,
               int* top)
 {
-    // The reader's place on a table of rows read again in place.
+    // A table of rows read again in place (an order page after a notice).
+    const bool grew = c.OnlyGrew(bytes, url);
+    const bool inPlace = !grew && c.MayReuseRows(bytes, url);
+    // The reader's place on it.
     std::optional<THtmlContainer::TReadingPlace> place;
-    if (top != nullptr && !c.OnlyGrew(bytes, url) && c.MayReuseRows(bytes, url))
+    if (top != nullptr && inPlace)
         place = c.ReadingPlace(*top);
-    // A table of rows read again in place (an order page after a notice)
-    // keeps a selection apart, the end's or the top's, and shows it again
-    // on its rows where they then stand: rows added or gone above it move
-    // it with them. Elsewhere a selection in the end laid out apart, or
-    // kept apart, goes to the page's text before the page is read anew (a
-    // page that only grew keeps its end), which keeps it where its text
-    // still stands at the same places.
-    bool apart = false;
-    if (keepSelection && !c.OnlyGrew(bytes, url)) {
-        if (c.MayReuseRows(bytes, url)) {
-            c.KeepSelection();
-            apart = true;
-        } else if ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) {
-            c.LayOutTo(INT_MAX);
-        }
-    }
+    // Such a table keeps a selection apart, the end's or the top's, and
+    // shows it again on its rows where they then stand: rows added or gone
+    // above it move it with them. Elsewhere a selection in the end laid out
+    // apart, or kept apart, goes to the page's text before the page is read
+    // anew (a page that only grew keeps its end), which keeps it where its
+    // text still stands at the same places.
+    const bool apart = keepSelection && inPlace;
+    if (apart)
+        c.KeepSelection();
+    else if (keepSelection && ((c.endSelection_ && c.endText_.HasSelection()) || c.kept_) && !grew)
+        c.LayOutTo(INT_MAX);
     const auto selection = c.text_.Selection();
     {
         // (A selection kept apart is the load's to show again.)

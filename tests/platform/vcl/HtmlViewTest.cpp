@@ -1671,8 +1671,7 @@ TEST(HtmlViewResults, ALongTableIsLaidOutByPiecesOfRowsFirstScreenFirstWithTheCo
             ExpectTheSamePage(*tall, *whole, static_cast<int>(width));
         };
         const std::vector<std::string> before = changed;
-        std::string wide = row(502);
-        wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+        const std::string wide = ResultsRow(502, "EURUSD, GBPUSD, USDCHF and AUDNZD");
         widening([&] { changed.insert(changed.begin(), wide); });
         widening([&] { changed = before; });
     }
@@ -1707,8 +1706,7 @@ TEST(HtmlViewResults, ALongTableShownAtItsEndOrInItsMiddleLaysOutThoseRowsApart)
     EXPECT_TRUE(Picture(*view, scroll, width) == end(*laidOutWhole(page)));
     // Notices while the end is shown: a row added at the top, the columns
     // as wide; then one that widens a column.
-    std::string wide = ResultsRow(502);
-    wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+    const std::string wide = ResultsRow(502, "EURUSD, GBPUSD, USDCHF and AUDNZD");
     std::string next;
     for (const std::string& added : {ResultsRow(501), wide}) {
         SCOPED_TRACE(added);
@@ -1752,8 +1750,7 @@ TEST(HtmlViewResults, ASelectionInATablesEndStaysOnItsTextThroughNotices)
     ASSERT_FALSE(selected.empty());
     const auto end = [&] { return Picture(*view, view->EstimatedHeight() - 120, width); };
     const auto shown = end();
-    std::string wide = ResultsRow(502);
-    wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+    const std::string wide = ResultsRow(502, "EURUSD, GBPUSD, USDCHF and AUDNZD");
     for (const std::string& added : {ResultsRow(501), wide}) {
         SCOPED_TRACE(added);
         rows.insert(rows.begin(), added);
@@ -1864,8 +1861,7 @@ TEST(HtmlViewResults, ANoticeThatWidensAColumnKeepsTheReadersPlaceAndLaysOutThat
         const int whole = view->ContentHeight();
         int top = atTheEnd ? whole - height : whole / 2;
         const int before = top;
-        std::string wide = ResultsRow(1301);
-        wide.replace(wide.find("EURUSD"), 6, "EURUSD, GBPUSD, USDCHF and AUDNZD");
+        const std::string wide = ResultsRow(1301, "EURUSD, GBPUSD, USDCHF and AUDNZD");
         rows.insert(rows.begin(), wide);
         const std::string next = ResultsPage(rows);
         view->Load(next, "/pages/pending.html", true, &top);
