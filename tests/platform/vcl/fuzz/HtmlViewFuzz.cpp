@@ -4,15 +4,57 @@
 // over again to 56 KB, at its middle before its top is laid out. The contract: never
 // crash, never hang. The body finder and the address
 // resolver see the same bytes.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <gumbo.h>
 
 #include "platform/gdi/Font.h"
 #include "platform/vcl/HtmlView.h"
 #include "tests/platform/vcl/fuzz/FuzzTarget.h"
+
+namespace {
+
+// How deep a page's elements and its tables within tables nest, as the
+// engine's parser builds its tree.
+struct TNesting {
+    int elements = 0;
+    int tables = 0;
+};
+
+TNesting Nesting(std::string_view page)
+{
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+    TNesting deepest;
+    struct TAt {
+        const GumboNode* node;
+        TNesting nesting;
+    };
+    std::vector<TAt> left{{output->root, {1, 0}}};
+    while (!left.empty()) {
+        const TAt at = left.back();
+        left.pop_back();
+        deepest.elements = std::max(deepest.elements, at.nesting.elements);
+        deepest.tables = std::max(deepest.tables, at.nesting.tables);
+        const GumboVector& children = at.node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                left.push_back(
+                    {child,
+                     {at.nesting.elements + 1, at.nesting.tables + (child->v.element.tag == GUMBO_TAG_TABLE ? 1 : 0)}});
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return deepest;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -69,29 +111,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // its middle by the estimate (the thumb dragged there) before its top
     // reaches it: a stretch laid out apart there, selected in, then the
     // end, then the rest laid out while the loop idles. A body that leaves
-    // tables open would nest them as many times as deep, which the engine lays
-    // out in a time that grows with the depth's power: not repeated.
+    // an element open nests each copy inside the last one; the engine lays
+    // out nested tables in a time that grows with the depth's power, and any
+    // element in a time that grows with the depth's square: such a body is
+    // not repeated. Whether it does is asked of the parser the engine uses,
+    // since what closes a tag is its rules, not the text's look.
     const std::size_t tag = bytes.find("<body");
     const std::size_t close = tag == std::string_view::npos ? tag : bytes.find('>', tag);
     const std::size_t body = close == std::string_view::npos ? 0 : close + 1;
-    std::string lower(bytes.substr(body));
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto count = [&lower](std::string_view what) {
-        std::size_t n = 0;
-        for (std::size_t at = lower.find(what); at != std::string::npos; at = lower.find(what, at + 1))
-            ++n;
-        return n;
-    };
-    if (count("<table") > count("</table"))
+    if (body >= bytes.size())
+        return 0;
+    const TNesting once = Nesting(bytes);
+    const TNesting twice = Nesting(std::string(bytes).append(bytes.substr(body)));
+    const std::size_t copies = 57344 / (bytes.size() - body) + 1;
+    if (twice.tables > once.tables || static_cast<std::size_t>(twice.elements - once.elements) * copies > 256)
         return 0;
     // Nor one the view lays out whole, not in pieces: a tag in its body
     // that changes the page as a whole.
+    std::string lower(bytes.substr(body));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const std::string_view tag : {"<style", "<link", "<title", "<base", "<meta", "<html", "<body", "<frameset"})
-        if (count(tag) > 0)
+        if (lower.find(tag) != std::string::npos)
             return 0;
     std::string longer(bytes);
-    while (longer.size() < 57344 && body < bytes.size())
+    while (longer.size() < 57344)
         longer.append(bytes.substr(body));
     THtmlView middle(nullptr);
     middle.SetDefaultFont(TestFontFaceName, 13);
