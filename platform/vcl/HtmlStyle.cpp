@@ -141,6 +141,11 @@ private:
     std::size_t count_ = 0;
 };
 
+bool IsTable(litehtml::style_display display)
+{
+    return display == litehtml::display_table || display == litehtml::display_inline_table;
+}
+
 // An engine element whose rules' declarations are read once (see
 // AddRuleStyle).
 template <class Element>
@@ -152,6 +157,17 @@ public:
     {
         AddRuleStyle(this->m_style, style, baseurl, this);
     }
+
+    // An element the page's style makes a table is one too.
+    int render(int x, int y, int max_width, bool second_pass) override
+    {
+        if (IsTable(this->get_display()))
+            DropRowsTooDeep(*this, this->m_children, this->m_grid.get(), tablesAround_);
+        return Element::render(x, y, max_width, second_pass);
+    }
+
+private:
+    int tablesAround_ = -1;
 };
 
 template <class Element>
@@ -161,6 +177,23 @@ litehtml::element::ptr Make(const std::shared_ptr<litehtml::document>& document)
 }
 
 }  // namespace
+
+void DropRowsTooDeep(const litehtml::element& table, litehtml::elements_vector& children, litehtml::table_grid* grid,
+                     int& around)
+{
+    if (around < 0) {
+        around = 0;
+        for (litehtml::element::ptr el = table.parent(); el; el = el->parent())
+            around += IsTable(el->get_display()) ? 1 : 0;
+    }
+    if (around <= MostTablesAround || children.empty())
+        return;
+    children.clear();
+    if (grid != nullptr) {
+        grid->clear();
+        grid->finish();
+    }
+}
 
 void AddRuleStyle(litehtml::style& style, const litehtml::tstring& text, const litehtml::tstring& baseurl,
                   const litehtml::element* element)
@@ -366,6 +399,8 @@ void TTableElement::parse_attributes()
 
 int TTableElement::render(int x, int y, int max_width, bool second_pass)
 {
+    if (IsTable(get_display()))
+        DropRowsTooDeep(*this, m_children, m_grid.get(), tablesAround_);
     if (!m_grid || m_grid->cols_count() == 0)
         return litehtml::el_table::render(x, y, max_width, second_pass);
     const int columns = m_grid->cols_count();

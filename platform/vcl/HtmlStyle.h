@@ -31,6 +31,20 @@ litehtml::context& SharedContext();
 // nothing, and list items).
 litehtml::element::ptr NewElement(std::string_view tag, const std::shared_ptr<litehtml::document>& document);
 
+// How many tables a table may lie in and still be laid out. The engine lays
+// each cell of a table out three times (at its least width, at its widest
+// and at its column's), so every table around another triples what the
+// inner one costs: twenty tables one in another, three hundred bytes of a
+// page, would keep it busy for years. A table deeper than that is shown
+// empty, its rows dropped with what they hold.
+constexpr int MostTablesAround = 8;
+
+// Drops the rows of `table` (a table, by its display, about to be laid out:
+// its `children` and its `grid`) when it lies in more than MostTablesAround
+// tables; `around` counts them the first time (-1 before).
+void DropRowsTooDeep(const litehtml::element& table, litehtml::elements_vector& children, litehtml::table_grid* grid,
+                     int& around);
+
 // Adds a rule's declarations (`text`, its addresses against `baseurl`) to
 // `style` as the engine's reading of them would, reading each text once.
 void AddRuleStyle(litehtml::style& style, const litehtml::tstring& text, const litehtml::tstring& baseurl,
@@ -121,6 +135,7 @@ private:
 
     std::vector<litehtml::css_length> declared_;  // the columns' widths as the page names them
     std::vector<int> kept_;                       // the widths its pieces keep (KeepColumnWidths)
+    int tablesAround_ = -1;                       // see DropRowsTooDeep
 };
 
 }  // namespace html

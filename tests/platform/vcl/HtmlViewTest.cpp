@@ -249,6 +249,35 @@ TEST(HtmlViewTable, TheEnginesRoundingDoesNotPushATableOfTheViewsWidthPastIt)
     }
 }
 
+TEST(HtmlViewTable, TablesInMoreThanEightTablesAreShownEmptyAndThePageStillLoads)
+{
+    // Forty tables one in another, by their tags or by the page's style,
+    // each naming its depth before the next: the engine alone would lay
+    // the innermost out three to the fortieth times.
+    struct TNesting {
+        const char* name;
+        const char* open;
+    };
+    const TNesting nestings[] = {
+        {"table tags", "<table><tr><td>"},
+        {"styled as tables",
+         "<div style='display: table'><div style='display: table-row'><div style='display: table-cell'>"},
+    };
+    for (const TNesting& nesting : nestings) {
+        SCOPED_TRACE(nesting.name);
+        std::string body;
+        for (int depth = 1; depth <= 40; ++depth)
+            body += nesting.open + ("[" + std::to_string(depth) + "] ");
+        auto view = View(body);
+        (void)view->SelectAll();
+        const std::string text = Text(*view);
+        for (int depth = 1; depth <= html::MostTablesAround + 1; ++depth)
+            EXPECT_NE(text.find("[" + std::to_string(depth) + "]"), std::string::npos) << depth << " in " << text;
+        EXPECT_EQ(text.find("[" + std::to_string(html::MostTablesAround + 2) + "]"), std::string::npos) << text;
+        EXPECT_GT(view->ContentHeight(), 0);
+    }
+}
+
 TEST(HtmlViewTable, ABorderAttributeFramesTheCellsUnlessItIsZero)
 {
     const COLORREF frame = RGB(0x80, 0x80, 0x80);
