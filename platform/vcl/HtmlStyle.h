@@ -37,7 +37,7 @@ litehtml::element::ptr NewElement(std::string_view tag, const std::shared_ptr<li
 // inner one costs: twenty tables one in another, three hundred bytes of a
 // page, would keep it busy for years. A table deeper than that is shown
 // empty, its rows dropped with what they hold.
-constexpr int MostTablesAround = 8;
+constexpr int MostTablesAround = 5;
 
 // Drops the rows of `table` (a table, by its display, about to be laid out:
 // its `children` and its `grid`) when it lies in more than MostTablesAround

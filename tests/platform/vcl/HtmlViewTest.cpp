@@ -249,7 +249,7 @@ TEST(HtmlViewTable, TheEnginesRoundingDoesNotPushATableOfTheViewsWidthPastIt)
     }
 }
 
-TEST(HtmlViewTable, TablesInMoreThanEightTablesAreShownEmptyAndThePageStillLoads)
+TEST(HtmlViewTable, TablesInMoreThanFiveTablesAreShownEmptyAndThePageStillLoads)
 {
     // Forty tables one in another, by their tags or by the page's style,
     // each naming its depth before the next: the engine alone would lay

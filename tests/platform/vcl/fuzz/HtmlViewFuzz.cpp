@@ -63,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 16384)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // So are elements nested thousands deep: the engine looks a property up
+    // through every element around the one it styles.
+    const TNesting once = Nesting(bytes);
+    if (once.elements > 512)
+        return 0;
     (void)HtmlBodySource(bytes);
     (void)ResolveHtmlUrl("http://site.test/a/b.html", AnsiString(bytes.substr(0, 64)));
     (void)FileUrlToPath(AnsiString(bytes.substr(0, 64)));
@@ -121,7 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t body = close == std::string_view::npos ? 0 : close + 1;
     if (body >= bytes.size())
         return 0;
-    const TNesting once = Nesting(bytes);
     const TNesting twice = Nesting(std::string(bytes).append(bytes.substr(body)));
     const std::size_t copies = 57344 / (bytes.size() - body) + 1;
     if (twice.tables > once.tables || static_cast<std::size_t>(twice.elements - once.elements) * copies > 256)
