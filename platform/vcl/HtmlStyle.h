@@ -35,8 +35,8 @@ litehtml::element::ptr NewElement(std::string_view tag, const std::shared_ptr<li
 // each cell of a table out three times (at its least width, at its widest
 // and at its column's), so every table around another triples what the
 // inner one costs: twenty tables one in another, three hundred bytes of a
-// page, would keep it busy for years. A table deeper than that is shown
-// empty, its rows dropped with what they hold.
+// page, kept it busy for minutes. A table deeper than that is shown empty,
+// its rows dropped with what they hold.
 constexpr int MostTablesAround = 5;
 
 // Drops the rows of `table` (a table, by its display, about to be laid out:
