@@ -84,7 +84,6 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
             place->from = c.WhereNow(place->from);
         if (const std::optional<int> y = c.LayOutPlace(*place))
             *top = *y;
-        c.ShowKeptSelection();
     }
     // A selection that went or moved changes the picture where it was.
     if (c.text_.Selection() != selection)
