@@ -10,7 +10,6 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <initializer_list>
 #include <iterator>
@@ -399,12 +398,8 @@ bool IsAsciiAlnum(char c)
 // `text` holds `word` (in small letters), in small or capital letters.
 bool HoldsWord(std::string_view text, std::string_view word)
 {
-    std::array<char, 128> lower;
-    if (text.size() > lower.size())
-        return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                           [](char a, char b) { return AsciiLower(a) == b; }) != text.end();
-    std::transform(text.begin(), text.end(), lower.begin(), AsciiLower);
-    return std::string_view(lower.data(), text.size()).find(word) != std::string_view::npos;
+    return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                       [](char a, char b) { return AsciiLower(a) == b; }) != text.end();
 }
 
 // The tag at `at` (its '<'): its name in small letters, "/" before an end
