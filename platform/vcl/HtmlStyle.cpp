@@ -84,7 +84,30 @@ br { display: block; }
 input, button, select, textarea { display: inline-block; }
 )css";
 
+// The passes of styling begun on this thread, the one under way (0 for
+// none) and how deep its parse_styles calls stand.
+thread_local unsigned stylePasses = 0;
+thread_local unsigned stylePass = 0;
+thread_local int stylePassDepth = 0;
+
 }  // namespace
+
+TStylePass::TStylePass()
+{
+    if (stylePassDepth++ == 0)
+        stylePass = ++stylePasses == 0 ? ++stylePasses : stylePasses;
+}
+
+TStylePass::~TStylePass()
+{
+    if (--stylePassDepth == 0)
+        stylePass = 0;
+}
+
+unsigned TStylePass::Current()
+{
+    return stylePass;
+}
 
 litehtml::context& SharedContext()
 {
@@ -149,9 +172,9 @@ bool IsTable(litehtml::style_display display)
 // An engine element whose rules' declarations are read once (see
 // AddRuleStyle).
 template <class Element>
-class TRuleReadOnce final : public Element {
+class TRuleReadOnce final : public TInheritedAnswers<Element> {
 public:
-    using Element::Element;
+    using TInheritedAnswers<Element>::TInheritedAnswers;
 
     void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override
     {
@@ -163,7 +186,7 @@ public:
     {
         if (IsTable(this->get_display()))
             DropRowsTooDeep(*this, this->m_children, this->m_grid.get(), tablesAround_);
-        return Element::render(x, y, max_width, second_pass);
+        return TInheritedAnswers<Element>::render(x, y, max_width, second_pass);
     }
 
 private:

@@ -66,6 +66,58 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // mapped to the faces the drawing layer knows.
 AnsiString FirstFamily(std::string_view families, const AnsiString& fallback);
 
+// While the engine styles the elements (a pass of parse_styles down from
+// one element), an element answers the questions of the elements under it
+// about a property they inherit from what it found the first time: each
+// cell's text no longer asks every element up to the page's root, by name,
+// for its colour, font and the rest. Outside a pass every question is
+// asked as the engine asks it; a new pass forgets the answers of the last.
+class TStylePass {
+public:
+    TStylePass();
+    ~TStylePass();
+    TStylePass(const TStylePass&) = delete;
+    TStylePass& operator=(const TStylePass&) = delete;
+
+    // The pass under way (0 for none).
+    static unsigned Current();
+};
+
+template <class Element>
+class TInheritedAnswers : public Element {
+public:
+    using Element::Element;
+
+    void parse_styles(bool is_reparse) override
+    {
+        const TStylePass pass;
+        Element::parse_styles(is_reparse);
+    }
+
+    const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
+                                                const litehtml::tchar_t* def) const override
+    {
+        const unsigned pass = TStylePass::Current();
+        if (!inherited || pass == 0)
+            return Element::get_style_property(name, inherited, def);
+        if (pass_ != pass) {
+            answers_.clear();
+            pass_ = pass;
+        }
+        // The engine names a property by the same text each time it asks.
+        for (const auto& [asked, answer] : answers_)
+            if (asked == name)
+                return answer != nullptr ? answer : def;
+        const litehtml::tchar_t* answer = Element::get_style_property(name, true, nullptr);
+        answers_.emplace_back(name, answer);
+        return answer != nullptr ? answer : def;
+    }
+
+private:
+    mutable std::vector<std::pair<const litehtml::tchar_t*, const litehtml::tchar_t*>> answers_;
+    mutable unsigned pass_ = 0;
+};
+
 // A table as browsers lay it out: its cellpadding attribute pads its cells,
 // and it keeps the width it is given. The engine takes a cell's fixed
 // width as the least its column may have, so one filler cell (width=10000 in
@@ -80,9 +132,9 @@ AnsiString FirstFamily(std::string_view families, const AnsiString& fallback);
 // The table is laid out as the engine does it; only when that overflows are
 // the fixed columns given their shares (or the engine's rounding taken
 // back, see TrimRounding) and the table laid out again.
-class TTableElement final : public litehtml::el_table {
+class TTableElement final : public TInheritedAnswers<litehtml::el_table> {
 public:
-    using litehtml::el_table::el_table;
+    using TInheritedAnswers<litehtml::el_table>::TInheritedAnswers;
 
     // The cellpadding attribute pads the table's own cells as a hint of
     // the page: after the default style sheet, before the page's style

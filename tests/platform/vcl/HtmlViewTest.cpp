@@ -1373,6 +1373,30 @@ TEST(HtmlPieces, StyleSheetsThatPickElementsByTheirAncestorsAlone)
     EXPECT_FALSE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><style>p:hover {}</style></head>"));
 }
 
+// What an element inherits comes from what the elements around it have
+// now: a rule for the block under the mouse hides it, and the text in it
+// goes and comes back with it.
+TEST(HtmlStyle, AnElementInheritsWhatTheBlockAroundItHasNowNotWhatItHadWhenFirstStyled)
+{
+    auto view = View("<div class='h'><span><b>hover</b></span></div><div>other</div>", 300,
+                     "div.h:hover { visibility: hidden; } b { font-weight: normal; }");
+    const auto inked = [&] {
+        TPainting painting(*view);
+        int ink = 0;
+        for (int x = 0; x < 5 * Char; ++x)
+            for (int y = 0; y < 13; ++y)
+                ink += painting.Pixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+        return ink > 0;
+    };
+    EXPECT_TRUE(inked());
+    EXPECT_TRUE(view->MouseMove(Char, 6, Char, 6));
+    EXPECT_FALSE(inked());
+    EXPECT_TRUE(view->MouseMove(Char, 13 + 6, Char, 13 + 6));
+    EXPECT_TRUE(inked());
+    EXPECT_TRUE(view->MouseMove(2 * Char, 6, 2 * Char, 6));
+    EXPECT_FALSE(inked());
+}
+
 TEST(HtmlStyle, ARuleReadOnceGivesWhatReadingItForEachElementGives)
 {
     // Rules as they meet one element in the cascade's order; the element's
