@@ -857,7 +857,8 @@ bool TCppWebBrowser::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouse
 void TCppWebBrowser::KeyDown(WORD& key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    if (shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+    // Ctrl+Home and Ctrl+End go to the page's top and end, as Home and End do.
+    if (shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && key != VK_HOME && key != VK_END) {
         if (key == 'A')
             SelectAll();
         else if (key == 'C' || key == VK_INSERT)

@@ -763,6 +763,11 @@ TEST_F(CppWebBrowserTest, KeysAndTheWheelScrollTheFocusedPage)
     EXPECT_EQ(browser->ScrollTop(), last - 20);
     Press(VK_HOME);
     EXPECT_EQ(browser->ScrollTop(), 0);
+    // With Ctrl too, as a browser has them.
+    PressWith(VK_CONTROL, VK_END);
+    EXPECT_EQ(browser->ScrollTop(), last);
+    PressWith(VK_CONTROL, VK_HOME);
+    EXPECT_EQ(browser->ScrollTop(), 0);
     Press(VK_NEXT);
     EXPECT_EQ(browser->ScrollTop(), browser->ClientHeight());
     // One notch of the wheel towards the user: three lines down.
