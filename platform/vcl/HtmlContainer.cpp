@@ -96,7 +96,7 @@ void THtmlContainer::DropPieces()
     pressed_ = false;
 }
 
-void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::string* owned)
+void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::string* owned, bool keptForRows)
 {
     const TPageDecoding decoding(bytes);
     const bool take = owned != nullptr && decoding.Identity();
@@ -106,6 +106,19 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
     if (ReuseRows(bytes, url, take ? owned : nullptr)) {
         rowsReused_ = true;
         return;
+    }
+    // A selection kept apart for rows read in place, on a page that is
+    // read afresh after all (its last ticket gone, it has no rows to read
+    // by pieces): back on the page's text, and kept on its text as a page
+    // read afresh keeps one, laid out as far as it reaches.
+    std::optional<TSelectionKeeper> keeper;
+    if (keptForRows && kept_) {
+        ShowKeptSelection();
+        kept_.reset();
+        if (endSelection_ && endText_.HasSelection())
+            LayOutTo(INT_MAX);
+        if (text_.HasSelection())
+            keeper.emplace(text_, TSelectionKeeper::Text);
     }
     if (take)
         source_.swap(*owned);
@@ -118,6 +131,8 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
         raw_.assign(bytes);
     loaded_ = true;
     Layout();
+    if (keeper)
+        LayOutTo(INT_MAX);
 }
 
 void THtmlContainer::Layout()

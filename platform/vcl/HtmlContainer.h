@@ -144,8 +144,10 @@ public:
     // Loads the page of `bytes`. When `owned` holds them, the source takes
     // its memory where the page is its UTF-8 as it is, and `owned` takes the
     // old source as it was (neither copied nor cleared; `bytes` is not to be
-    // read after).
-    void Load(std::string_view bytes, const AnsiString& url, std::string* owned = nullptr);
+    // read after). `keptForRows`: the selection kept apart is to show again
+    // on its rows read in place; where they are not (the page read afresh),
+    // it stays on its text.
+    void Load(std::string_view bytes, const AnsiString& url, std::string* owned = nullptr, bool keptForRows = false);
 
     // The page's bytes as given.
     [[nodiscard]] std::string_view Bytes() const { return decoding_.Identity() ? source_ : raw_; }

@@ -73,7 +73,7 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
         if (!apart)
             keeper.emplace(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
         if (!c.Grow(bytes, url)) {
-            c.Load(bytes, url, owned);
+            c.Load(bytes, url, owned, apart);
             // The text a kept selection covers may stand anywhere on the page.
             if (keepSelection && selection.first != selection.second)
                 c.LayOutTo(INT_MAX);

@@ -1893,6 +1893,28 @@ TEST(HtmlViewResults, ASelectionOnTheProgramsOrderRowsShowsAgainAfterANoticeThat
     EXPECT_FALSE(Picture(*view, scroll + 240 + down, width) == shown);
 }
 
+// A selection on an order page's headings, and a notice that takes the
+// page's last ticket from it: the page left has no rows to read by pieces
+// and is read afresh, and the selection stays on its text.
+TEST(HtmlViewResults, ASelectionStaysOnItsTextWhenANoticeLeavesThePageNoRowsToReadByPieces)
+{
+    const int width = 1000;
+    std::vector<std::string> rows;
+    for (int ticket = 1400; ticket > 1300; --ticket)
+        rows.push_back(OrderRow(ticket, "EURUSD"));
+    auto view = PageView(false, width);
+    view->Load(OrderPage(rows), "/pages/pending.html");
+    ASSERT_FALSE(view->LaidOutWhole());
+    // The headings' row, from "Ticket" on.
+    view->SelectFrom(2, 25);
+    view->SelectTo(400, 25);
+    const std::string selected = Text(*view);
+    ASSERT_EQ(selected.rfind("Ticket", 0), 0u) << selected;
+    rows.clear();
+    view->Load(OrderPage(rows), "/pages/pending.html", true);
+    EXPECT_EQ(Text(*view), selected);
+}
+
 // A notice that widens a column of an order page laid out whole, read by
 // a window in its middle or at its end: the window keeps its place (the
 // rows it showed, moved down by the row added above; the end), and that
