@@ -92,6 +92,10 @@ public:
     {
         const TStylePass pass;
         Element::parse_styles(is_reparse);
+        // Only the elements under it ask, and they have been styled with
+        // it: its answers are let go, not kept as long as the page.
+        std::vector<std::pair<const litehtml::tchar_t*, const litehtml::tchar_t*>>().swap(answers_);
+        pass_ = 0;
     }
 
     const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
