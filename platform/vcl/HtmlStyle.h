@@ -13,6 +13,8 @@
 // The engine's element headers need the declarations litehtml.h brings first.
 #include <litehtml/el_table.h>
 
+#include <array>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -94,7 +96,7 @@ public:
         Element::parse_styles(is_reparse);
         // Only the elements under it ask, and they have been styled with
         // it: its answers are let go, not kept as long as the page.
-        std::vector<std::pair<const litehtml::tchar_t*, const litehtml::tchar_t*>>().swap(answers_);
+        std::vector<TAnswer>().swap(answers_);
         pass_ = 0;
     }
 
@@ -102,23 +104,36 @@ public:
                                                 const litehtml::tchar_t* def) const override
     {
         const unsigned pass = TStylePass::Current();
-        if (!inherited || pass == 0)
+        if (!inherited || pass == 0 || name == nullptr)
             return Element::get_style_property(name, inherited, def);
         if (pass_ != pass) {
             answers_.clear();
             pass_ = pass;
         }
-        // The engine names a property by the same text each time it asks.
-        for (const auto& [asked, answer] : answers_)
-            if (asked == name)
-                return answer != nullptr ? answer : def;
+        // The engine names a property by the same text each time it asks;
+        // a variable's name is asked from a buffer of the moment, which the
+        // next variable's may take, so the text is compared too.
+        for (const TAnswer& known : answers_)
+            if (known.name == name && std::strcmp(known.text.data(), name) == 0)
+                return known.answer != nullptr ? known.answer : def;
         const litehtml::tchar_t* answer = Element::get_style_property(name, true, nullptr);
-        answers_.emplace_back(name, answer);
+        if (const std::size_t length = std::strlen(name); length < TAnswer::Longest) {
+            TAnswer& known = answers_.emplace_back();
+            known.name = name;
+            known.answer = answer;
+            std::memcpy(known.text.data(), name, length + 1);
+        }
         return answer != nullptr ? answer : def;
     }
 
 private:
-    mutable std::vector<std::pair<const litehtml::tchar_t*, const litehtml::tchar_t*>> answers_;
+    struct TAnswer {
+        static constexpr std::size_t Longest = 32;  // a longer name is asked each time
+        const litehtml::tchar_t* name;
+        const litehtml::tchar_t* answer;
+        std::array<char, Longest> text;
+    };
+    mutable std::vector<TAnswer> answers_;
     mutable unsigned pass_ = 0;
 };
 

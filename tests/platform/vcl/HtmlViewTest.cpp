@@ -1397,6 +1397,22 @@ TEST(HtmlStyle, AnElementInheritsWhatTheBlockAroundItHasNowNotWhatItHadWhenFirst
     EXPECT_FALSE(inked());
 }
 
+// Variables the elements around an element name, each read by its own
+// name, though the engine names each in turn from the same place.
+TEST(HtmlStyle, EachVariableAnElementReadsIsTheOneItNames)
+{
+    auto view = View("<div style='--ink: #ff0000; --paper: #0000ff'>"
+                     "<span style='color: var(--ink); background-color: var(--paper)'>xx</span></div>");
+    TPainting painting(*view);
+    std::vector<COLORREF> colours;
+    for (int x = 0; x < 2 * Char; ++x)
+        for (int y = 0; y < 13; ++y)
+            colours.push_back(painting.Pixel(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_EQ(colours, (std::vector<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255)}));
+}
+
 TEST(HtmlStyle, ARuleReadOnceGivesWhatReadingItForEachElementGives)
 {
     // Rules as they meet one element in the cascade's order; the element's
