@@ -85,21 +85,24 @@ input, button, select, textarea { display: inline-block; }
 )css";
 
 // The passes of styling begun on this thread, the one under way (0 for
-// none) and how deep its parse_styles calls stand.
+// none), how deep its parse_styles calls stand and the innermost element.
 thread_local unsigned stylePasses = 0;
 thread_local unsigned stylePass = 0;
 thread_local int stylePassDepth = 0;
+thread_local const litehtml::element* styling = nullptr;
 
 }  // namespace
 
-TStylePass::TStylePass()
+TStylePass::TStylePass(const litehtml::element* element) : outer_(styling)
 {
     if (stylePassDepth++ == 0)
         stylePass = ++stylePasses == 0 ? ++stylePasses : stylePasses;
+    styling = element;
 }
 
 TStylePass::~TStylePass()
 {
+    styling = outer_;
     if (--stylePassDepth == 0)
         stylePass = 0;
 }
@@ -107,6 +110,11 @@ TStylePass::~TStylePass()
 unsigned TStylePass::Current()
 {
     return stylePass;
+}
+
+const litehtml::element* TStylePass::Styling()
+{
+    return styling;
 }
 
 litehtml::context& SharedContext()

@@ -76,13 +76,19 @@ AnsiString FirstFamily(std::string_view families, const AnsiString& fallback);
 // asked as the engine asks it; a new pass forgets the answers of the last.
 class TStylePass {
 public:
-    TStylePass();
+    // `element` is styled (its parse_styles) while this lives.
+    explicit TStylePass(const litehtml::element* element);
     ~TStylePass();
     TStylePass(const TStylePass&) = delete;
     TStylePass& operator=(const TStylePass&) = delete;
 
     // The pass under way (0 for none).
     static unsigned Current();
+    // The element of ours styled now, the innermost (null for none).
+    static const litehtml::element* Styling();
+
+private:
+    const litehtml::element* outer_;
 };
 
 template <class Element>
@@ -92,7 +98,7 @@ public:
 
     void parse_styles(bool is_reparse) override
     {
-        const TStylePass pass;
+        const TStylePass pass(this);
         Element::parse_styles(is_reparse);
         // Only the elements under it ask, and they have been styled with
         // it: its answers are let go, not kept as long as the page.
@@ -103,8 +109,10 @@ public:
     const litehtml::tchar_t* get_style_property(const litehtml::tchar_t* name, bool inherited,
                                                 const litehtml::tchar_t* def) const override
     {
+        // An element being styled is asked by itself, while it reads its
+        // style attribute too: it answers only once its style is whole.
         const unsigned pass = TStylePass::Current();
-        if (!inherited || pass == 0 || name == nullptr)
+        if (!inherited || pass == 0 || name == nullptr || TStylePass::Styling() == this)
             return Element::get_style_property(name, inherited, def);
         if (pass_ != pass) {
             answers_.clear();

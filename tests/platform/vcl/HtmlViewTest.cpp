@@ -1398,19 +1398,28 @@ TEST(HtmlStyle, AnElementInheritsWhatTheBlockAroundItHasNowNotWhatItHadWhenFirst
 }
 
 // Variables the elements around an element name, each read by its own
-// name, though the engine names each in turn from the same place.
-TEST(HtmlStyle, EachVariableAnElementReadsIsTheOneItNames)
+// name (the engine names each in turn from the same place), and as the
+// element that names it has it once styled, though it asked for the
+// variable itself before it named it.
+TEST(HtmlStyle, EachVariableAnElementReadsIsTheOneItNamesAsItsBlockHasIt)
 {
-    auto view = View("<div style='--ink: #ff0000; --paper: #0000ff'>"
-                     "<span style='color: var(--ink); background-color: var(--paper)'>xx</span></div>");
-    TPainting painting(*view);
-    std::vector<COLORREF> colours;
-    for (int x = 0; x < 2 * Char; ++x)
-        for (int y = 0; y < 13; ++y)
-            colours.push_back(painting.Pixel(x, y));
-    std::sort(colours.begin(), colours.end());
-    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-    EXPECT_EQ(colours, (std::vector<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255)}));
+    const auto colours = [](const std::string& body) {
+        auto view = View(body);
+        TPainting painting(*view);
+        std::vector<COLORREF> seen;
+        for (int x = 0; x < 2 * Char; ++x)
+            for (int y = 0; y < 13; ++y)
+                seen.push_back(painting.Pixel(x, y));
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        return seen;
+    };
+    EXPECT_EQ(colours("<div style='--ink: #ff0000; --paper: #0000ff'>"
+                      "<span style='color: var(--ink); background-color: var(--paper)'>xx</span></div>"),
+              (std::vector<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255)}));
+    EXPECT_EQ(colours("<div style='background-color: var(--the-ink-of-this-block); --the-ink-of-this-block: #ff0000'>"
+                      "<span style='background-color: var(--the-ink-of-this-block)'>xx</span></div>"),
+              (std::vector<COLORREF>{RGB(0, 0, 0), RGB(255, 0, 0)}));
 }
 
 TEST(HtmlStyle, ARuleReadOnceGivesWhatReadingItForEachElementGives)
