@@ -43,6 +43,10 @@ constexpr int LineStep = 20;
 // turn sets it again, the least a timer waits (10 ms) from its end, so a
 // caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
+// The timer that reads ahead a page read while the control did not show
+// (see ReadAhead), once no other page has replaced it for this long.
+constexpr UINT_PTR ReadAheadTimer = 2;
+constexpr UINT ReadAheadWait = 100;
 // The small pieces (a few milliseconds each) a turn of it lays out one
 // after another, as long as no key, button, wheel or drag waits: a room of
 // thousands of blocks is laid out whole in about the time its layout
@@ -389,6 +393,8 @@ void TCppWebBrowser::LoadPending()
     deferred_ = std::move(page);
     if (OnScreen())
         LayOutRead();
+    else if (HandleAllocated())
+        SetTimer(Handle(), ReadAheadTimer, ReadAheadWait, nullptr);
     if (OnProgressChange.Assigned())
         OnProgressChange(this, 100, 100);
     if (OnDocumentComplete.Assigned()) {
@@ -428,19 +434,7 @@ void TCppWebBrowser::LayOutRead()
         return;
     }
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
-    // A page whose start holds no place to cut it (an order page: one
-    // table, with no cut between its rows), or that gained bytes that hold
-    // none (the order page's rows after its header), is read whole before
-    // it is laid out: laid out from its start, it would be laid out again
-    // whole when the rest came. (A page that waits unshown is not: a later
-    // one may replace it.)
-    if (page->read.rest > 0 && (page->read.grown ? !view_->AddedBytesHoldACut(page->read.bytes)
-                                                 : !view_->FirstPieceEndsIn(page->read.bytes))) {
-        TPageFileReader::TRead whole;
-        AnsiString error;
-        if (pageFile_.Read(page->address, false, {}, whole, error))
-            page->read = std::move(whole);
-    }
+    ReadWholeIfUncut(*page);
     const SIZE view = ViewSize();
     view_->SetViewport(view.cx, view.cy, &scrollY_);
     viewport_ = view;
@@ -474,6 +468,40 @@ void TCppWebBrowser::LayOutRead()
         InvalidateFrom(view_->ChangedFrom());
 }
 
+void TCppWebBrowser::ReadWholeIfUncut(TReadPage& page)
+{
+    // A page whose start holds no place to cut it (an order page: one
+    // table, with no cut between its rows), or that gained bytes that hold
+    // none (the order page's rows after its header), is read whole before
+    // it is laid out: laid out from its start, it would be laid out again
+    // whole when the rest came. (A page that waits unshown is not at once:
+    // a later one may replace it.)
+    if (page.read.rest > 0 &&
+        (page.read.grown ? !view_->AddedBytesHoldACut(page.read.bytes) : !view_->FirstPieceEndsIn(page.read.bytes))) {
+        TPageFileReader::TRead whole;
+        AnsiString error;
+        if (pageFile_.Read(page.address, false, {}, whole, error))
+            page.read = std::move(whole);
+    }
+}
+
+void TCppWebBrowser::ReadAhead()
+{
+    if (!deferred_ || OnScreen())
+        return;
+    // Input first: the page is read ahead when the loop is idle again.
+    if (GetInputState()) {
+        SetTimer(Handle(), ReadAheadTimer, ReadAheadWait, nullptr);
+        return;
+    }
+    TReadPage& page = *deferred_;
+    ReadWholeIfUncut(page);
+    // Only a page read whole: one that only grew is laid out with the
+    // page shown.
+    if (page.read.rest == 0 && !page.read.grown)
+        view_->ReadAhead(page.read.bytes, ViewSize().cx);
+}
+
 void TCppWebBrowser::InvalidateFrom(int changed)
 {
     if (changed <= 0 || !HandleAllocated())
@@ -488,6 +516,12 @@ void TCppWebBrowser::InvalidateFrom(int changed)
 
 void TCppWebBrowser::WMTimer(TMessage& message)
 {
+    if (message.WParam == ReadAheadTimer) {
+        KillTimer(Handle(), ReadAheadTimer);
+        message.Result = 0;
+        ReadAhead();
+        return;
+    }
     if (message.WParam != LayoutTimer) {
         Inherited<TCppWebBrowser>(message);
         return;

@@ -283,6 +283,15 @@ private:
     [[nodiscard]] THtmlView& Page() const;
     // Lays out the page read while the control did not show, if there is one.
     void LayOutRead();
+    struct TReadPage;
+    // Reads `page` whole when laid out from its start it would be laid out
+    // again whole when the rest came (see LayOutRead).
+    void ReadWholeIfUncut(TReadPage& page);
+    // While the control does not show, what laying out the page read needs
+    // first is read ahead, once the loop idles: the page read whole when it
+    // will be, and its table of rows (THtmlView::ReadAhead). The first
+    // showing of an order page of a busy week then costs its first screen.
+    void ReadAhead();
     // The page, read to the end of its file first when only its start was
     // (what answers about the whole page: its text, its size, Select All).
     [[nodiscard]] THtmlView& WholePage() const;
@@ -313,7 +322,6 @@ private:
 
     std::unique_ptr<THtmlView> view_;
     std::unique_ptr<THtmlDocument> document_;
-    struct TReadPage;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
     bool layoutHeld_ = false;              // the rest's layout waits for the control to show
     TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's

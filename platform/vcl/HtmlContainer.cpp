@@ -101,9 +101,12 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
     const TPageDecoding decoding(bytes);
     const bool take = owned != nullptr && decoding.Identity();
     rowsReused_ = false;
-    if (ReplaceRows(bytes, url, take ? owned : nullptr))
+    if (ReplaceRows(bytes, url, take ? owned : nullptr)) {
+        readAhead_.reset();
         return;
+    }
     if (ReuseRows(bytes, url, take ? owned : nullptr)) {
+        readAhead_.reset();
         rowsReused_ = true;
         return;
     }
@@ -146,6 +149,7 @@ void THtmlContainer::Layout()
         DropPieces();
         LayOutWhole();
     }
+    readAhead_.reset();
 }
 
 bool THtmlContainer::OnlyGrew(std::string_view bytes, const AnsiString& url) const

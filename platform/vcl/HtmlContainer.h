@@ -471,8 +471,25 @@ public:
     // rows, else laid out. False when its rows cannot be laid out apart.
     bool TakeWidths(std::string_view page, TRowTable& found, const TRowTable* before);
 
-    // Finds the page's table of rows (none when the page has none).
-    void FindRowTable() { rowTable_ = ReadRowTable(source_, nullptr, &rowsDocuments_); }
+    // Finds the page's table of rows (none when the page has none): the
+    // one read ahead for this very text at this width, if there is one.
+    void FindRowTable();
+
+    // The table of rows of a page read ahead, while its control waited to
+    // show it (ReadAhead): the page's text, the width it was read at and
+    // the table. The next layout of the same text at the same width takes
+    // it; any layout lets it go.
+    struct TReadAhead {
+        std::string source;
+        int width = 0;
+        TRowTable table;
+    };
+    std::optional<TReadAhead> readAhead_;
+
+    // Reads the table of rows of `bytes` (a page to be loaded next) as its
+    // layout at `width` would, for that layout to take; the page shown
+    // keeps what it has. Nothing for a page without such a table.
+    void ReadAhead(std::string_view bytes, int width);
 
     // Lays out the next piece of rows, a few kilobytes of them or more
     // (up to the row at `limit` at most, or where a kept document's rows

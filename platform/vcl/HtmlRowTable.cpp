@@ -145,6 +145,50 @@ std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::strin
     return found;
 }
 
+void THtmlContainer::FindRowTable()
+{
+    if (readAhead_ && readAhead_->width == viewWidth_ && readAhead_->source == source_)
+        rowTable_ = std::move(readAhead_->table);
+    else
+        rowTable_ = ReadRowTable(source_, nullptr, &rowsDocuments_);
+    readAhead_.reset();
+}
+
+void THtmlContainer::ReadAhead(std::string_view bytes, int width)
+{
+    readAhead_.reset();
+    // A page with a table of rows shown reads the rows that changed in
+    // place (ReuseRows), at less than this costs.
+    if (oneDocument_ || rowTable_)
+        return;
+    TReadAhead ahead;
+    ahead.width = std::max(width, 1);
+    const TPageDecoding decoding(bytes);
+    if (decoding.Identity())
+        ahead.source.assign(bytes);
+    else
+        decoding.Decode(bytes, ahead.source);
+    // Read as the layout reads it, against the page's own head, at the
+    // width it will be laid out at; the page shown keeps its own.
+    const std::size_t headEnd = headEnd_;
+    const int viewWidth = viewWidth_;
+    const std::size_t laidOut = laidOut_;
+    const std::size_t spent = spent_;
+    headEnd_ = HeadEnd(ahead.source);
+    viewWidth_ = ahead.width;
+    std::optional<TRowTable> table;
+    if (MayBeCut(ahead.source, headEnd_))
+        table = ReadRowTable(ahead.source, nullptr);
+    headEnd_ = headEnd;
+    viewWidth_ = viewWidth;
+    laidOut_ = laidOut;
+    spent_ = spent;
+    if (!table)
+        return;
+    ahead.table = std::move(*table);
+    readAhead_ = std::move(ahead);
+}
+
 std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadChangedRowTable(std::string_view bytes,
                                                                              std::size_t& unchanged)
 {

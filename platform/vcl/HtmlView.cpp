@@ -121,6 +121,11 @@ void THtmlView::LoadMore(std::string_view more, bool keepSelection)
         c.changedFrom_ = 0;
 }
 
+void THtmlView::ReadAhead(std::string_view bytes, int width)
+{
+    container_->ReadAhead(bytes, width);
+}
+
 std::string_view THtmlView::Bytes() const
 {
     return container_->Bytes();
@@ -129,6 +134,7 @@ std::string_view THtmlView::Bytes() const
 void THtmlView::Clear()
 {
     container_->Reset();
+    container_->readAhead_.reset();
     container_->url_.clear();
     container_->pageUrl_.clear();
 }

@@ -687,6 +687,74 @@ TEST_F(CppWebBrowserTest, AHiddenBrowserReadsAndReportsItsPagesButLaysThemOutWhe
     EXPECT_EQ(Count(RGB(0, 0, 0), 0, 78, 300, 91) > 0, true) << "the seventh line is painted";
 }
 
+// An order page written while its tab is not chosen is read ahead once the
+// loop idles (its file read whole, its table of rows read and its columns'
+// widths worked out), so that showing it lays out its first screen alone:
+// the picture is the one the page read at showing gives. A page written
+// again after it was read ahead is the one shown.
+TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWouldHave)
+{
+    const std::string head = "<html><head>" + PageStyle + "</head><body>";
+    const auto pageOf = [&head](const char* word, int wide) {
+        std::string page = head + "<h1>Orders</h1>\r\n<table border=0 cellpadding=0 cellspacing=0>\r\n";
+        for (int i = 0; i < 2000; ++i)
+            page += "<tr><td>" + std::string(word) + " " + std::to_string(i) + "</td><td>" +
+                    std::string(i == wide ? 40 : 6, '8') + "</td></tr>\r\n";
+        return page + "</table></body></html>";
+    };
+    const std::string none = head + "<h1>Orders</h1>\r\n";
+    const AnsiString path = Write("orders.html", none);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    // Hidden, the page written, shown again: `idle` lets the loop idle
+    // a second between.
+    const auto showAfterWriting = [&](const std::string& page, bool idle) {
+        browser->SetVisible(false);
+        Write("orders.html", page);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+        if (idle) {
+            clock.Advance(1000);
+            Pump();
+        }
+        browser->SetVisible(true);
+        Pump();
+    };
+    const std::string orders = pageOf("order", 1500);
+    // The body shown is the file's (asked last: it lays the page out whole).
+    const auto body = [this] { return WideToAnsi(browser->Document()->Body()->InnerHTML()); };
+    showAfterWriting(orders, false);
+    const std::size_t atOnce = browser->LastLayoutBytes();
+    const std::string picture = Shot(false);
+    EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));
+    showAfterWriting(none, false);
+    showAfterWriting(orders, true);
+    EXPECT_LT(browser->LastLayoutBytes(), atOnce) << "the table's rows were read ahead";
+    EXPECT_TRUE(Shot(false) == picture) << "the page shown as read at showing";
+    EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));
+    // Read ahead, then written again with other rows, none as wide, and
+    // shown before the loop idled: the new rows at their own widths.
+    showAfterWriting(none, false);
+    const std::string tickets = pageOf("trade", -1);
+    browser->SetVisible(false);
+    Write("orders.html", orders);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    clock.Advance(1000);
+    Pump();
+    Write("orders.html", tickets);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    browser->SetVisible(true);
+    Pump();
+    const std::string shown = Shot(false);
+    EXPECT_EQ(body(), std::string(HtmlBodySource(tickets)));
+    showAfterWriting(none, false);
+    showAfterWriting(tickets, false);
+    EXPECT_TRUE(shown == Shot(false)) << "the page written last, at its own widths";
+    EXPECT_TRUE(shown != picture);
+}
+
 // A page shown from its top, hidden (a tab not chosen), given a new size
 // while hidden (the window maximised) and written anew meanwhile (a notice
 // rewriting an order page) opens at its top when it shows, not at its end:
