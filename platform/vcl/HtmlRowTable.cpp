@@ -147,14 +147,15 @@ std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadRowTable(std::strin
 
 void THtmlContainer::FindRowTable()
 {
-    if (readAhead_ && readAhead_->width == viewWidth_ && readAhead_->source == source_)
+    if (readAhead_ && readAhead_->width == viewWidth_ && readAhead_->source == source_) {
         rowTable_ = std::move(readAhead_->table);
-    else
+        rowsDocuments_ = std::move(readAhead_->first);
+    } else
         rowTable_ = ReadRowTable(source_, nullptr, &rowsDocuments_);
     readAhead_.reset();
 }
 
-void THtmlContainer::ReadAhead(std::string_view bytes, int width)
+void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, int width)
 {
     readAhead_.reset();
     // A page with a table of rows shown reads the rows that changed in
@@ -168,22 +169,33 @@ void THtmlContainer::ReadAhead(std::string_view bytes, int width)
         ahead.source.assign(bytes);
     else
         decoding.Decode(bytes, ahead.source);
-    // Read as the layout reads it, against the page's own head, at the
-    // width it will be laid out at; the page shown keeps its own.
+    // Read as its layout will read it: against the page's own head and
+    // address, at the width it will be laid out at. The page shown keeps
+    // what it has.
     const std::size_t headEnd = headEnd_;
     const int viewWidth = viewWidth_;
     const std::size_t laidOut = laidOut_;
     const std::size_t spent = spent_;
+    const bool ruledOut = piecesRuledOut_;
+    AnsiString pageUrl = std::exchange(pageUrl_, url);
+    AnsiString baseUrl = std::exchange(url_, url);
+    AnsiString title = title_;
     headEnd_ = HeadEnd(ahead.source);
     viewWidth_ = ahead.width;
+    piecesRuledOut_ = false;
     std::optional<TRowTable> table;
     if (MayBeCut(ahead.source, headEnd_))
-        table = ReadRowTable(ahead.source, nullptr);
+        table = ReadRowTable(ahead.source, nullptr, &ahead.first);
+    const bool aheadRuledOut = piecesRuledOut_;
     headEnd_ = headEnd;
     viewWidth_ = viewWidth;
     laidOut_ = laidOut;
     spent_ = spent;
-    if (!table)
+    piecesRuledOut_ = ruledOut;
+    pageUrl_ = std::move(pageUrl);
+    url_ = std::move(baseUrl);
+    title_ = std::move(title);
+    if (!table || aheadRuledOut)
         return;
     ahead.table = std::move(*table);
     readAhead_ = std::move(ahead);

@@ -120,6 +120,18 @@ protected:
         return path;
     }
 
+    // A PNG picture of 20 x 10: the left half opaque red, the right half
+    // transparent.
+    static std::string HalfRedPng()
+    {
+        return std::string("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00"
+                           "\x14\x00\x00\x00\x0A\x08\x06\x00\x00\x00\xB4\x55\x7E\xE6\x00\x00\x00\x19"
+                           "\x49\x44\x41\x54\x78\xDA\x63\xF8\xCF\xC0\xF0\x9F\x18\xCC\x40\x2C\x18\x35"
+                           "\x70\xD4\xC0\xE1\x68\x20\x00\xD2\x78\xC7\x39\x99\x73\xA2\x45\x00\x00\x00"
+                           "\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+                           82);
+    }
+
     COLORREF Pixel(int x, int y) { return ClientPixel(browser->Handle(), x, y); }
 
     // The browser's client area as the screen holds it, or as a whole paint
@@ -255,13 +267,7 @@ TEST_F(CppWebBrowserTest, PaintsATableWithACellBackgroundAnImageAndText)
 
 TEST_F(CppWebBrowserTest, PngPicturesShowWithTheirTransparency)
 {
-    // 20 x 10: the left half opaque red, the right half transparent.
-    Write("half.png", std::string("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00"
-                                  "\x14\x00\x00\x00\x0A\x08\x06\x00\x00\x00\xB4\x55\x7E\xE6\x00\x00\x00\x19"
-                                  "\x49\x44\x41\x54\x78\xDA\x63\xF8\xCF\xC0\xF0\x9F\x18\xCC\x40\x2C\x18\x35"
-                                  "\x70\xD4\xC0\xE1\x68\x20\x00\xD2\x78\xC7\x39\x99\x73\xA2\x45\x00\x00\x00"
-                                  "\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
-                                  82));
+    Write("half.png", HalfRedPng());
     const AnsiString page = Write("png.html", "<html><head>" + PageStyle +
                                                   "</head><body bgcolor='#FFFFE0'><img src='half.png'></body></html>");
     browser->Navigate(AnsiToWide(page));
@@ -698,11 +704,12 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     const auto pageOf = [&head](const char* word, int wide) {
         std::string page = head + "<h1>Orders</h1>\r\n<table border=0 cellpadding=0 cellspacing=0>\r\n";
         for (int i = 0; i < 2000; ++i)
-            page += "<tr><td>" + std::string(word) + " " + std::to_string(i) + "</td><td>" +
+            page += "<tr><td><img src='half.png'>" + std::string(word) + " " + std::to_string(i) + "</td><td>" +
                     std::string(i == wide ? 40 : 6, '8') + "</td></tr>\r\n";
         return page + "</table></body></html>";
     };
     const std::string none = head + "<h1>Orders</h1>\r\n";
+    Write("half.png", HalfRedPng());
     const AnsiString path = Write("orders.html", none);
     browser->Navigate(AnsiToWide(path));
     Pump();
@@ -731,6 +738,7 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     showAfterWriting(orders, true);
     EXPECT_LT(browser->LastLayoutBytes(), atOnce) << "the table's rows were read ahead";
     EXPECT_TRUE(Shot(false) == picture) << "the page shown as read at showing";
+    EXPECT_GT(Count(RGB(255, 0, 0), 0, 0, 40, 120), 0) << "the rows' pictures";
     EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));
     // Read ahead, then written again with other rows, none as wide, and
     // shown before the loop idled: the new rows at their own widths.
