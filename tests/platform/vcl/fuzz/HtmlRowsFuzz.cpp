@@ -4,8 +4,9 @@
 // after it where the bytes make rows alone (taken as written or read by the
 // engine's reader), and reads the page afresh where they do not; so it
 // does with its end (a selection in it) or a stretch of its middle laid
-// out apart. The contract: never crash, never hang, and the elements the
-// rows were read in live as long as the table that took them.
+// out apart; and so it does with the page read ahead while its control did
+// not show, then loaded. The contract: never crash, never hang, and the
+// elements the rows were read in live as long as the table that took them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,8 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Shown at its end first (End pressed), the rows laid out apart there,
     // then in its middle by the estimate, each meeting the change (for
     // every other input: a view laid out afresh costs several).
-    if (size % 2 == 0)
+    if (size % 2 == 0) {
+        // Read ahead while its control did not show, over the page's head
+        // alone, then loaded (every other even input).
+        if (size % 4 != 0)
+            return 0;
+        THtmlView ahead(nullptr);
+        ahead.SetDefaultFont(TestFontFaceName, 13);
+        ahead.SetViewport(160, 120);
+        ahead.Load(plain.substr(0, plain.find("<TR>")), "/fuzz/pending.html");
+        ahead.ReadAhead(changed, "/fuzz/pending.html", 160);
+        ahead.Load(changed, "/fuzz/pending.html");
+        ahead.Draw(FuzzTarget(), 0, 0, RECT{0, 0, 160, 120});
+        (void)ahead.SelectAll();
+        (void)ahead.SelectedText();
         return 0;
+    }
     THtmlView ended(nullptr);
     ended.SetDefaultFont(TestFontFaceName, 13);
     ended.SetViewport(160, 120);
