@@ -1689,9 +1689,17 @@ private:
         // The event may be old: the keys taken by a window of ours since
         // stay where they are; and a user who went to another program keeps
         // them there (a window manager restarting gives them to nobody for
-        // a moment).
-        if (MoveKeys(it->second.window, sdlx11::TKeysMove::FromNobody))
+        // a moment). Keys typed meanwhile went to nobody: the user is where
+        // the last press that reached a window went (the window typed in
+        // before the restart).
+        sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::FromNobody);
+        if (c.hand == sdlx11::THand::None && desktop_.LastPress().time != 0 &&
+            desktop_.LastPressToAWindowWent() == sdlx11::TKeysOn::AnotherProgram)
+            c.hand = sdlx11::THand::Elsewhere;
+        if (MoveKeys(it->second.window, c))
             DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
+        else if (c.hand == sdlx11::THand::Elsewhere)
+            DTrace("keys gone to nobody left there: the user's last press to a window went to another program");
     }
 
     // A pop-up shown while none of the program's windows has the keyboard

@@ -1535,6 +1535,8 @@ void TDesktopInput::Take()
     if (wentToLook_) {
         wentToLook_ = false;
         lastWent_ = WhereLastPressWent(lastWindow_);
+        if (lastWent_ != TKeysOn::Nobody)
+            lastToAWindow_ = lastWent_;
     }
 #endif
 }

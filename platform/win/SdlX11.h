@@ -294,6 +294,11 @@ public:
     [[nodiscard]] TKeysOn LastPressWent() const { return lastWent_; }
     // The window of another program the last press went to (0: none).
     [[nodiscard]] unsigned long LastPressWindow() const { return lastWindow_; }
+    // Where the last press that went to a window went (Ours or
+    // AnotherProgram; Nobody for none since the start): keys typed while
+    // the focus was with nobody (a window manager restarting) reached no
+    // window, and say nothing of where the user works.
+    [[nodiscard]] TKeysOn LastPressToAWindowWent() const { return lastToAWindow_; }
     // Whether `seen`, a press a window of the program read, is `first`
     // pressed anywhere: the same, or the key held since `first` and
     // repeated.
@@ -323,6 +328,7 @@ private:
     std::deque<TEntry> entries_;  // the last ones, oldest first
     TPress lastPress_;
     TKeysOn lastWent_ = TKeysOn::Nobody;
+    TKeysOn lastToAWindow_ = TKeysOn::Nobody;
     unsigned long lastWindow_ = 0;
     bool wentToLook_ = false;               // where the last press went is still to be read
     std::vector<unsigned char> buttonMap_;  // the server's: a physical button's number, less one, to its logical one
