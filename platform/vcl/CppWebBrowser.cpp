@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/net/Curl.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -44,9 +46,13 @@ constexpr int LineStep = 20;
 // caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
 // The timer that reads ahead a page read while the control did not show
-// (see ReadAhead), once no other page has replaced it for this long.
+// (see ReadAhead), once no browser has read a page for this long: the
+// pages a notice rewrites come together, and a page read ahead while they
+// come may be replaced at once.
 constexpr UINT_PTR ReadAheadTimer = 2;
 constexpr UINT ReadAheadWait = 100;
+// When a browser last read a page (GetTickCount).
+std::uint32_t lastPageRead = 0;
 // The small pieces (a few milliseconds each) a turn of it lays out one
 // after another, as long as no key, button, wheel or drag waits: a room of
 // thousands of blocks is laid out whole in about the time its layout
@@ -391,6 +397,7 @@ void TCppWebBrowser::LoadPending()
     if (deferred_)
         page->keepScroll = page->keepScroll && deferred_->keepScroll;
     deferred_ = std::move(page);
+    lastPageRead = GetTickCount();
     if (OnScreen())
         LayOutRead();
     else if (HandleAllocated())
@@ -489,8 +496,9 @@ void TCppWebBrowser::ReadAhead()
 {
     if (!deferred_ || OnScreen())
         return;
-    // Input first: the page is read ahead when the loop is idle again.
-    if (GetInputState()) {
+    // Input first, and pages being read: the page is read ahead when the
+    // loop is idle again.
+    if (GetInputState() || GetTickCount() - lastPageRead < ReadAheadWait) {
         SetTimer(Handle(), ReadAheadTimer, ReadAheadWait, nullptr);
         return;
     }
