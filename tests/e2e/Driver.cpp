@@ -68,7 +68,8 @@
 //   points=Form.Series=V;V  wait until the chart series' point values are V;V...
 //   store-full              the local store as on a full disk (FillLocalStore):
 //                           from then on a write that needs room fails
-//   rss                     write "rss=KB", the process's resident memory, on
+//   rss                     write "rss=KB", the process's resident memory, and
+//                           "heap=KB", the memory its allocator holds, on
 //                           standard output
 //   chat-watch              from now on, time each chat line up to the chat
 //                           timer's tick that uncovers the view after a load
@@ -129,6 +130,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -414,6 +416,24 @@ long ResidentKilobytes()
             break;
     std::fclose(status);
     return kilobytes;
+}
+
+extern "C" std::size_t __sanitizer_get_heap_size() __attribute__((weak));
+
+// The memory the allocator holds from the system, in kilobytes: the blocks
+// in use, what each costs beside its bytes and the free blocks it keeps.
+// Under AddressSanitizer its own allocator's (red zones included), which
+// leaves out what the sanitizer keeps for itself: the shadow and the stack
+// of every allocation, kept once per different stack for good. Reached
+// through a system library built without frame pointers, those stacks end
+// in whatever lay on the stack, so they keep growing with the work done:
+// about a third of what the resident memory grows over a day of chat.
+long HeapKilobytes()
+{
+    if (__sanitizer_get_heap_size != nullptr)
+        return static_cast<long>(__sanitizer_get_heap_size() / 1024);
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.arena + heap.hblkhd) / 1024);
 }
 
 class TDriver {
@@ -753,7 +773,7 @@ private:
         if (verb == "await")
             return std::filesystem::exists(argument) ? Outcome::Done : Outcome::Waiting;
         if (verb == "rss") {
-            std::printf("rss=%ld\n", ResidentKilobytes());
+            std::printf("rss=%ld\nheap=%ld\n", ResidentKilobytes(), HeapKilobytes());
             std::fflush(stdout);
             return Outcome::Done;
         }
