@@ -37,24 +37,6 @@ TTableElement* LastTable(const litehtml::document& document)
     return table;
 }
 
-// Where the piece of rows from `at` (a row's start, or the first row's
-// when `first`) ends, in a page of `size` bytes: `pieceBytes / 4` bytes
-// of rows or more (a screen's rows are a few kilobytes: pieces of rows are
-// smaller than others), not past `limit`; the last piece takes the rest of
-// the page.
-std::size_t RowsPieceEnd(const TTableRows& rows, std::size_t at, bool first, std::size_t pieceBytes, std::size_t limit,
-                         std::size_t size)
-{
-    const std::vector<std::size_t>& starts = rows.starts;
-    const std::size_t count = rows.Count();
-    const std::size_t bytes = std::max<std::size_t>(pieceBytes / 4, 1024);
-    std::size_t next =
-        first ? 1 : static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin()) + 1;
-    while (next < count && starts[next] < at + bytes && starts[next] < limit)
-        ++next;
-    return next < count ? starts[next] : size;
-}
-
 }  // namespace
 
 int THtmlContainer::TextWidth(std::string_view text, litehtml::uint_ptr font)
@@ -231,11 +213,19 @@ void THtmlContainer::ReadAheadScreen(TReadAhead& ahead, const TRowTable& table, 
     // The height the first rows take, with what the body shows above them.
     const litehtml::position box = element->get_placement();
     int filled = box.y + box.height;
-    // Pieces as AddRows cuts them when the page shows its first screen.
+    const std::vector<std::size_t>& starts = table.rows.starts;
+    const std::size_t count = table.rows.Count();
+    // Pieces as AddRows cuts them when the page shows: from where the last
+    // ended, its rows up to `PieceBytes / 4` bytes or more; the last takes
+    // the rest of the page.
+    const std::size_t bytes = std::max<std::size_t>(PieceBytes / 4, 1024);
     std::size_t at = ahead.first.back().end;
     while (filled < height && at < ahead.source.size()) {
-        const std::size_t end =
-            RowsPieceEnd(table.rows, at, false, PieceBytes, ahead.source.size(), ahead.source.size());
+        std::size_t next =
+            static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin()) + 1;
+        while (next < count && starts[next] < at + bytes)
+            ++next;
+        const std::size_t end = next < count ? starts[next] : ahead.source.size();
         TTableElement* rows = nullptr;
         litehtml::document::ptr document = LayOutTableRows(
             ahead.source, table.rows, std::string_view(ahead.source).substr(at, end - at), false, &table.widths, rows);
@@ -362,6 +352,8 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::siz
 {
     const std::size_t budget = 3 * source_.size() + 65536;
     const TTableRows& rows = rowTable_->rows;
+    const std::vector<std::size_t>& starts = rows.starts;
+    const std::size_t count = rows.Count();
     const bool first = pieces_.Empty() && from == 0;
     const std::size_t at = pieces_.Empty() && from != 0 ? from : LaidTo();
     // The top meets an end laid out apart where the end begins.
@@ -400,8 +392,16 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::siz
     // And up to where a selection kept apart begins: a piece begins there.
     if (kept_ && kept_->from > at)
         limit = std::min(limit, kept_->from);
-    const std::size_t end = RowsPieceEnd(rows, at, first, pieceBytes, limit, source_.size());
-    const std::size_t begin = first ? rows.starts.front() : at;
+    // The rows from `at` on, `pieceBytes` of them or more (a screen's rows
+    // are a few kilobytes: pieces of rows are smaller than others); the
+    // last piece takes the rest of the page.
+    const std::size_t bytes = std::max<std::size_t>(pieceBytes / 4, 1024);
+    std::size_t next =
+        first ? 1 : static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin()) + 1;
+    while (next < count && starts[next] < at + bytes && starts[next] < limit)
+        ++next;
+    const std::size_t end = next < count ? starts[next] : source_.size();
+    const std::size_t begin = first ? starts.front() : at;
     TTableElement* table = nullptr;
     const litehtml::document::ptr document = LayOutTableRows(
         source_, rows, std::string_view(source_).substr(begin, end - begin), first, &rowTable_->widths, table);
