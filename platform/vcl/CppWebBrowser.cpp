@@ -507,7 +507,7 @@ void TCppWebBrowser::ReadAhead()
     // Only a page read whole: one that only grew is laid out with the
     // page shown.
     if (page.read.rest == 0 && !page.read.grown)
-        view_->ReadAhead(page.read.bytes, page.address, ViewSize());
+        view_->ReadAhead(page.read.bytes, page.address, ViewSize().cx);
 }
 
 void TCppWebBrowser::InvalidateFrom(int changed)

@@ -477,27 +477,20 @@ public:
 
     // The table of rows of a page read ahead, while its control waited to
     // show it (ReadAhead): the page's text, the width it was read at, the
-    // table, and the documents of its first screen's rows. The next layout
-    // of the same text at the same width takes it; any layout lets it go.
+    // table and the document its columns' fonts were read from. The next layout of the same text at the same width takes
+    // it; any layout lets it go.
     struct TReadAhead {
         std::string source;
         int width = 0;
         TRowTable table;
-        // The document its columns' fonts were read from (see
-        // ReadRowTable), then those of the pieces of rows that fill the
-        // rest of a screen, each as AddRows cuts it.
-        std::vector<TRowsDocument> first;
+        std::vector<TRowsDocument> first;  // the document of its first rows (see ReadRowTable)
     };
     std::optional<TReadAhead> readAhead_;
 
     // Reads the table of rows of `bytes` (a page to be loaded next from
-    // `url`) as its layout at `width` would, with the rows of a screen
-    // `height` high, for that layout to take; the page shown keeps what it
-    // has. Nothing for a page without such a table.
-    void ReadAhead(std::string_view bytes, const AnsiString& url, int width, int height);
-    // Lays out the pieces of rows of `ahead` after its first rows, until
-    // they are `height` high, at its columns' widths.
-    void ReadAheadScreen(TReadAhead& ahead, const TRowTable& table, int height);
+    // `url`) as its layout at `width` would, for that layout to take; the
+    // page shown keeps what it has. Nothing for a page without such a table.
+    void ReadAhead(std::string_view bytes, const AnsiString& url, int width);
 
     // Lays out the next piece of rows, a few kilobytes of them or more
     // (up to the row at `limit` at most, or where a kept document's rows

@@ -155,7 +155,7 @@ void THtmlContainer::FindRowTable()
     readAhead_.reset();
 }
 
-void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, int width, int height)
+void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, int width)
 {
     readAhead_.reset();
     // A page with a table of rows shown reads the rows that changed in
@@ -186,8 +186,6 @@ void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, in
     std::optional<TRowTable> table;
     if (MayBeCut(ahead.source, headEnd_))
         table = ReadRowTable(ahead.source, nullptr, &ahead.first);
-    if (table && !piecesRuledOut_)
-        ReadAheadScreen(ahead, *table, height);
     const bool aheadRuledOut = piecesRuledOut_;
     headEnd_ = headEnd;
     viewWidth_ = viewWidth;
@@ -201,40 +199,6 @@ void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, in
         return;
     ahead.table = std::move(*table);
     readAhead_ = std::move(ahead);
-}
-
-void THtmlContainer::ReadAheadScreen(TReadAhead& ahead, const TRowTable& table, int height)
-{
-    if (ahead.first.size() != 1)
-        return;
-    const TTableElement* element = LastTable(*ahead.first.front().document);
-    if (element == nullptr)
-        return;
-    // The height the first rows take, with what the body shows above them.
-    const litehtml::position box = element->get_placement();
-    int filled = box.y + box.height;
-    const std::vector<std::size_t>& starts = table.rows.starts;
-    const std::size_t count = table.rows.Count();
-    // Pieces as AddRows cuts them when the page shows: from where the last
-    // ended, its rows up to `PieceBytes / 4` bytes or more; the last takes
-    // the rest of the page.
-    const std::size_t bytes = std::max<std::size_t>(PieceBytes / 4, 1024);
-    std::size_t at = ahead.first.back().end;
-    while (filled < height && at < ahead.source.size()) {
-        std::size_t next =
-            static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin()) + 1;
-        while (next < count && starts[next] < at + bytes)
-            ++next;
-        const std::size_t end = next < count ? starts[next] : ahead.source.size();
-        TTableElement* rows = nullptr;
-        litehtml::document::ptr document = LayOutTableRows(
-            ahead.source, table.rows, std::string_view(ahead.source).substr(at, end - at), false, &table.widths, rows);
-        if (!document || !rows->RowsAbut())
-            return;
-        filled += rows->get_placement().height;
-        ahead.first.push_back({at, end, std::move(document)});
-        at = end;
-    }
 }
 
 std::optional<THtmlContainer::TRowTable> THtmlContainer::ReadChangedRowTable(std::string_view bytes,

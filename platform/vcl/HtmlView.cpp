@@ -121,9 +121,9 @@ void THtmlView::LoadMore(std::string_view more, bool keepSelection)
         c.changedFrom_ = 0;
 }
 
-void THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, SIZE size)
+void THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int width)
 {
-    container_->ReadAhead(bytes, url, size.cx, size.cy);
+    container_->ReadAhead(bytes, url, width);
 }
 
 std::string_view THtmlView::Bytes() const

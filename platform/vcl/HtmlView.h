@@ -104,11 +104,11 @@ public:
     // it gained).
     void LoadMore(std::string_view more, bool keepSelection = false);
     // Reads ahead what laying out `bytes` (the page the next Load gives,
-    // read whole from `url`) in a view of `size` begins with: the index of
-    // the rows of an order page, its columns' widths and the documents of
-    // the rows of its first screen. The next Load of those bytes at that
+    // read whole from `url`) at `width` begins with: the index of the rows
+    // of an order page, its columns' widths and the document of its first
+    // rows their fonts are read from. The next Load of those bytes at that
     // width takes it; the page shown stays as it is.
-    void ReadAhead(std::string_view bytes, const AnsiString& url, SIZE size);
+    void ReadAhead(std::string_view bytes, const AnsiString& url, int width);
     // The page's bytes as given to Load (with what LoadMore added).
     [[nodiscard]] std::string_view Bytes() const;
     // Lays every page out whole, as one document, the engine's own way (the

@@ -695,9 +695,8 @@ TEST_F(CppWebBrowserTest, AHiddenBrowserReadsAndReportsItsPagesButLaysThemOutWhe
 
 // An order page written while its tab is not chosen is read ahead once the
 // loop idles (its file read whole, its table of rows read and its columns'
-// widths worked out, its first screen's rows laid out), so that showing it
-// lays out nothing more: the picture is the one the page read at showing
-// gives. A page written
+// widths worked out), so that showing it lays out its first screen alone:
+// the picture is the one the page read at showing gives. A page written
 // again after it was read ahead is the one shown.
 TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWouldHave)
 {
@@ -737,8 +736,7 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));
     showAfterWriting(none, false);
     showAfterWriting(orders, true);
-    EXPECT_GT(atOnce, 0u);
-    EXPECT_EQ(browser->LastLayoutBytes(), 0u) << "the first screen's rows were read ahead";
+    EXPECT_LT(browser->LastLayoutBytes(), atOnce) << "the table's rows were read ahead";
     EXPECT_TRUE(Shot(false) == picture) << "the page shown as read at showing";
     EXPECT_GT(Count(RGB(255, 0, 0), 0, 0, 40, 120), 0) << "the rows' pictures";
     EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ahead.SetDefaultFont(TestFontFaceName, 13);
         ahead.SetViewport(160, 120);
         ahead.Load(plain.substr(0, plain.find("<TR>")), "/fuzz/pending.html");
-        ahead.ReadAhead(changed, "/fuzz/pending.html", SIZE{160, 120});
+        ahead.ReadAhead(changed, "/fuzz/pending.html", 160);
         ahead.Load(changed, "/fuzz/pending.html");
         ahead.Draw(FuzzTarget(), 0, 0, RECT{0, 0, 160, 120});
         (void)ahead.SelectAll();
