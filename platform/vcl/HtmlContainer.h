@@ -477,8 +477,9 @@ public:
 
     // The table of rows of a page read ahead, while its control waited to
     // show it (ReadAhead): the page's text, the width it was read at, the
-    // table and the document its columns' fonts were read from. The next layout of the same text at the same width takes
-    // it; any layout lets it go.
+    // table and the document its columns' fonts were read from. The next
+    // layout of the same text at the same width takes it; any layout lets
+    // it go.
     struct TReadAhead {
         std::string source;
         int width = 0;

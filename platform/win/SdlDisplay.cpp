@@ -1693,8 +1693,7 @@ private:
         // the last press that reached a window went (the window typed in
         // before the restart).
         sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::FromNobody);
-        if (c.hand == sdlx11::THand::None && desktop_.LastPress().time != 0 &&
-            desktop_.LastPressToAWindowWent() == sdlx11::TKeysOn::AnotherProgram)
+        if (c.hand == sdlx11::THand::None && desktop_.LastPressToAWindowWent() == sdlx11::TKeysOn::AnotherProgram)
             c.hand = sdlx11::THand::Elsewhere;
         if (MoveKeys(it->second.window, c))
             DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
