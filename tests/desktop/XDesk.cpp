@@ -452,8 +452,17 @@ void MoveTo(int x, int y)
     }
 }
 
+// A press that a window manager's passive grab froze (a click that focuses
+// and raises) reaches the program only as the window manager replays it,
+// while keys sent meanwhile are not held back: on a slow window manager
+// Ctrl+A typed just after a click came before it. Set by a press; the keys
+// sent next wait for the window manager first (KeysAfterPress).
+bool g_pressUnreplayed = false;
+
 void Button(int button, bool down)
 {
+    if (down)
+        g_pressUnreplayed = true;
     XTestFakeButtonEvent(display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
     Settle();
 }
@@ -1205,6 +1214,18 @@ bool WindowManagerSync(std::chrono::steady_clock::time_point end)
         event);
 }
 
+// Keys sent after a press come after it, as a hand's do: the window manager
+// has replayed the press first. A window manager held still does not
+// answer: the keys go after a while all the same.
+void KeysAfterPress()
+{
+    if (!g_pressUnreplayed)
+        return;
+    g_pressUnreplayed = false;
+    if (HasWindowManager())
+        (void)WindowManagerSync(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+}
+
 // Whether this process sent the server anything (input, a request to a
 // window manager) since the last idle handshake.
 bool g_sent = true;
@@ -1468,6 +1489,7 @@ int Run(int argc, char** argv)
         const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
         if (code == 0)
             return Fail("no key \"%s\"", arg(2));
+        KeysAfterPress();
         XTestFakeKeyEvent(display, code, command == "press" ? True : False, CurrentTime);
         Settle();
         return 0;
@@ -1485,13 +1507,16 @@ int Run(int argc, char** argv)
         return 0;
     }
     if (command == "key" && argc >= 3) {
+        KeysAfterPress();
         for (int i = 2; i < argc; ++i)
             if (!Chord(argv[i]))
                 return 1;
         return 0;
     }
-    if (command == "type" && argc >= 3)
+    if (command == "type" && argc >= 3) {
+        KeysAfterPress();
         return Type(arg(2)) ? 0 : Fail("cannot type \"%s\"", arg(2));
+    }
     if ((command == "map" || command == "iconify") && argc >= 3) {
         const Window w = std::strtoul(argv[2], nullptr, 0);
         if (command == "map")
