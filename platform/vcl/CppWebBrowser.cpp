@@ -51,6 +51,10 @@ constexpr UINT_PTR LayoutTimer = 1;
 // come may be replaced at once.
 constexpr UINT_PTR ReadAheadTimer = 2;
 constexpr UINT ReadAheadWait = 100;
+// Its steps after the first follow each other as timers do (a piece of
+// rows each, a few milliseconds): the loop takes what came meanwhile
+// between them.
+constexpr UINT ReadAheadStep = 10;
 // When a browser last read a page (GetTickCount).
 std::uint32_t lastPageRead = 0;
 // The small pieces (a few milliseconds each) a turn of it lays out one
@@ -397,6 +401,7 @@ void TCppWebBrowser::LoadPending()
     if (deferred_)
         page->keepScroll = page->keepScroll && deferred_->keepScroll;
     deferred_ = std::move(page);
+    view_->DropReadAhead();
     lastPageRead = GetTickCount();
     if (OnScreen())
         LayOutRead();
@@ -505,9 +510,10 @@ void TCppWebBrowser::ReadAhead()
     TReadPage& page = *deferred_;
     ReadWholeIfUncut(page);
     // Only a page read whole: one that only grew is laid out with the
-    // page shown.
-    if (page.read.rest == 0 && !page.read.grown)
-        view_->ReadAhead(page.read.bytes, page.address, ViewSize().cx);
+    // page shown. A step at a time, the loop free between them.
+    const SIZE view = ViewSize();
+    if (page.read.rest == 0 && !page.read.grown && view_->ReadAhead(page.read.bytes, page.address, view.cx, view.cy))
+        SetTimer(Handle(), ReadAheadTimer, ReadAheadStep, nullptr);
 }
 
 void TCppWebBrowser::InvalidateFrom(int changed)

@@ -287,10 +287,11 @@ private:
     // Reads `page` whole when laid out from its start it would be laid out
     // again whole when the rest came (see LayOutRead).
     void ReadWholeIfUncut(TReadPage& page);
-    // While the control does not show, what laying out the page read needs
-    // first is read ahead, once the loop idles: the page read whole when it
-    // will be, and its table of rows (THtmlView::ReadAhead). The first
-    // showing of an order page of a busy week then costs its first screen.
+    // While the control does not show, the page read is laid out ahead,
+    // a step at each turn of the loop that finds it idle: the page read
+    // whole when it will be, its table of rows, then its first screen a
+    // piece at a time (THtmlView::ReadAhead). The first showing of an
+    // order page of a busy week then lays out nothing.
     void ReadAhead();
     // The page, read to the end of its file first when only its start was
     // (what answers about the whole page: its text, its size, Select All).

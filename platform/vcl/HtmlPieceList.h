@@ -87,6 +87,12 @@ public:
     void DropLast();
     // Drops every piece, link and box.
     void Clear();
+    // Lets the documents the pieces keep for the columns' next widths go.
+    void DropRowsDocuments()
+    {
+        for (TPiece& piece : pieces_)
+            piece.rowsDocument.reset();
+    }
 
     // The pieces from `from` on with their links and boxes, taken out to be
     // put back under other pieces (PutTail): pieces that move down the page

@@ -22,6 +22,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <utility>
 
 using html::THtmlContainer;
 using html::ToColorRef;
@@ -94,12 +95,46 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
 
 void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection, int* top)
 {
-    LoadPage(*container_, bytes, nullptr, url, keepSelection, top);
+    if (!TakeReadAhead(bytes, url, keepSelection))
+        LoadPage(*container_, bytes, nullptr, url, keepSelection, top);
 }
 
 void THtmlView::Load(std::string&& bytes, const AnsiString& url, bool keepSelection, int* top)
 {
-    LoadPage(*container_, bytes, &bytes, url, keepSelection, top);
+    if (!TakeReadAhead(bytes, url, keepSelection))
+        LoadPage(*container_, bytes, &bytes, url, keepSelection, top);
+}
+
+bool THtmlView::TakeReadAhead(std::string_view bytes, const AnsiString& url, bool keepSelection)
+{
+    if (!ahead_)
+        return false;
+    std::unique_ptr<THtmlContainer> ahead = std::move(ahead_);
+    THtmlContainer& c = *container_;
+    c.laidOutAll_ += std::exchange(ahead->laidOutAll_, 0);
+    // A selection the load would keep (on the page's text, or apart on its
+    // rows), or rows the load would read in place at the reader's place:
+    // the page shown is loaded.
+    const bool selection = c.text_.HasSelection() || c.kept_ || (c.endSelection_ && c.endText_.HasSelection());
+    if ((keepSelection && selection) || c.MayReuseRows(bytes, url))
+        return false;
+    const int width = std::max(c.viewWidth_, 1);
+    if (ahead->loaded_ ? ahead->pageUrl_ != url || ahead->viewWidth_ != width || ahead->Bytes() != bytes
+                       : !ahead->readAhead_ || ahead->readAhead_->width != width)
+        return false;
+    // The page as a load lays it out: the first screen already (its pieces
+    // lie the same at any height), the rest as it is shown; or, with only
+    // its index of rows read, the load's to do with it (the index holds the
+    // fonts and a document of the container that read it).
+    ahead->laidOutAll_ = c.laidOutAll_;
+    ahead->viewWidth_ = c.viewWidth_;
+    ahead->viewHeight_ = c.viewHeight_;
+    ahead->toCome_ = c.toCome_;
+    ahead->laidOut_ = 0;
+    ahead->changedFrom_ = 0;
+    ahead->rowsReused_ = false;
+    container_ = std::move(ahead);
+    return container_->loaded_;
 }
 
 void THtmlView::LoadMore(std::string_view more, bool keepSelection)
@@ -121,9 +156,58 @@ void THtmlView::LoadMore(std::string_view more, bool keepSelection)
         c.changedFrom_ = 0;
 }
 
-void THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int width)
+bool THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int width, int height)
 {
-    container_->ReadAhead(bytes, url, width);
+    const THtmlContainer& c = *container_;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    // A page with a table of rows shown reads the rows that changed in
+    // place (ReuseRows), at less than this costs.
+    if (c.oneDocument_ || c.rowTable_ || c.MayReuseRows(bytes, url)) {
+        DropReadAhead();
+        return false;
+    }
+    if (ahead_ && (ahead_->loaded_ ? ahead_->viewWidth_ != width || ahead_->pageUrl_ != url || ahead_->Bytes() != bytes
+                                   : !ahead_->readAhead_ || ahead_->readAhead_->width != width))
+        DropReadAhead();
+    // First the index of its rows and the columns' widths (nothing more for
+    // a page without such a table) ...
+    if (!ahead_) {
+        ahead_ = std::make_unique<THtmlContainer>(c.host_);
+        ahead_->defaultFace_ = c.defaultFace_;
+        ahead_->defaultSize_ = c.defaultSize_;
+        ahead_->ReadAhead(bytes, url, width);
+        if (!ahead_->readAhead_) {
+            ahead_.reset();
+            return false;
+        }
+        return true;
+    }
+    // ... then its first piece of rows, laid out as a load lays it out, and
+    // a piece more a step until the screen is full.
+    THtmlContainer& a = *ahead_;
+    if (!a.loaded_) {
+        a.viewWidth_ = width;
+        a.viewHeight_ = 1;
+        a.Load(bytes, url, nullptr);
+    } else if (!a.LaidOutWhole() && a.Height() < height) {
+        a.LayOutTo(a.Height() + 1);
+    }
+    a.viewHeight_ = height;
+    // The documents a piece near the top keeps for the columns' next widths
+    // are the most of its memory: a page that waits unshown lets them go
+    // (four order pages rewritten at every ticket change would hold
+    // megabytes of them).
+    a.pieces_.DropRowsDocuments();
+    a.rowsDocuments_.clear();
+    return !a.live_ && !a.LaidOutWhole() && a.Height() < height;
+}
+
+void THtmlView::DropReadAhead()
+{
+    if (ahead_)
+        container_->laidOutAll_ += ahead_->laidOutAll_;
+    ahead_.reset();
 }
 
 std::string_view THtmlView::Bytes() const
@@ -135,6 +219,7 @@ void THtmlView::Clear()
 {
     container_->Reset();
     container_->readAhead_.reset();
+    ahead_.reset();
     container_->url_.clear();
     container_->pageUrl_.clear();
 }

@@ -103,12 +103,17 @@ public:
     // whole (for a caller that knows the page only grew, and read only what
     // it gained).
     void LoadMore(std::string_view more, bool keepSelection = false);
-    // Reads ahead what laying out `bytes` (the page the next Load gives,
-    // read whole from `url`) at `width` begins with: the index of the rows
-    // of an order page, its columns' widths and the document of its first
-    // rows their fonts are read from. The next Load of those bytes at that
-    // width takes it; the page shown stays as it is.
-    void ReadAhead(std::string_view bytes, const AnsiString& url, int width);
+    // Lays out ahead, a step a call, the page the next Load will give
+    // (`bytes`, read whole from `url`) at the size `width` x `height`: an
+    // order page's index of rows and its columns' widths first, then its
+    // first screen, a piece of rows a step. The page shown stays as it is.
+    // The next Load of those bytes at that width shows what was laid out
+    // ahead, with nothing laid out then, unless a selection of the page
+    // shown asks to be kept; DropReadAhead lets it go. Nothing for a page
+    // without such a table. True while steps are left.
+    bool ReadAhead(std::string_view bytes, const AnsiString& url, int width, int height);
+    // Lets go of what ReadAhead laid out (the page to come changed).
+    void DropReadAhead();
     // The page's bytes as given to Load (with what LoadMore added).
     [[nodiscard]] std::string_view Bytes() const;
     // Lays every page out whole, as one document, the engine's own way (the
@@ -260,6 +265,16 @@ public:
 
 private:
     std::unique_ptr<html::THtmlContainer> container_;
+    // The page to come laid out ahead (ReadAhead): the whole state of a
+    // page, kept apart from the one shown until a Load shows it.
+    std::unique_ptr<html::THtmlContainer> ahead_;
+
+    // Before a load of `bytes`: when the page laid out ahead is theirs at
+    // the view's width and nothing of the page shown is to be kept, it
+    // takes the place of the page shown, and true when nothing is left to
+    // load (false when only its index of rows was read: the load takes
+    // that); else it is let go.
+    bool TakeReadAhead(std::string_view bytes, const AnsiString& url, bool keepSelection);
 };
 
 // --- Helpers the control shares -------------------------------------------------

@@ -693,11 +693,12 @@ TEST_F(CppWebBrowserTest, AHiddenBrowserReadsAndReportsItsPagesButLaysThemOutWhe
     EXPECT_EQ(Count(RGB(0, 0, 0), 0, 78, 300, 91) > 0, true) << "the seventh line is painted";
 }
 
-// An order page written while its tab is not chosen is read ahead once the
-// loop idles (its file read whole, its table of rows read and its columns'
-// widths worked out), so that showing it lays out its first screen alone:
-// the picture is the one the page read at showing gives. A page written
-// again after it was read ahead is the one shown.
+// An order page written while its tab is not chosen is laid out ahead once
+// the loop idles (its file read whole, its table of rows read, its columns'
+// widths worked out and its first screen laid out a piece at a time), so
+// that showing it lays out nothing: the picture is the one the page read at
+// showing gives. A page written again after it was read ahead is the one
+// shown.
 TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWouldHave)
 {
     const std::string head = "<html><head>" + PageStyle + "</head><body>";
@@ -713,15 +714,15 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     const AnsiString path = Write("orders.html", none);
     browser->Navigate(AnsiToWide(path));
     Pump();
-    // Hidden, the page written, shown again: `idle` lets the loop idle
-    // a second between.
-    const auto showAfterWriting = [&](const std::string& page, bool idle) {
+    // Hidden, the page written, shown again: the loop idles `steps` times
+    // between, 50 ms each.
+    const auto showAfterWriting = [&](const std::string& page, int steps) {
         browser->SetVisible(false);
         Write("orders.html", page);
         browser->Refresh2(REFRESH_COMPLETELY);
         Pump();
-        if (idle) {
-            clock.Advance(1000);
+        for (int step = 0; step < steps; ++step) {
+            clock.Advance(50);
             Pump();
         }
         browser->SetVisible(true);
@@ -730,19 +731,27 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     const std::string orders = pageOf("order", 1500);
     // The body shown is the file's (asked last: it lays the page out whole).
     const auto body = [this] { return WideToAnsi(browser->Document()->Body()->InnerHTML()); };
-    showAfterWriting(orders, false);
+    showAfterWriting(orders, 0);
     const std::size_t atOnce = browser->LastLayoutBytes();
     const std::string picture = Shot(false);
     EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));
-    showAfterWriting(none, false);
-    showAfterWriting(orders, true);
-    EXPECT_LT(browser->LastLayoutBytes(), atOnce) << "the table's rows were read ahead";
+    showAfterWriting(none, 0);
+    showAfterWriting(orders, 100);
+    EXPECT_GT(atOnce, 0u);
+    EXPECT_EQ(browser->LastLayoutBytes(), 0u) << "the first screen was laid out ahead";
     EXPECT_TRUE(Shot(false) == picture) << "the page shown as read at showing";
     EXPECT_GT(Count(RGB(255, 0, 0), 0, 0, 40, 120), 0) << "the rows' pictures";
     EXPECT_EQ(body(), std::string(HtmlBodySource(orders)));
+    // Shown after the first step, which read its index of rows and its
+    // columns' widths: its first screen laid out at showing.
+    showAfterWriting(none, 0);
+    showAfterWriting(orders, 2);
+    EXPECT_GT(browser->LastLayoutBytes(), 0u);
+    EXPECT_LT(browser->LastLayoutBytes(), atOnce) << "the table's rows were read ahead";
+    EXPECT_TRUE(Shot(false) == picture) << "the page shown, partly laid out ahead";
     // Read ahead, then written again with other rows, none as wide, and
     // shown before the loop idled: the new rows at their own widths.
-    showAfterWriting(none, false);
+    showAfterWriting(none, 0);
     const std::string tickets = pageOf("trade", -1);
     browser->SetVisible(false);
     Write("orders.html", orders);
@@ -757,8 +766,8 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     Pump();
     const std::string shown = Shot(false);
     EXPECT_EQ(body(), std::string(HtmlBodySource(tickets)));
-    showAfterWriting(none, false);
-    showAfterWriting(tickets, false);
+    showAfterWriting(none, 0);
+    showAfterWriting(tickets, 0);
     EXPECT_TRUE(shown == Shot(false)) << "the page written last, at its own widths";
     EXPECT_TRUE(shown != picture);
 }

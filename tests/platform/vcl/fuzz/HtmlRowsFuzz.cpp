@@ -68,15 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // then in its middle by the estimate, each meeting the change (for
     // every other input: a view laid out afresh costs several).
     if (size % 2 == 0) {
-        // Read ahead while its control did not show, over the page's head
-        // alone, then loaded (every other even input).
+        // Laid out ahead while its control did not show, over the page's
+        // head alone, by as many steps as the input's size says, then
+        // loaded (every other even input).
         if (size % 4 != 0)
             return 0;
         THtmlView ahead(nullptr);
         ahead.SetDefaultFont(TestFontFaceName, 13);
         ahead.SetViewport(160, 120);
         ahead.Load(plain.substr(0, plain.find("<TR>")), "/fuzz/pending.html");
-        ahead.ReadAhead(changed, "/fuzz/pending.html", 160);
+        for (std::size_t step = 0; step <= size / 4 % 4 && ahead.ReadAhead(changed, "/fuzz/pending.html", 160, 120);)
+            ++step;
         ahead.Load(changed, "/fuzz/pending.html");
         ahead.Draw(FuzzTarget(), 0, 0, RECT{0, 0, 160, 120});
         (void)ahead.SelectAll();
