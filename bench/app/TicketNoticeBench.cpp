@@ -220,8 +220,12 @@ private:
 void RunNotices(benchmark::State& state, int tab)
 {
     TNoticeProgram program(static_cast<int>(state.range(0)), tab);
-    // Once before: the first notice lays the new pages out.
+    // Once before: the first notice lays the new pages out. Then the loop
+    // left to lay out the rest of the rooms' pages while it idles, as it
+    // does after a start: what it lays out then is no notice's, and the
+    // notices would take a share of it that grows with how long they take.
     TNoticeProgram::AddThenUpdate();
+    TNoticeProgram::Settle();
     for (auto _ : state)
         TNoticeProgram::AddThenUpdate();
 }
