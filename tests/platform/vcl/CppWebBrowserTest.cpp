@@ -770,6 +770,27 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     showAfterWriting(tickets, 0);
     EXPECT_TRUE(shown == Shot(false)) << "the page written last, at its own widths";
     EXPECT_TRUE(shown != picture);
+    // Laid out ahead, then the control made wider while it waits (the
+    // window maximised on another tab): shown at its new width, as the
+    // page read at showing is.
+    showAfterWriting(none, 0);
+    browser->SetVisible(false);
+    Write("orders.html", orders);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    for (int step = 0; step < 100; ++step) {
+        clock.Advance(50);
+        Pump();
+    }
+    browser->SetBounds(browser->Left(), browser->Top(), browser->Width() + 60, browser->Height());
+    Pump();
+    browser->SetVisible(true);
+    Pump();
+    const std::string wider = Shot(false);
+    EXPECT_GT(browser->LastLayoutBytes(), 0u) << "laid out again at the new width";
+    showAfterWriting(none, 0);
+    showAfterWriting(orders, 0);
+    EXPECT_TRUE(wider == Shot(false)) << "the page laid out ahead, shown at the control's new width";
 }
 
 // A page shown from its top, hidden (a tab not chosen), given a new size
