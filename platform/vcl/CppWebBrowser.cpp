@@ -401,7 +401,6 @@ void TCppWebBrowser::LoadPending()
     if (deferred_)
         page->keepScroll = page->keepScroll && deferred_->keepScroll;
     deferred_ = std::move(page);
-    view_->DropReadAhead();
     lastPageRead = GetTickCount();
     if (OnScreen())
         LayOutRead();

@@ -260,7 +260,7 @@ bool THtmlContainer::LayOutInPieces()
     // What the reader sees first, the page's top: the rest waits until it
     // is shown or asked about, so a room of a thousand cards opens at about
     // the cost of one of ten.
-    return AddPiecesTo(std::max(viewHeight_, 1), PieceBytes);
+    return AddPiecesTo(std::max(viewHeight_, 1), loadPieceBytes_);
 }
 
 void THtmlContainer::LayOutTo(int bottom, std::size_t pieceBytes)

@@ -60,6 +60,9 @@ public:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     bool oneDocument_ = false;
+    // The pieces a load lays out its first screen in (a page laid out
+    // ahead, a step of the loop a piece, takes smaller ones).
+    std::size_t loadPieceBytes_ = PieceBytes;
     TPageText text_;              // the laid-out text and its selection
     bool followLinks_ = true;     // false while a press that ended a selection is let go
     std::size_t laidOut_ = 0;     // the source the last load or new layout laid out, in bytes

@@ -15,6 +15,7 @@
 #include "platform/vcl/HtmlContainer.h"
 #include "platform/vcl/HtmlPieces.h"
 #include "platform/vcl/HtmlStyle.h"
+#include "platform/vcl/HtmlText.h"
 
 #include <litehtml/litehtml.h>
 
@@ -119,13 +120,15 @@ bool THtmlView::TakeReadAhead(std::string_view bytes, const AnsiString& url, boo
     if ((keepSelection && selection) || c.MayReuseRows(bytes, url))
         return false;
     const int width = std::max(c.viewWidth_, 1);
-    if (ahead->loaded_ ? ahead->pageUrl_ != url || ahead->viewWidth_ != width || ahead->Bytes() != bytes
+    if (ahead->loaded_ ? ahead->pageUrl_ != url || ahead->viewWidth_ != width
                        : !ahead->readAhead_ || ahead->readAhead_->width != width)
         return false;
     // The page as a load lays it out: the first screen already (its pieces
-    // lie the same at any height), the rest as it is shown; or, with only
-    // its index of rows read, the load's to do with it (the index holds the
-    // fonts and a document of the container that read it).
+    // lie the same at any height), the rest as it is shown. Or the load's
+    // to do with it: the page read again since (a notice), read in place on
+    // what was laid out ahead; with only its index of rows read, the page
+    // laid out with it (the index holds the fonts and a document of the
+    // container that read it).
     ahead->laidOutAll_ = c.laidOutAll_;
     ahead->viewWidth_ = c.viewWidth_;
     ahead->viewHeight_ = c.viewHeight_;
@@ -134,7 +137,7 @@ bool THtmlView::TakeReadAhead(std::string_view bytes, const AnsiString& url, boo
     ahead->changedFrom_ = 0;
     ahead->rowsReused_ = false;
     container_ = std::move(ahead);
-    return container_->loaded_;
+    return container_->loaded_ && container_->Bytes() == bytes;
 }
 
 void THtmlView::LoadMore(std::string_view more, bool keepSelection)
@@ -167,8 +170,11 @@ bool THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int wid
         DropReadAhead();
         return false;
     }
-    if (ahead_ && (ahead_->loaded_ ? ahead_->viewWidth_ != width || ahead_->pageUrl_ != url || ahead_->Bytes() != bytes
-                                   : !ahead_->readAhead_ || ahead_->readAhead_->width != width))
+    // What was laid out ahead at another width, or of another page (only
+    // its index read: of other bytes), is let go.
+    if (ahead_ && (ahead_->loaded_ ? ahead_->viewWidth_ != width || ahead_->pageUrl_ != url
+                                   : !ahead_->readAhead_ || ahead_->readAhead_->width != width ||
+                                         !TPageDecoding(bytes).Identity() || ahead_->readAhead_->source != bytes))
         DropReadAhead();
     // First the index of its rows and the columns' widths (nothing more for
     // a page without such a table) ...
@@ -184,14 +190,20 @@ bool THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int wid
         return true;
     }
     // ... then its first piece of rows, laid out as a load lays it out, and
-    // a piece more a step until the screen is full.
+    // a piece more a step until the screen is full. The page read again
+    // with rows changed (a notice) is read in place, as the page shown
+    // reads it: the pieces the change did not reach stay. The pieces are
+    // those the loop lays out while it idles, as small: a chat line that
+    // comes meanwhile waits for one.
     THtmlContainer& a = *ahead_;
-    if (!a.loaded_) {
+    if (!a.loaded_ || a.Bytes() != bytes) {
         a.viewWidth_ = width;
         a.viewHeight_ = 1;
+        a.loadPieceBytes_ = html::IdlePieceBytes;
         a.Load(bytes, url, nullptr);
+        a.loadPieceBytes_ = html::PieceBytes;
     } else if (!a.LaidOutWhole() && a.Height() < height) {
-        a.LayOutTo(a.Height() + 1);
+        a.LayOutTo(a.Height() + 1, html::IdlePieceBytes);
     }
     a.viewHeight_ = height;
     // The documents a piece near the top keeps for the columns' next widths

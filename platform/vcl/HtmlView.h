@@ -106,14 +106,14 @@ public:
     // Lays out ahead, a step a call, the page the next Load will give
     // (`bytes`, read whole from `url`) at the size `width` x `height`: an
     // order page's index of rows and its columns' widths first, then its
-    // first screen, a piece of rows a step. The page shown stays as it is.
-    // The next Load of those bytes at that width shows what was laid out
-    // ahead, with nothing laid out then, unless a selection of the page
-    // shown asks to be kept; DropReadAhead lets it go. Nothing for a page
-    // without such a table. True while steps are left.
+    // first screen, a piece of rows a step; the page read again with rows
+    // changed (a notice) is read in place on what was laid out. The page
+    // shown stays as it is. The next Load from that address at that width
+    // shows what was laid out ahead, with nothing laid out then for the
+    // same bytes (other bytes read in place on it), unless a selection of
+    // the page shown asks to be kept. Nothing for a page without such a
+    // table. True while steps are left.
     bool ReadAhead(std::string_view bytes, const AnsiString& url, int width, int height);
-    // Lets go of what ReadAhead laid out (the page to come changed).
-    void DropReadAhead();
     // The page's bytes as given to Load (with what LoadMore added).
     [[nodiscard]] std::string_view Bytes() const;
     // Lays every page out whole, as one document, the engine's own way (the
@@ -269,12 +269,14 @@ private:
     // page, kept apart from the one shown until a Load shows it.
     std::unique_ptr<html::THtmlContainer> ahead_;
 
-    // Before a load of `bytes`: when the page laid out ahead is theirs at
-    // the view's width and nothing of the page shown is to be kept, it
-    // takes the place of the page shown, and true when nothing is left to
-    // load (false when only its index of rows was read: the load takes
-    // that); else it is let go.
+    // Before a load of `bytes`: when the page laid out ahead is from their
+    // address at the view's width and nothing of the page shown is to be
+    // kept, it takes the place of the page shown, and true when it is of
+    // these very bytes (false when the load is left to do on it: of other
+    // bytes, or only its index of rows read); else it is let go.
     bool TakeReadAhead(std::string_view bytes, const AnsiString& url, bool keepSelection);
+    // Lets go of what ReadAhead laid out.
+    void DropReadAhead();
 };
 
 // --- Helpers the control shares -------------------------------------------------

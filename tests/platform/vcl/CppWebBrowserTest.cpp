@@ -770,6 +770,44 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     showAfterWriting(tickets, 0);
     EXPECT_TRUE(shown == Shot(false)) << "the page written last, at its own widths";
     EXPECT_TRUE(shown != picture);
+    // Laid out ahead, then written again with a row changed (a notice):
+    // read in place on what was laid out ahead, as the page shown would
+    // read it. Shown once the loop idled, it lays out nothing; shown at
+    // once, the change is read at showing. Either way the picture is the
+    // one the page read at showing gives.
+    // (Its text as wide: a row wider than the control would give it a
+    // horizontal bar, and the page laid out again at its new height.)
+    std::string changed = orders;
+    changed.replace(changed.find("order 2<"), 8, "order 2nd<");
+    showAfterWriting(none, 0);
+    showAfterWriting(changed, 0);
+    const std::string changedPicture = Shot(false);
+    EXPECT_TRUE(changedPicture != picture);
+    // What the page laid out ahead and shown costs, in bytes laid out.
+    showAfterWriting(none, 0);
+    std::size_t laidOut = browser->LaidOutBytes();
+    showAfterWriting(orders, 100);
+    const std::size_t aheadAlone = browser->LaidOutBytes() - laidOut;
+    for (const int steps : {100, 0}) {
+        showAfterWriting(none, 0);
+        laidOut = browser->LaidOutBytes();
+        browser->SetVisible(false);
+        Write("orders.html", orders);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+        for (int step = 0; step < 100; ++step) {
+            clock.Advance(50);
+            Pump();
+        }
+        showAfterWriting(changed, steps);
+        if (steps > 0) {
+            EXPECT_EQ(browser->LastLayoutBytes(), 0u) << "the change was read ahead";
+            EXPECT_LT(browser->LaidOutBytes() - laidOut, 2 * aheadAlone)
+                << "the change read in place, not the page laid out ahead again";
+        }
+        EXPECT_TRUE(Shot(false) == changedPicture) << "the page read again ahead, shown after " << steps << " steps";
+        EXPECT_EQ(body(), std::string(HtmlBodySource(changed)));
+    }
     // Laid out ahead, then the control made wider while it waits (the
     // window maximised on another tab): shown at its new width, as the
     // page read at showing is.
