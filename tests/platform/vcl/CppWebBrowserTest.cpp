@@ -714,9 +714,9 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     const AnsiString path = Write("orders.html", none);
     browser->Navigate(AnsiToWide(path));
     Pump();
-    // Hidden, the page written, shown again: the loop idles `steps` times
-    // between, 50 ms each.
-    const auto showAfterWriting = [&](const std::string& page, int steps) {
+    // Hidden, the page written, and the loop left to idle `steps` times,
+    // 50 ms each; then shown again.
+    const auto writeHidden = [&](const std::string& page, int steps) {
         browser->SetVisible(false);
         Write("orders.html", page);
         browser->Refresh2(REFRESH_COMPLETELY);
@@ -725,6 +725,9 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
             clock.Advance(50);
             Pump();
         }
+    };
+    const auto showAfterWriting = [&](const std::string& page, int steps) {
+        writeHidden(page, steps);
         browser->SetVisible(true);
         Pump();
     };
@@ -753,17 +756,8 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     // shown before the loop idled: the new rows at their own widths.
     showAfterWriting(none, 0);
     const std::string tickets = pageOf("trade", -1);
-    browser->SetVisible(false);
-    Write("orders.html", orders);
-    browser->Refresh2(REFRESH_COMPLETELY);
-    Pump();
-    clock.Advance(1000);
-    Pump();
-    Write("orders.html", tickets);
-    browser->Refresh2(REFRESH_COMPLETELY);
-    Pump();
-    browser->SetVisible(true);
-    Pump();
+    writeHidden(orders, 100);
+    showAfterWriting(tickets, 0);
     const std::string shown = Shot(false);
     EXPECT_EQ(body(), std::string(HtmlBodySource(tickets)));
     showAfterWriting(none, 0);
@@ -791,14 +785,7 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     for (const int steps : {100, 0}) {
         showAfterWriting(none, 0);
         laidOut = browser->LaidOutBytes();
-        browser->SetVisible(false);
-        Write("orders.html", orders);
-        browser->Refresh2(REFRESH_COMPLETELY);
-        Pump();
-        for (int step = 0; step < 100; ++step) {
-            clock.Advance(50);
-            Pump();
-        }
+        writeHidden(orders, 100);
         showAfterWriting(changed, steps);
         if (steps > 0) {
             EXPECT_EQ(browser->LastLayoutBytes(), 0u) << "the change was read ahead";
@@ -812,14 +799,7 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     // window maximised on another tab): shown at its new width, as the
     // page read at showing is.
     showAfterWriting(none, 0);
-    browser->SetVisible(false);
-    Write("orders.html", orders);
-    browser->Refresh2(REFRESH_COMPLETELY);
-    Pump();
-    for (int step = 0; step < 100; ++step) {
-        clock.Advance(50);
-        Pump();
-    }
+    writeHidden(orders, 100);
     browser->SetBounds(browser->Left(), browser->Top(), browser->Width() + 60, browser->Height());
     Pump();
     browser->SetVisible(true);
