@@ -492,8 +492,9 @@ public:
     std::optional<TReadAhead> readAhead_;
 
     // Reads the table of rows of `bytes` (a page to be loaded next from
-    // `url`) as its layout at `width` would, for that layout to take; the
-    // page shown keeps what it has. Nothing for a page without such a table.
+    // `url`) as its layout at `width` would, for that layout to take. Done
+    // on a container that shows nothing yet (the view's page laid out
+    // ahead). Nothing for a page without such a table.
     void ReadAhead(std::string_view bytes, const AnsiString& url, int width);
 
     // Lays out the next piece of rows, a few kilobytes of them or more

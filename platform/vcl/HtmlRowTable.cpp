@@ -158,10 +158,6 @@ void THtmlContainer::FindRowTable()
 void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, int width)
 {
     readAhead_.reset();
-    // A page with a table of rows shown reads the rows that changed in
-    // place (ReuseRows), at less than this costs.
-    if (oneDocument_ || rowTable_)
-        return;
     TReadAhead ahead;
     ahead.width = std::max(width, 1);
     const TPageDecoding decoding(bytes);
@@ -170,32 +166,16 @@ void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, in
     else
         decoding.Decode(bytes, ahead.source);
     // Read as its layout will read it: against the page's own head and
-    // address, at the width it will be laid out at. The page shown keeps
-    // what it has.
-    const std::size_t headEnd = headEnd_;
-    const int viewWidth = viewWidth_;
-    const std::size_t laidOut = laidOut_;
-    const std::size_t spent = spent_;
-    const bool ruledOut = piecesRuledOut_;
-    AnsiString pageUrl = std::exchange(pageUrl_, url);
-    AnsiString baseUrl = std::exchange(url_, url);
-    AnsiString title = title_;
+    // address, at the width it will be laid out at (this container shows
+    // nothing yet: the load that follows sets the rest).
+    pageUrl_ = url_ = url;
     headEnd_ = HeadEnd(ahead.source);
     viewWidth_ = ahead.width;
     piecesRuledOut_ = false;
     std::optional<TRowTable> table;
     if (MayBeCut(ahead.source, headEnd_))
         table = ReadRowTable(ahead.source, nullptr, &ahead.first);
-    const bool aheadRuledOut = piecesRuledOut_;
-    headEnd_ = headEnd;
-    viewWidth_ = viewWidth;
-    laidOut_ = laidOut;
-    spent_ = spent;
-    piecesRuledOut_ = ruledOut;
-    pageUrl_ = std::move(pageUrl);
-    url_ = std::move(baseUrl);
-    title_ = std::move(title);
-    if (!table || aheadRuledOut)
+    if (!table || piecesRuledOut_)
         return;
     ahead.table = std::move(*table);
     readAhead_ = std::move(ahead);
