@@ -46,17 +46,16 @@ constexpr int LineStep = 20;
 // caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
 // The timer that reads ahead a page read while the control did not show
-// (see ReadAhead), once no browser has read a page for this long: the
+// (see ReadAhead), once the control has read no page for this long: the
 // pages a notice rewrites come together, and a page read ahead while they
-// come may be replaced at once.
+// come may be replaced at once. (Another control's pages, a chat room's
+// lines that come many a second, hold back none of its own.)
 constexpr UINT_PTR ReadAheadTimer = 2;
 constexpr UINT ReadAheadWait = 100;
 // Its steps after the first follow each other as timers do (a piece of
 // rows each, a few milliseconds): the loop takes what came meanwhile
 // between them.
 constexpr UINT ReadAheadStep = 10;
-// When a browser last read a page (GetTickCount).
-std::uint32_t lastPageRead = 0;
 // The small pieces (a few milliseconds each) a turn of it lays out one
 // after another, as long as no key, button, wheel or drag waits: a room of
 // thousands of blocks is laid out whole in about the time its layout
@@ -401,7 +400,7 @@ void TCppWebBrowser::LoadPending()
     if (deferred_)
         page->keepScroll = page->keepScroll && deferred_->keepScroll;
     deferred_ = std::move(page);
-    lastPageRead = GetTickCount();
+    lastPageRead_ = GetTickCount();
     if (OnScreen())
         LayOutRead();
     else if (HandleAllocated())
@@ -502,7 +501,7 @@ void TCppWebBrowser::ReadAhead()
         return;
     // Input first, and pages being read: the page is read ahead when the
     // loop is idle again.
-    if (GetInputState() || GetTickCount() - lastPageRead < ReadAheadWait) {
+    if (GetInputState() || GetTickCount() - lastPageRead_ < ReadAheadWait) {
         SetTimer(Handle(), ReadAheadTimer, ReadAheadWait, nullptr);
         return;
     }

@@ -57,6 +57,7 @@
 #include "platform/vcl/HtmlView.h"
 #include "platform/vcl/PageFileReader.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -324,6 +325,7 @@ private:
     std::unique_ptr<THtmlView> view_;
     std::unique_ptr<THtmlDocument> document_;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
+    std::uint32_t lastPageRead_ = 0;       // when it last read a page (GetTickCount)
     bool layoutHeld_ = false;              // the rest's layout waits for the control to show
     TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's
     AnsiString url_;

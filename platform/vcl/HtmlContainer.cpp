@@ -99,14 +99,29 @@ void THtmlContainer::DropPieces()
 void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::string* owned, bool keptForRows)
 {
     const TPageDecoding decoding(bytes);
-    const bool take = owned != nullptr && decoding.Identity();
+    // A page in another character set is decoded once, for its rows read
+    // in place and for its load alike: the source takes the decoded text.
+    std::string decoded;
+    if (!decoding.Identity()) {
+        decoding.Decode(bytes, decoded);
+        owned = &decoded;
+    }
+    const std::string_view text = decoding.Identity() ? bytes : std::string_view(decoded);
     rowsReused_ = false;
-    if (ReplaceRows(bytes, url, take ? owned : nullptr)) {
+    // Rows are read in place only on a page that reads as the page shown
+    // (its source's places are the text's).
+    const bool asShown = loaded_ && decoding.ReadsAs(decoding_);
+    const auto keepBytes = [&] {
+        if (!decoding_.Identity())
+            raw_.assign(bytes);
         readAhead_.reset();
+    };
+    if (asShown && ReplaceRows(text, url, owned)) {
+        keepBytes();
         return;
     }
-    if (ReuseRows(bytes, url, take ? owned : nullptr)) {
-        readAhead_.reset();
+    if (asShown && ReuseRows(text, url, owned)) {
+        keepBytes();
         rowsReused_ = true;
         return;
     }
@@ -123,13 +138,14 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
         if (text_.HasSelection())
             keeper.emplace(text_, TSelectionKeeper::Text);
     }
+    const bool take = owned != nullptr;
     if (take)
         source_.swap(*owned);
     Reset(take);
     pageUrl_ = url_ = url;
     decoding_ = decoding;
     if (!take)
-        decoding_.Decode(bytes, source_);
+        source_.assign(bytes);
     if (!decoding_.Identity())
         raw_.assign(bytes);
     loaded_ = true;
@@ -166,7 +182,8 @@ bool THtmlContainer::Grow(std::string_view bytes, const AnsiString& url)
     const std::string_view shown = Bytes();
     // Rows added at the end of a long table left open: the rows read alone,
     // not the piece again with them.
-    return (!pieces_.Empty() && pieces_.Last().document && ReplaceRows(bytes, url, nullptr)) ||
+    return (!pieces_.Empty() && pieces_.Last().document && decoding_.Identity() && TPageDecoding(bytes).Identity() &&
+            ReplaceRows(bytes, url, nullptr)) ||
            GrowBy(bytes.substr(shown.size()));
 }
 
@@ -460,8 +477,7 @@ bool THtmlContainer::TakePiece(const litehtml::document::ptr& document, std::siz
 bool THtmlContainer::ReplaceRows(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
     if (!loaded_ || url != pageUrl_ || live_ || oneDocument_ || EndApart() || pieces_.Empty() ||
-        !pieces_.Last().document || pieces_.Last().end != source_.size() || toCome_ != 0 || !decoding_.Identity() ||
-        !TPageDecoding(bytes).Identity())
+        !pieces_.Last().document || pieces_.Last().end != source_.size() || toCome_ != 0)
         return false;
     // Each reload's rows keep the document they were read in: after so
     // many the page is read afresh, which leaves one document again.

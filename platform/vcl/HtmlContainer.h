@@ -414,7 +414,8 @@ public:
     // take the old rows' place in the piece's kept document, which is laid
     // out again without the rest of its rows read or styled again. False,
     // and the page as it was or to be loaded afresh, for any other change.
-    // `owned` as for Load.
+    // `owned` as for Load; `bytes` the page's UTF-8, read as the page
+    // shown's was.
     bool ReplaceRows(std::string_view bytes, const AnsiString& url, std::string* owned);
 
     // --- A table laid out by pieces of its rows ----------------------------------
@@ -485,9 +486,11 @@ public:
     // it go.
     struct TReadAhead {
         std::string source;
+        std::string raw;  // and its bytes as given, unless they are the same
         int width = 0;
         TRowTable table;
         std::vector<TRowsDocument> first;  // the document of its first rows (see ReadRowTable)
+        [[nodiscard]] std::string_view Bytes() const { return raw.empty() ? source : raw; }
     };
     std::optional<TReadAhead> readAhead_;
 
@@ -515,13 +518,19 @@ public:
     // laid out again and those after it moved by what the change added
     // (all of them laid out again as they are shown when the columns'
     // widths changed). False, with nothing changed, for a page of another
-    // shape.
+    // shape. `bytes`: the page's UTF-8, read as the page shown's was (Load
+    // decodes a page in another character set first).
     bool ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned);
     // Whether ReuseRows may take `bytes` from `url`: the page shown is a
     // table of rows in pieces and `bytes` have its head (they may still hold
     // a change it cannot take). A selection is then kept apart across the
     // load, and shown again on its rows where they stand.
+    // `bytes` are a page's as given, in any character set.
     [[nodiscard]] bool MayReuseRows(std::string_view bytes, const AnsiString& url) const;
+    // The same of `text`, a page's UTF-8 that reads as the page shown's;
+    // and the same before a look at the page.
+    [[nodiscard]] bool RowsInPlace(std::string_view text, const AnsiString& url) const;
+    [[nodiscard]] bool RowsShown(const AnsiString& url) const;
     // Whether the last load was taken by ReuseRows, and where a place of
     // the page before it stands in the page after it: before the change
     // where it was, after it moved by what the change added, within it at

@@ -161,10 +161,12 @@ void THtmlContainer::ReadAhead(std::string_view bytes, const AnsiString& url, in
     TReadAhead ahead;
     ahead.width = std::max(width, 1);
     const TPageDecoding decoding(bytes);
-    if (decoding.Identity())
+    if (decoding.Identity()) {
         ahead.source.assign(bytes);
-    else
+    } else {
         decoding.Decode(bytes, ahead.source);
+        ahead.raw.assign(bytes);
+    }
     // Read as its layout will read it: against the page's own head and
     // address, at the width it will be laid out at (this container shows
     // nothing yet: the load that follows sets the rest).
@@ -376,11 +378,26 @@ void THtmlContainer::KeepRowsDocuments(std::string_view bytes, std::size_t same,
     rowsDocuments_ = std::move(kept);
 }
 
+bool THtmlContainer::RowsShown(const AnsiString& url) const
+{
+    return loaded_ && rowTable_ && url == pageUrl_ && !live_ && !oneDocument_ && toCome_ == 0;
+}
+
+bool THtmlContainer::RowsInPlace(std::string_view text, const AnsiString& url) const
+{
+    return RowsShown(url) && text.size() > headEnd_ &&
+           text.substr(0, headEnd_) == std::string_view(source_).substr(0, headEnd_);
+}
+
 bool THtmlContainer::MayReuseRows(std::string_view bytes, const AnsiString& url) const
 {
-    return loaded_ && rowTable_ && url == pageUrl_ && !live_ && !oneDocument_ && toCome_ == 0 && decoding_.Identity() &&
-           TPageDecoding(bytes).Identity() && bytes.size() > headEnd_ &&
-           bytes.substr(0, headEnd_) == std::string_view(source_).substr(0, headEnd_);
+    // Bytes read as the page shown's were, with the same head as given:
+    // the same head once decoded, which is all a look at them needs.
+    if (!RowsShown(url) || !TPageDecoding(bytes).ReadsAs(decoding_))
+        return false;
+    const std::string_view shown = Bytes();
+    const std::size_t head = decoding_.BytesOf(shown, headEnd_);
+    return bytes.size() > head && bytes.substr(0, head) == shown.substr(0, head);
 }
 
 std::size_t THtmlContainer::WhereNow(std::size_t at) const
@@ -395,7 +412,7 @@ std::size_t THtmlContainer::WhereNow(std::size_t at) const
 
 bool THtmlContainer::ReuseRows(std::string_view bytes, const AnsiString& url, std::string* owned)
 {
-    if (!MayReuseRows(bytes, url))
+    if (!RowsInPlace(bytes, url))
         return false;
     const std::size_t laidOut = laidOut_;
     laidOut_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/vcl/HtmlView.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,29 @@ void TPageDecoding::Decode(std::string_view bytes, std::string& text) const
     case TMode::Latin: break;
     }
     text = AnsiToUtf8(bytes);
+}
+
+std::size_t TPageDecoding::BytesOf(std::string_view bytes, std::size_t size) const
+{
+    switch (mode_) {
+    case TMode::Bom: return std::min(bytes.size(), size + 3);
+    case TMode::Utf8: return std::min(bytes.size(), size);
+    case TMode::Western:
+    case TMode::Latin: break;
+    }
+    // Each byte above ASCII is one character, of the length its UTF-8 has.
+    static const std::array<std::uint8_t, 128> lengths = [] {
+        std::array<std::uint8_t, 128> made{};
+        for (std::size_t b = 0; b < made.size(); ++b)
+            made[b] = static_cast<std::uint8_t>(AnsiToUtf8(std::string(1, static_cast<char>(0x80 + b))).size());
+        return made;
+    }();
+    std::size_t at = 0;
+    for (std::size_t text = 0; at < bytes.size() && text < size; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        text += byte < 0x80 ? 1 : lengths[byte - 0x80];
+    }
+    return at;
 }
 
 bool TPageDecoding::DecodeAdded(std::string_view before, std::string_view added, std::string& text)

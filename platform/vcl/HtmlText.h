@@ -36,6 +36,17 @@ public:
     // bytes that are no UTF-8 turn the UTF-8 before them into Windows-1252).
     bool DecodeAdded(std::string_view before, std::string_view added, std::string& text);
 
+    // Whether a page of this reading reads as one of `other`'s: its bytes
+    // decoded the same way (the same character set), byte for byte.
+    [[nodiscard]] bool ReadsAs(const TPageDecoding& other) const
+    {
+        return mode_ == other.mode_ && charset_ == other.charset_;
+    }
+
+    // How many of the first bytes of `bytes` decode to the first `size`
+    // bytes of their UTF-8 (the whole when `size` lies past its end).
+    [[nodiscard]] std::size_t BytesOf(std::string_view bytes, std::size_t size) const;
+
 private:
     enum class TMode { Bom, Western, Utf8, Latin };
 

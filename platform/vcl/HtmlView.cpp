@@ -119,6 +119,10 @@ bool THtmlView::TakeReadAhead(std::string_view bytes, const AnsiString& url, boo
     const bool selection = c.text_.HasSelection() || c.kept_ || (c.endSelection_ && c.endText_.HasSelection());
     if ((keepSelection && selection) || c.MayReuseRows(bytes, url))
         return false;
+    // What was laid out in another font, or in pieces where the page is now
+    // laid out whole, is no layout of the page.
+    if (ahead->defaultFace_ != c.defaultFace_ || ahead->defaultSize_ != c.defaultSize_ || c.oneDocument_)
+        return false;
     const int width = std::max(c.viewWidth_, 1);
     if (ahead->loaded_ ? ahead->pageUrl_ != url || ahead->viewWidth_ != width
                        : !ahead->readAhead_ || ahead->readAhead_->width != width)
@@ -174,7 +178,10 @@ bool THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int wid
     // its index read: of other bytes), is let go.
     if (ahead_ && (ahead_->loaded_ ? ahead_->viewWidth_ != width || ahead_->pageUrl_ != url
                                    : !ahead_->readAhead_ || ahead_->readAhead_->width != width ||
-                                         !TPageDecoding(bytes).Identity() || ahead_->readAhead_->source != bytes))
+                                         ahead_->readAhead_->Bytes() != bytes))
+        DropReadAhead();
+    // So is what was laid out in another font.
+    if (ahead_ && (ahead_->defaultFace_ != c.defaultFace_ || ahead_->defaultSize_ != c.defaultSize_))
         DropReadAhead();
     // First the index of its rows and the columns' widths (nothing more for
     // a page without such a table) ...

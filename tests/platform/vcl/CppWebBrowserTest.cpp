@@ -811,6 +811,144 @@ TEST_F(CppWebBrowserTest, AnOrderPageWrittenWhileHiddenIsReadAheadAndShowsAsItWo
     EXPECT_TRUE(wider == Shot(false)) << "the page laid out ahead, shown at the control's new width";
 }
 
+namespace {
+
+// The pending order page as the program writes it (the pending page's
+// header, then a row per ticket, newest first, a line a cell, CR LF), in
+// Windows-1252 as every page the program writes: the strategies' and
+// pairs' names as the server sent them, beyond ASCII too. `notice` changes
+// the entry price of the ticket of that number, as a notice would.
+std::string ProgramOrderPage(int tickets, int notice = -1)
+{
+    std::string page =
+        "<html>\r\n<head>\r\n<title>Pending Orders</title>\r\n<style>\r\n"
+        "body { margin: 0; font-family: Verdana, Arial, sans-serif; background: #ffffff; }\r\n"
+        "h1 { font-size: 13px; color: #1c2a44; margin: 6px 8px; }\r\n"
+        "table.results { border-collapse: collapse; width: 100%; }\r\n"
+        "table.results th { font-size: 10px; color: #f0f4fa; background: #1c2a44; padding: 3px 4px; "
+        "text-align: left; }\r\n"
+        "td.data { font-size: 10px; color: #1c2a44; padding: 2px 4px; border-bottom: 1px solid #d6dce8; "
+        "white-space: nowrap; }\r\n</style>\r\n</head>\r\n<body>\r\n<h1>Pending Orders</h1>\r\n"
+        "<table class='results' border=0 cellpadding=0 cellspacing=0>\r\n"
+        "<TR><TH>Ticket</TH><TH>Origin</TH><TH>Strategy</TH><TH>Pair</TH><TH>Direction</TH><TH>Entry</TH>"
+        "<TH>Target 1</TH><TH>Pips</TH><TH>Target 2</TH><TH>Pips</TH><TH>Target 3</TH><TH>Pips</TH>"
+        "<TH>Stop Loss</TH><TH>Pips</TH><TH>Expiry Time</TH></TR>";
+    const char* const strategies[] = {("Trend R\xEF"
+                                       "der"),
+                                      ("Gr\xF6\xDF"
+                                       "e"),
+                                      "Range Keeper"};
+    const char* const pairs[] = {("EUR / CHF Z\xFC"
+                                  "rich"),
+                                 "EURUSD", "GBPJPY"};
+    for (int ticket = 1000 + tickets; ticket > 1000; --ticket) {
+        const auto cell = [&page](const std::string& text) { page += "<TD class='data'>" + text + "</TD>\r\n"; };
+        page += "<TR>\r\n";
+        cell(std::to_string(ticket));
+        cell("<img border=0 src='resources\\manual.png' alt='MANUAL TRADE'>");
+        cell(strategies[ticket % 3]);
+        cell(pairs[ticket % 3]);
+        page += "<TD class='data' valign=center><table width=100% align=left border=0 cellpadding=0 "
+                "cellspacing=0><TR><TD width=30><img border=0 src='resources\\up.png'></TD><TD class='data' "
+                "align=center>BUY LIMIT ORDER</TD></TR></table></TD>\r\n";
+        for (const char* text : {ticket == notice ? "1.2346" : "1.2345", "1.2375", "30", "1.2405", "60", "-", "-",
+                                 "1.2315", "30", "17:30:04"})
+            cell(text);
+        page += "</TR>\r\n";
+    }
+    return page;
+}
+
+}  // namespace
+
+// A busy week on a member's client whose strategies and pairs have names
+// beyond ASCII: the pending order page, written in Windows-1252 while its
+// tab is not chosen, is rewritten at every notice, a thousand times, the
+// loop idling now and then between them. The page is read ahead once the
+// loop idles, and once it is, the control schedules no more work: the loop
+// finds nothing to do within a few turns. Shown then, the page lays out
+// nothing and shows what the page read at showing shows.
+TEST_F(CppWebBrowserTest, AnOrderPageInWindows1252LeavesTheLoopIdleAfterABusyWeek)
+{
+    const std::string none = ProgramOrderPage(0);
+    const AnsiString path = Write("pending-tickets.html", none);
+    browser->SetBounds(0, 0, 900, 200);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    browser->SetVisible(false);
+    // Turns of the loop, 10 ms apart, until one finds nothing to do (at
+    // most `most`).
+    const auto turnsUntilIdle = [this](int most) {
+        int turns = 0;
+        while (turns < most) {
+            clock.Advance(10);
+            ++turns;
+            if (Pump() == 0)
+                break;
+        }
+        return turns;
+    };
+    const auto write = [&](const std::string& page) {
+        Write("pending-tickets.html", page);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+    };
+    write(ProgramOrderPage(300));
+    EXPECT_LT(turnsUntilIdle(200), 50) << "the page read ahead, then nothing more to do";
+    // The week: a notice every 30 ms, the loop left to idle after every
+    // tenth for a little more than the read-ahead's wait.
+    std::string page;
+    for (int notice = 0; notice < 1000; ++notice) {
+        page = ProgramOrderPage(300, 1001 + notice % 300);
+        write(page);
+        clock.Advance(notice % 10 == 9 ? 150 : 30);
+        Pump();
+    }
+    EXPECT_LT(turnsUntilIdle(200), 50) << "the last page read ahead, then nothing more to do";
+    browser->SetVisible(true);
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(), 0u) << "the page shown as laid out ahead";
+    const std::string shown = Shot(false);
+    // The same page read at showing.
+    browser->SetVisible(false);
+    write(none);
+    browser->SetVisible(true);
+    Pump();
+    write(page);
+    EXPECT_GT(browser->LastLayoutBytes(), 0u);
+    EXPECT_TRUE(Shot(false) == shown);
+}
+
+// A chat room's page that gets many lines a second, in another control,
+// does not hold back the read-ahead of an order page waiting unshown.
+TEST_F(CppWebBrowserTest, AnotherControlsPagesDoNotHoldBackTheReadAhead)
+{
+    TCppWebBrowser* chat = New<TCppWebBrowser>(form);
+    chat->SetParent(form);
+    chat->SetBounds(0, 0, 300, 100);
+    chat->SetDefaultFont(TestFontFaceName, 13);
+    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+    const AnsiString room = Write("room.html", head);
+    chat->Navigate(AnsiToWide(room));
+    const AnsiString path = Write("pending-tickets.html", ProgramOrderPage(0));
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    browser->SetVisible(false);
+    Write("pending-tickets.html", ProgramOrderPage(300));
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    // Twenty lines a second into the room for two seconds.
+    for (int line = 0; line < 40; ++line) {
+        clock.Advance(50);
+        Write("room.html", "<div>line " + std::to_string(line) + "</div>\r\n", true);
+        chat->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+    }
+    browser->SetVisible(true);
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(), 0u) << "the page was laid out ahead meanwhile";
+}
+
 // A page shown from its top, hidden (a tab not chosen), given a new size
 // while hidden (the window maximised) and written anew meanwhile (a notice
 // rewriting an order page) opens at its top when it shows, not at its end:

@@ -1656,6 +1656,162 @@ TEST(HtmlViewResults, ATableReloadedNoticeAfterNoticeIsNeverReadAfresh)
     ExpectThePageLaidOutWhole(*view, ResultsPage(rows), 400);
 }
 
+// An order page written in Windows-1252, as the program writes every page,
+// with names beyond ASCII in its rows (a strategy "Trend Rïder" or "Größe",
+// a pair "EUR / CHF Zürich"), costs what the same page in UTF-8 costs,
+// whether it names its character set or not: laid out ahead while its
+// control waits, it is read once (not again at every step) and a notice's
+// rows are read in place on what was laid out ahead; shown, a notice's rows
+// are read in place. Each time it shows what the page read afresh shows.
+TEST(HtmlViewResults, APageInWindows1252CostsWhatThePageInUtf8Costs)
+{
+    std::string declared = ResultsHead;
+    declared.insert(declared.find("<style>"),
+                    "<meta http-equiv='Content-Type' content='text/html; charset=windows-1252'>");
+    struct Case {
+        const char* name;
+        std::string head;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"in UTF-8",
+         ResultsHead,
+         {("Trend R\xC3\xAF"
+           "der"),
+          ("Gr\xC3\xB6\xC3\x9F"
+           "e"),
+          ("EUR / CHF Z\xC3\xBC"
+           "rich")}},
+        {"in Windows-1252",
+         ResultsHead,
+         {("Trend R\xEF"
+           "der"),
+          ("Gr\xF6\xDF"
+           "e"),
+          ("EUR / CHF Z\xFC"
+           "rich")}},
+        {"in Windows-1252, named in its head",
+         declared,
+         {("Trend R\xEF"
+           "der"),
+          ("Gr\xF6\xDF"
+           "e"),
+          ("EUR / CHF Z\xFC"
+           "rich")}},
+    };
+    constexpr int width = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = [&c](int ticket) { return ResultsRow(ticket, c.names[ticket % 3]); };
+        std::vector<std::string> rows;
+        for (int ticket = 320; ticket > 100; --ticket)
+            rows.push_back(row(ticket));
+        const auto pageOf = [&c](const std::vector<std::string>& r) {
+            std::string page = c.head;
+            for (const std::string& text : r)
+                page += text;
+            return page;
+        };
+        const std::string page = pageOf(rows);
+        // Laid out ahead while the page shown is the header alone, a step
+        // at a time until it asks for no more.
+        THtmlView ahead(nullptr);
+        ahead.SetDefaultFont(TestFontFaceName, 13);
+        ahead.SetViewport(width, 120);
+        ahead.Load(c.head, "/pages/pending.html");
+        const auto readAhead = [&ahead](const std::string& bytes) {
+            int steps = 0;
+            while (steps < 100 && ahead.ReadAhead(bytes, "/pages/pending.html", width, 120))
+                ++steps;
+            return steps;
+        };
+        EXPECT_LT(readAhead(page), 10) << "the page read once, its first screen a piece a step";
+        // A notice meanwhile: its rows read in place on what was laid out
+        // ahead.
+        std::vector<std::string> changed = rows;
+        changed[1] = row(999);
+        const std::string next = pageOf(changed);
+        const std::size_t before = ahead.LaidOutBytes();
+        EXPECT_LT(readAhead(next), 10);
+        EXPECT_LT(ahead.LaidOutBytes() - before, page.size() / 8) << "the notice's rows read in place";
+        ahead.Load(next, "/pages/pending.html");
+        EXPECT_EQ(ahead.LastLayoutBytes(), 0u) << "shown as laid out ahead";
+        ExpectThePageLaidOutWhole(ahead, next, width);
+        // Shown, laid out to its end as the loop lays it out while it
+        // idles, then notices on it.
+        auto view = PageView(false, width);
+        view->Load(page, "/pages/pending.html");
+        (void)Picture(*view, 0, width);
+        while (view->LayOutMore()) {
+        }
+        const std::function<void()> notices[] = {
+            [&] { rows[110] = row(998); },
+            [&] { rows.insert(rows.begin(), row(997)); },
+            [&] { rows.erase(rows.begin() + 50); },
+        };
+        for (const auto& notice : notices) {
+            notice();
+            const std::string shown = pageOf(rows);
+            view->Load(shown, "/pages/pending.html", true);
+            EXPECT_LT(view->LastLayoutBytes(), shown.size() / 8);
+            EXPECT_TRUE(view->LaidOutWhole()) << "the notice's rows read in place, the rows after them kept";
+            ExpectThePageLaidOutWhole(*view, shown, width);
+        }
+    }
+}
+
+// A page laid out ahead, then the view given another default font or told
+// to lay its pages out whole before it shows the page: what was laid out
+// ahead is not what the page shows then, and the page shows what it shows
+// read at showing (and the view keeps its font and mode for the pages after).
+TEST(HtmlViewResults, WhatWasLaidOutAheadInAnotherFontOrModeIsNotWhatThePageShows)
+{
+    constexpr int width = 400;
+    std::vector<std::string> rows;
+    for (int ticket = 320; ticket > 100; --ticket)
+        rows.push_back(ResultsRow(ticket));
+    const std::string page = ResultsPage(rows);
+    const std::string head = ResultsHead.substr(0, ResultsHead.find("<h1>"));
+    struct Case {
+        const char* name;
+        std::function<void(THtmlView&)> change;
+    };
+    const Case cases[] = {
+        {"another font size", [](THtmlView& v) { v.SetDefaultFont(TestFontFaceName, 20); }},
+        {"laid out whole", [](THtmlView& v) { v.SetOneDocument(true); }},
+    };
+    // The page's style sheet names no font: the default one is its text's.
+    const auto plainOf = [](std::string text) {
+        const std::size_t font = text.find("font-family");
+        return text.erase(font, text.find('}', font) - font);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plain = plainOf(page);
+        THtmlView ahead(nullptr);
+        ahead.SetDefaultFont(TestFontFaceName, 13);
+        ahead.SetViewport(width, 120);
+        ahead.Load(head, "/pages/pending.html");
+        for (int step = 0; step < 100 && ahead.ReadAhead(plain, "/pages/pending.html", width, 120);)
+            ++step;
+        c.change(ahead);
+        ahead.Load(plain, "/pages/pending.html");
+        THtmlView fresh(nullptr);
+        fresh.SetDefaultFont(TestFontFaceName, 13);
+        fresh.SetViewport(width, 120);
+        c.change(fresh);
+        fresh.Load(plain, "/pages/pending.html");
+        EXPECT_EQ(ahead.LaidOutWhole(), fresh.LaidOutWhole());
+        ExpectTheSamePage(ahead, fresh, width);
+        // The next page too.
+        rows[3] = ResultsRow(999);
+        const std::string next = plainOf(ResultsPage(rows));
+        ahead.Load(next, "/pages/other.html");
+        fresh.Load(next, "/pages/other.html");
+        ExpectTheSamePage(ahead, fresh, width);
+    }
+}
+
 // An order page of a busy week: one long table whose columns' widths come
 // from rows anywhere in it (a heading, a wide pair far down, a cell with a
 // small table inside). It is laid out by pieces of rows, the first screen

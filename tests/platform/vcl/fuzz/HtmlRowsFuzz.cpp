@@ -5,8 +5,12 @@
 // engine's reader), and reads the page afresh where they do not; so it
 // does with its end (a selection in it) or a stretch of its middle laid
 // out apart; and so it does with the page read ahead while its control did
-// not show, then loaded. The contract: never crash, never hang, and the
-// elements the rows were read in live as long as the table that took them.
+// not show, then loaded. An input with bytes above ASCII is tried on a page
+// whose rows have names beyond ASCII in Windows-1252, as the program writes
+// its pages (read in place as a page in UTF-8 is). The contract: never
+// crash, never hang, and the elements the rows were read in live as long as
+// the table that took them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,16 +22,18 @@
 
 namespace {
 
-std::string Row(int ticket)
+// A row, its pair's name beyond ASCII in Windows-1252 (`western`).
+std::string Row(int ticket, bool western = false)
 {
-    return "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n<TD class='data'>EURUSD</TD>\r\n" +
+    return "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n<TD class='data'>" +
+           (western ? "EUR / CHF Z\xFCrich" : "EURUSD") + "</TD>\r\n" +
            "<TD class='data'><table border=0 cellpadding=0 cellspacing=0><tr><td>B</td><td>Buy</td></tr></table>" +
            "</TD>\r\n<TD class='data'>1.2" + std::to_string(ticket % 1000) + "</TD>\r\n</TR>\r\n";
 }
 
 // The page with `row` in the place of the sixth row: long enough for the
 // view to keep its table.
-std::string Page(std::string_view row)
+std::string Page(std::string_view row, bool western = false)
 {
     std::string page =
         "<html>\r\n<head>\r\n<style>\r\nbody { margin: 0; font-size: 13px; }\r\n"
@@ -37,7 +43,7 @@ std::string Page(std::string_view row)
         "<table class='results' border=0 cellpadding=0 cellspacing=0>\r\n"
         "<TR><TH>Ticket</TH><TH>Pair</TH><TH>Direction</TH><TH>Entry</TH></TR>\r\n";
     for (int ticket = 1000; ticket > 800; --ticket)
-        page += ticket == 995 ? std::string(row) : Row(ticket);
+        page += ticket == 995 ? std::string(row) : Row(ticket, western);
     return page;
 }
 
@@ -47,15 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 4096)
         return 0;
-    static const std::string plain = Page(Row(995));
-    static THtmlView* view = [] {
-        auto* made = new THtmlView(nullptr);
-        made->SetDefaultFont(TestFontFaceName, 13);
-        made->SetViewport(160, 120);
-        made->Load(plain, "/fuzz/pending.html");
-        return made;
-    }();
-    const std::string changed = Page(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool western = std::any_of(input.begin(), input.end(), [](char c) { return (c & 0x80) != 0; });
+    static const std::string ascii = Page(Row(995));
+    static const std::string named = Page(Row(995, true), true);
+    const std::string& plain = western ? named : ascii;
+    const auto made = [](const std::string& page) {
+        auto* view = new THtmlView(nullptr);
+        view->SetDefaultFont(TestFontFaceName, 13);
+        view->SetViewport(160, 120);
+        view->Load(page, "/fuzz/pending.html");
+        return view;
+    };
+    static THtmlView* asciiView = made(ascii);
+    static THtmlView* namedView = made(named);
+    THtmlView* view = western ? namedView : asciiView;
+    const std::string changed = Page(input, western);
     view->Load(changed, "/fuzz/pending.html", true);
     view->Draw(FuzzTarget(), 0, -view->ContentHeight() / 2, RECT{0, 0, 160, 120});
     (void)view->SelectAll();
