@@ -90,6 +90,7 @@ void THtmlContainer::DropPieces()
     piecesRuledOut_ = false;
     rowTable_.reset();
     rowsDocuments_.clear();
+    widened_ = false;
     DropTheEnd();
     movedFrom_ = INT_MAX;
     movedBy_ = 0;
@@ -156,6 +157,8 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
 
 void THtmlContainer::Layout()
 {
+    widened_ = false;
+    widenings_ = 0;
     laidOut_ = 0;
     changedFrom_ = 0;
     text_.Truncate(TPageText::TMark{});

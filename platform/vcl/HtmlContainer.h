@@ -450,7 +450,8 @@ public:
     // The columns' widths last laid out (TakeWidths), the most recent last:
     // by the view's width, the page up to the table's rows and the rows.
     std::vector<std::pair<std::string, std::vector<int>>> widthsMemo_;
-    std::map<litehtml::uint_ptr, std::array<int, 128>> advances_;  // each font's ASCII advances, -1 unknown
+    std::map<litehtml::uint_ptr, std::array<int, 128>> advances_;             // each font's ASCII advances, -1 unknown
+    std::map<std::pair<litehtml::uint_ptr, std::string>, int> wideAdvances_;  // and the others', by their UTF-8
 
     // The table of rows the body of `page` (its head the page's) ends in,
     // and its columns' widths: those of `before` (the page read before)
@@ -549,8 +550,24 @@ public:
                                             bool withStart, const std::vector<int>* widths, TTableElement*& element);
 
     // The width of a cell's text in `font`, its white space collapsed, from
-    // the font's glyphs' advances.
+    // the font's glyphs' advances (beyond ASCII too).
     int TextWidth(std::string_view text, litehtml::uint_ptr font);
+
+    // The widths are read from the rows the text makes the widest; each
+    // piece laid out is checked against them. A cell whose content needs
+    // more than its column has (a larger font or a picture in it, text the
+    // estimate misjudged) makes its row one the widths are read from, and
+    // the widths are read again (Widen, true when they changed, for the
+    // piece of `table`, whose first row is the table's row `firstRow`); the
+    // pieces laid out before at the old widths are laid out again at the
+    // new ones once the layout under way is done (LayOutWidened, which the
+    // view calls where it lays out).
+    bool Widen(const TTableElement& table, std::size_t firstRow);
+    void LayOutWidened();
+    bool widened_ = false;
+    int widenings_ = 0;  // this load's
+    // The table's row that starts at `at` (or the first after it).
+    [[nodiscard]] std::size_t RowAt(std::size_t at) const;
 
     void NoteBodyColor(litehtml::document& document);
 

@@ -22,6 +22,14 @@ constexpr std::size_t kWidestRows = 2;
 // How many sets of rows the columns' widths are remembered for.
 constexpr std::size_t kWidthsMemo = 4;
 
+// What a cell found wider than its text made it counts as, more than its
+// width (see Widen): more than any text's.
+constexpr int LaidOutWider = 1 << 28;
+
+// How often a load's columns are widened at most: after that a row that
+// still needs more is laid out as it is.
+constexpr int MostWidenings = 8;
+
 // The table that ends the body of `document`, when the view made it.
 TTableElement* LastTable(const litehtml::document& document)
 {
@@ -48,29 +56,40 @@ int THtmlContainer::TextWidth(std::string_view text, litehtml::uint_ptr font)
     int width = 0;
     bool space = false;
     bool started = false;
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte >= 128) {
-            // Beyond ASCII: the text measured whole.
-            const std::string whole(text);
-            return text_width(whole.c_str(), font);
+    const auto glyph = [&](unsigned char c) {
+        if (advance[c] < 0) {
+            const char one[2] = {static_cast<char>(c), 0};
+            advance[c] = text_width(one, font);
         }
+        return advance[c];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (std::isspace(byte) != 0) {
             space = started;
             continue;
         }
-        const auto glyph = [&](unsigned char c) {
-            if (advance[c] < 0) {
-                const char one[2] = {static_cast<char>(c), 0};
-                advance[c] = text_width(one, font);
-            }
-            return advance[c];
-        };
         if (space)
             width += glyph(' ');
         space = false;
         started = true;
-        width += glyph(byte);
+        if (byte < 128) {
+            width += glyph(byte);
+            continue;
+        }
+        // Beyond ASCII: the character's advance, as its UTF-8 names it
+        // (the text measured whole where it is no UTF-8).
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) {
+            const std::string whole(text);
+            return text_width(whole.c_str(), font);
+        }
+        const std::string one(text.substr(i, length));
+        auto [known, added] = wideAdvances_.try_emplace(std::pair{font, one}, 0);
+        if (added)
+            known->second = text_width(one.c_str(), font);
+        width += known->second;
+        i += length - 1;
     }
     return width;
 }
@@ -325,6 +344,10 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::siz
         if (table != nullptr) {
             table->KeepColumnWidths(rowTable_->widths);
             document->render(std::max(viewWidth_, 1));
+            if (Widen(*table, RowAt(at))) {
+                table->KeepColumnWidths(rowTable_->widths);
+                document->render(std::max(viewWidth_, 1));
+            }
             if (table->RowsAbut() && TakePiece(document, at, end, TPieceEnd::Clean, piece)) {
                 add(piece, document);
                 return true;
@@ -351,11 +374,88 @@ bool THtmlContainer::AddRows(std::size_t pieceBytes, std::size_t limit, std::siz
     TTableElement* table = nullptr;
     const litehtml::document::ptr document = LayOutTableRows(
         source_, rows, std::string_view(source_).substr(begin, end - begin), first, &rowTable_->widths, table);
+    if (!document)
+        return false;
+    // A row wider than its text made it (a larger font or a picture in a
+    // cell): the columns' widths read again with it, and the piece laid
+    // out again at them (the pieces before it are, once this layout ends).
+    if (Widen(*table, RowAt(begin))) {
+        table->KeepColumnWidths(rowTable_->widths);
+        document->render(std::max(viewWidth_, 1));
+    }
     TPiece piece;
-    if (!document || !TakePiece(document, at, end, TPieceEnd::Clean, piece) || !table->RowsAbut())
+    if (!TakePiece(document, at, end, TPieceEnd::Clean, piece) || !table->RowsAbut())
         return false;
     add(piece, document);
     return spent_ <= budget;
+}
+
+std::size_t THtmlContainer::RowAt(std::size_t at) const
+{
+    const std::vector<std::size_t>& starts = rowTable_->rows.starts;
+    return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin());
+}
+
+bool THtmlContainer::Widen(const TTableElement& table, std::size_t firstRow)
+{
+    const std::vector<TTableElement::TWiderCell> wider = table.CellsWiderThanKept();
+    if (wider.empty() || widenings_ >= MostWidenings)
+        return false;
+    ++widenings_;
+    // Such a cell counts as wider than any text, by what it needs: it is
+    // among its column's widest rows from now on.
+    TRowTable& found = *rowTable_;
+    for (const TTableElement::TWiderCell& cell : wider) {
+        const std::size_t row = firstRow + static_cast<std::size_t>(cell.row);
+        const auto column = static_cast<std::size_t>(cell.column);
+        if (row < found.measured.size() && column < found.measured[row].size())
+            found.measured[row][column] = std::max(found.measured[row][column], LaidOutWider + cell.width);
+    }
+    const std::vector<int> before = found.widths;
+    if (!TakeWidths(source_, found, nullptr)) {
+        found.widths = before;
+        return false;
+    }
+    if (found.widths == before)
+        return false;
+    widened_ = true;
+    return true;
+}
+
+void THtmlContainer::LayOutWidened()
+{
+    while (widened_ && rowTable_ && !live_) {
+        widened_ = false;
+        // As a notice that widens a column: the pieces laid out again (from
+        // the documents they keep) as far as they reached, the end apart
+        // where it stood.
+        const int height = pieces_.Height();
+        KeepSelection();
+        while (!pieces_.Empty()) {
+            TPiece& last = pieces_.Last();
+            if (last.rowsDocument)
+                rowsDocuments_.push_back({last.begin, last.end, std::move(last.rowsDocument)});
+            DropLastPiece();
+        }
+        changedFrom_ = 0;
+        if (EndApart()) {
+            const std::size_t from = endFrom_;
+            const bool last = EndIsLast();
+            const std::size_t to = last ? source_.size() : EndTo();
+            const int top = EndTop();
+            const int bottom = endBottom_;
+            const int endHeight = endPieces_.Height();
+            if (LayOutEndFrom(from, to, last ? INT_MAX : endHeight))
+                endBottom_ = last ? bottom : top + endPieces_.Height();
+            else
+                DropTheEnd();
+        }
+        if (!AddPiecesTo(std::max(height, 1), PieceBytes)) {
+            DropPieces();
+            LayOutWhole();
+        }
+        ShowKeptSelection();
+    }
 }
 
 void THtmlContainer::KeepRowsDocuments(std::string_view bytes, std::size_t same, std::size_t unchanged,

@@ -597,6 +597,22 @@ bool TTableElement::RowsAbut() const
     return bottom == m_pos.height;
 }
 
+std::vector<TTableElement::TWiderCell> TTableElement::CellsWiderThanKept() const
+{
+    std::vector<TWiderCell> wider;
+    if (!m_grid || kept_.size() != static_cast<std::size_t>(m_grid->cols_count()))
+        return wider;
+    // The engine gives a cell of a column of a fixed width the most of
+    // that width and what its content needs (its least width).
+    for (int r = 0; r < m_grid->rows_count(); ++r)
+        for (int c = 0; c < m_grid->cols_count(); ++c)
+            if (const litehtml::table_cell* cell = m_grid->cell(c, r);
+                cell != nullptr && cell->el && cell->colspan <= 1 &&
+                cell->min_width > kept_[static_cast<std::size_t>(c)])
+                wider.push_back({r, c, cell->min_width});
+    return wider;
+}
+
 void TTableElement::PadCells(const litehtml::element::ptr& row, const std::string& style)
 {
     if (std::string_view(row->get_tagName()) != "tr")

@@ -193,6 +193,15 @@ public:
     // content top to its bottom: nothing between, above or under them
     // that a piece of the rows would repeat or lose.
     [[nodiscard]] bool RowsAbut() const;
+    // The cells, as (row, column) of the grid, whose content needs more
+    // than the width their column keeps (KeepColumnWidths), with the width
+    // it needs.
+    struct TWiderCell {
+        int row;
+        int column;
+        int width;
+    };
+    [[nodiscard]] std::vector<TWiderCell> CellsWiderThanKept() const;
 
 private:
     // The engine spreads a table's width over its columns in rounded shares

@@ -87,6 +87,7 @@ void LoadPage(THtmlContainer& c, std::string_view bytes, std::string* owned, con
         if (const std::optional<int> y = c.LayOutPlace(*place))
             *top = *y;
     }
+    c.LayOutWidened();
     // A selection that went or moved changes the picture where it was.
     if (c.text_.Selection() != selection)
         c.changedFrom_ = 0;
@@ -347,6 +348,7 @@ bool THtmlView::LaidOutWhole() const
 void THtmlView::LayOutTo(int bottom)
 {
     container_->LayOutTo(bottom);
+    container_->LayOutWidened();
 }
 
 bool THtmlView::LayOutMore()
@@ -357,6 +359,7 @@ bool THtmlView::LayOutMore()
     c.changedFrom_ = INT_MAX;
     // One piece past the last (more when it joins them).
     c.LayOutTo(c.Height() + 1, html::IdlePieceBytes);
+    c.LayOutWidened();
     return !c.LaidOutWhole();
 }
 
@@ -373,11 +376,13 @@ void THtmlView::SetToCome(std::size_t bytes)
 void THtmlView::LayOutEnd(int height)
 {
     container_->LayOutEnd(std::max(height, 1));
+    container_->LayOutWidened();
 }
 
 void THtmlView::LayOutShown(int top, int bottom, bool byEstimate)
 {
     container_->LayOutShown(top, bottom, byEstimate);
+    container_->LayOutWidened();
 }
 
 int THtmlView::TakeEndMove(int& from)
@@ -404,6 +409,10 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
     // in the same coordinates as the drawing.
     const litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     c.LayOutShown(clip.top - y, clip.bottom - y);
+    if (c.widened_) {
+        c.LayOutWidened();
+        c.LayOutShown(clip.top - y, clip.bottom - y);
+    }
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     c.clips_.clear();

@@ -1812,6 +1812,65 @@ TEST(HtmlViewResults, WhatWasLaidOutAheadInAnotherFontOrModeIsNotWhatThePageShow
     }
 }
 
+// The columns' widths of a long table come from the rows their text makes
+// the widest; a row further down whose cell is wider than its text says (a
+// larger font inside it, a picture) must not overflow its column: once the
+// rows are laid out (from the top as the loop lays them out while it
+// idles, or from the end first), the pieces show what the table laid out
+// whole shows, and so after a notice.
+TEST(HtmlViewResults, ARowWiderThanItsTextSaysWidensItsColumnForEveryRow)
+{
+    constexpr int width = 500;
+    struct Case {
+        const char* name;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {"a larger font", "<span style='font-size: 26px'>EURUSD, GBPUSD</span>"},
+        {"a picture", "<img src='missing.png' width=190 height=10>EURUSD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows;
+        // (Many rows wider by their text than the row's text.)
+        for (int ticket = 500; ticket > 100; --ticket)
+            rows.push_back(ResultsRow(ticket, ticket % 50 == 0 ? "EURUSD, GBPUSD and CHF" : "EURUSD"));
+        rows[300] = ResultsRow(200, c.cell);
+        const std::string page = ResultsPage(rows);
+        auto whole = PageView(true, width);
+        whole->Load(page, "/pages/pending.html");
+        const auto expectTheWholeTable = [&](THtmlView& view) {
+            for (int scroll = 0; scroll < whole->ContentHeight(); scroll += 100) {
+                SCOPED_TRACE("scrolled down " + std::to_string(scroll));
+                ASSERT_TRUE(Picture(view, scroll, width) == Picture(*whole, scroll, width));
+            }
+            ExpectTheSamePage(view, *whole, width);
+        };
+        const auto idle = [](THtmlView& view) {
+            while (view.LayOutMore()) {
+            }
+        };
+        auto view = PageView(false, width);
+        view->Load(page, "/pages/pending.html");
+        (void)Picture(*view, 0, width);
+        idle(*view);
+        expectTheWholeTable(*view);
+        auto ended = PageView(false, width);
+        ended->Load(page, "/pages/pending.html");
+        ended->LayOutEnd(120);
+        (void)Picture(*ended, ended->EstimatedHeight() - 120, width);
+        idle(*ended);
+        expectTheWholeTable(*ended);
+        // A notice at the top: the rows read in place keep the column.
+        rows.insert(rows.begin(), ResultsRow(501));
+        const std::string next = ResultsPage(rows);
+        view->Load(next, "/pages/pending.html", true);
+        idle(*view);
+        whole->Load(next, "/pages/pending.html");
+        expectTheWholeTable(*view);
+    }
+}
+
 // An order page of a busy week: one long table whose columns' widths come
 // from rows anywhere in it (a heading, a wide pair far down, a cell with a
 // small table inside). It is laid out by pieces of rows, the first screen
