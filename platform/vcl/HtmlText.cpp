@@ -141,6 +141,45 @@ bool AllAscii(std::string_view text)
     return AsciiEnd(text, 0) == text.size();
 }
 
+// The UTF-8 of each Windows-1252 byte above ASCII, as the code page's
+// converter reads it (a byte is a character whatever stands around it).
+struct THighHalf {
+    std::array<std::array<char, 4>, 128> utf8{};
+    std::array<std::uint8_t, 128> length{};
+};
+
+const THighHalf& HighHalf()
+{
+    static const THighHalf table = [] {
+        THighHalf made;
+        for (std::size_t b = 0; b < made.utf8.size(); ++b) {
+            const std::string one = AnsiToUtf8(std::string(1, static_cast<char>(0x80 + b)));
+            made.length[b] = static_cast<std::uint8_t>(std::min<std::size_t>(one.size(), 4));
+            std::copy_n(one.begin(), made.length[b], made.utf8[b].begin());
+        }
+        return made;
+    }();
+    return table;
+}
+
+// Windows-1252 `bytes` as UTF-8 into `text`: runs of ASCII copied as they
+// are, a page being mostly ASCII.
+void Western1252ToUtf8(std::string_view bytes, std::string& text)
+{
+    const THighHalf& high = HighHalf();
+    text.clear();
+    text.reserve(bytes.size() + bytes.size() / 16);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t ascii = AsciiEnd(bytes, at);
+        text.append(bytes.substr(at, ascii - at));
+        if (ascii == bytes.size())
+            break;
+        const std::size_t b = static_cast<unsigned char>(bytes[ascii]) - 0x80;
+        text.append(high.utf8[b].data(), high.length[b]);
+        at = ascii + 1;
+    }
+}
+
 }  // namespace
 
 TPageDecoding::TPageDecoding(std::string_view bytes) : charset_(DeclaredCharset(bytes))
@@ -162,7 +201,7 @@ void TPageDecoding::Decode(std::string_view bytes, std::string& text) const
     case TMode::Western:
     case TMode::Latin: break;
     }
-    text = AnsiToUtf8(bytes);
+    Western1252ToUtf8(bytes, text);
 }
 
 std::size_t TPageDecoding::BytesOf(std::string_view bytes, std::size_t size) const
@@ -174,16 +213,11 @@ std::size_t TPageDecoding::BytesOf(std::string_view bytes, std::size_t size) con
     case TMode::Latin: break;
     }
     // Each byte above ASCII is one character, of the length its UTF-8 has.
-    static const std::array<std::uint8_t, 128> lengths = [] {
-        std::array<std::uint8_t, 128> made{};
-        for (std::size_t b = 0; b < made.size(); ++b)
-            made[b] = static_cast<std::uint8_t>(AnsiToUtf8(std::string(1, static_cast<char>(0x80 + b))).size());
-        return made;
-    }();
+    const THighHalf& high = HighHalf();
     std::size_t at = 0;
     for (std::size_t text = 0; at < bytes.size() && text < size; ++at) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
-        text += byte < 0x80 ? 1 : lengths[byte - 0x80];
+        text += byte < 0x80 ? 1 : high.length[byte - 0x80];
     }
     return at;
 }
@@ -212,7 +246,7 @@ bool TPageDecoding::DecodeAdded(std::string_view before, std::string_view added,
     case TMode::Western:
     case TMode::Latin: break;
     }
-    text = AnsiToUtf8(added);
+    Western1252ToUtf8(added, text);
     return true;
 }
 

@@ -2189,6 +2189,12 @@ TEST(HtmlView, ReadsWindows1252AndUtf8Pages)
               "<meta charset=\"ISO-8859-1\">\xC3\x83\xC2\xA9");
     EXPECT_EQ(HtmlBytesToUtf8("<meta http-equiv='Content-Type' content='text/html; charset=utf-8'>\xC3\xA9"),
               "<meta http-equiv='Content-Type' content='text/html; charset=utf-8'>\xC3\xA9");
+    // Every byte above ASCII, among ASCII runs of every length, reads as
+    // the code page reads it.
+    std::string every;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        every += std::string(static_cast<std::size_t>(b % 19), 'a') + static_cast<char>(b);
+    EXPECT_EQ(HtmlBytesToUtf8(every), AnsiToUtf8(every));
 }
 
 TEST(HtmlView, TurnsFileAddressesIntoPaths)
