@@ -24,13 +24,24 @@
 //   NoticeOnAllPendingOrders/tickets:N
 //                            a notice while Pending Orders, listing all N
 //                            tickets, is shown
+//   NoticeOnNamedPendingOrders/tickets:N/named:1
+//                            the same with the strategy of the tickets and
+//                            of the notice named beyond ASCII ("Trend
+//                            Rider" with a diaeresis on its i, byte 0xEF
+//                            on the page, which the program writes in
+//                            Windows-1252; named:0, in ASCII), the
+//                            notice's ticket listed as the others are:
+//                            the processor time until the program is idle
+//                            again (RunUntilIdle), what it lays out in
+//                            the background included
 //
 // Goals (bench/run-all): the notice with 1,000 tickets costs at most 1.5
 // times the one with 10, and at most 20 ms; the figure on the Pending
 // Orders tab is shown without a goal. The first opening of Pending Orders
 // with 1,000 tickets listed costs at most 1.5 times the one with 10, at most
 // 100 ms, and adds at most 20 MB; a notice while it is shown at most 1.5
-// times the one with 10 and at most 20 ms. No server is needed.
+// times the one with 10 and at most 20 ms, and so with the name beyond
+// ASCII, until the program is idle again. No server is needed.
 #include "AppBench.h"
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
@@ -68,6 +79,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNoticeId = 900000;
+// One of as many digits as the listed tickets' numbers (1000 on).
+constexpr int kListedNoticeId = 9999;
+
+// The name of the notices' strategy (the first), as the local store has it.
+AnsiString noticeStrategy = "Trend Rider";
 
 // The notice's parameter list of `pairs`.
 AnsiString Notice(std::initializer_list<std::pair<const char*, AnsiString>> pairs)
@@ -123,14 +139,17 @@ void FillRooms(int cards)
 // member sees it.
 class TNoticeProgram {
 public:
-    TNoticeProgram(int tickets, int tab, const char* state = nullptr)
+    // `strategy`: the first strategy's name, in Windows-1252.
+    TNoticeProgram(int tickets, int tab, const char* state = nullptr, const AnsiString& strategy = "Trend Rider")
         : folder_(fs::temp_directory_path() / ("mg notice bench " + std::to_string(getpid())))
     {
         MakeProgramFolder(folder_);
         SetProgramFolder(folder_.string() + "/");
         SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
         SetProcessLauncher(std::make_unique<TRecordingProcessLauncher>());
-        SetDisplay(std::make_unique<THeadlessDisplay>());
+        auto display = std::make_unique<THeadlessDisplay>();
+        display_ = display.get();
+        SetDisplay(std::move(display));
         StartProgram();
         CreateApplicationObjects();
         MainForm->RegisterCommandHandlers();
@@ -140,6 +159,9 @@ public:
         StoreStrategies();
         // A busy week: the tickets over the last six days.
         StoreTickets(tickets, 6 * 24 * 60 / tickets, state);
+        noticeStrategy = strategy;
+        LocalSql("update strategy_tbl set name = '" + strategy + "' where strategy_id = 1");
+        LocalSql("update ticket_tbl set strategy_name = '" + strategy + "' where strategy_id = 1");
         localDM->SetLocalResource("PlayTicketSound", "1");
         localDM->SetLocalResource("BringToFront", "0");
         FillRooms(tickets * 4 / 3);
@@ -183,28 +205,49 @@ public:
         }
     }
 
-    // The pending ticket added, then updated to live.
-    static void AddThenUpdate()
+    // The loop run until it finds nothing to do: no message, nothing to
+    // paint, no timer due or set to run once soon (the layout's and the
+    // read-ahead's steps); it waits for its timers meanwhile, as it does.
+    // (At most five seconds.)
+    static void RunUntilIdle()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const int seen = display_->Idles();
+        bool idle = false;
+        display_->SetIdleHandler([&idle, seen] {
+            idle = display_->Idles() != seen;
+            return idle;
+        });
+        while (!idle && std::chrono::steady_clock::now() < until)
+            Application->HandleMessage();
+        display_->SetIdleHandler(nullptr);
+    }
+
+    // The pending ticket added, then updated to live. `asListed`: a ticket
+    // whose row is as wide as the listed ones' in every column (a number of
+    // as many digits, one target), so that it leaves the columns' widths
+    // as they are.
+    static void AddThenUpdate(bool asListed = false)
     {
         const TDateTime now = Now();
         const auto notice = [&](const char* idKey, int state) {
             return Notice({{"result", "1"},
-                           {idKey, IntToStr(kNoticeId)},
+                           {idKey, IntToStr(asListed ? kListedNoticeId : kNoticeId)},
                            {"state", IntToStr(state)},
                            {"currency_pair", "EURUSD"},
                            {"expiry_date", DateText(IncDay(now, 3))},
                            {"trade_type", "BUY LIMIT ORDER"},
                            {"entry", "1.2345"},
                            {"target1", "1.2375"},
-                           {"target2", "1.2405"},
+                           {"target2", asListed ? "" : "1.2405"},
                            {"target3", ""},
                            {"sl", "1.2315"},
                            {"entry_date", state == 0 ? AnsiString() : DateText(now)},
                            {"exit_date", ""},
                            {"exit_price", ""},
                            {"strategy_id", "1"},
-                           {"strategy_name", "Trend Rider"},
-                           {"target_count", "2"},
+                           {"strategy_name", noticeStrategy},
+                           {"target_count", asListed ? "1" : "2"},
                            {"external_ticket_id", "0"}});
         };
         MainForm->CommandAddTicket("ADD-TICKET", notice("trade", 0));
@@ -215,6 +258,7 @@ public:
 
 private:
     fs::path folder_;
+    static inline THeadlessDisplay* display_ = nullptr;
 };
 
 void RunNotices(benchmark::State& state, int tab)
@@ -291,11 +335,37 @@ void NoticeOnAllPendingOrders(benchmark::State& state)
     }
 }
 
+// The same on a page of a strategy named beyond ASCII, to the program
+// idle again. The notice's row is as wide as the others' in every column:
+// one that widens a column has every row laid out again, while the program
+// idles, with any name.
+void NoticeOnNamedPendingOrders(benchmark::State& state)
+{
+    TNoticeProgram program(static_cast<int>(state.range(0)), 1, "PENDING",
+                           state.range(1) != 0 ? "Trend R\xEF"
+                                                 "der"
+                                               : "Trend Rider");
+    TNoticeProgram::AddThenUpdate(true);
+    TNoticeProgram::Settle();
+    for (auto _ : state) {
+        TNoticeProgram::AddThenUpdate(true);
+        TNoticeProgram::RunUntilIdle();
+    }
+}
+
 BENCHMARK(OpenPendingOrders)->ArgName("tickets")->Arg(10)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(NoticeOnAllPendingOrders)
     ->ArgName("tickets")
     ->Arg(10)
     ->Arg(1000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(NoticeOnNamedPendingOrders)
+    ->ArgNames({"tickets", "named"})
+    ->Args({10, 1})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
