@@ -109,6 +109,7 @@ void THtmlContainer::Load(std::string_view bytes, const AnsiString& url, std::st
     }
     const std::string_view text = decoding.Identity() ? bytes : std::string_view(decoded);
     rowsReused_ = false;
+    widenings_ = 0;
     // Rows are read in place only on a page that reads as the page shown
     // (its source's places are the text's).
     const bool asShown = loaded_ && decoding.ReadsAs(decoding_);

@@ -565,7 +565,7 @@ public:
     bool Widen(const TTableElement& table, std::size_t firstRow);
     void LayOutWidened();
     bool widened_ = false;
-    int widenings_ = 0;  // this load's
+    int widenings_ = 0;  // since the last load or new layout
     // The table's row that starts at `at` (or the first after it).
     [[nodiscard]] std::size_t RowAt(std::size_t at) const;
 
