@@ -1506,6 +1506,15 @@ std::string ResultsRow(int ticket, const std::string& pair = "EURUSD")
            "</TD>\r\n</TR>\r\n";
 }
 
+// The rows of the tickets from `newest` down to `oldest` (not its own).
+std::vector<std::string> ResultsRows(int newest, int oldest)
+{
+    std::vector<std::string> rows;
+    for (int ticket = newest; ticket > oldest; --ticket)
+        rows.push_back(ResultsRow(ticket));
+    return rows;
+}
+
 std::string ResultsPage(const std::vector<std::string>& rows)
 {
     std::string page = ResultsHead;
@@ -1673,31 +1682,16 @@ TEST(HtmlViewResults, APageInWindows1252CostsWhatThePageInUtf8Costs)
         std::string head;
         std::vector<std::string> names;
     };
+    // (A letter after an escape joined on: "\xEFd" would read as one escape.)
+    const std::vector<std::string> utf8 = {std::string("Trend R\xC3\xAF") + "der",
+                                           std::string("Gr\xC3\xB6\xC3\x9F") + "e",
+                                           std::string("EUR / CHF Z\xC3\xBC") + "rich"};
+    const std::vector<std::string> western = {std::string("Trend R\xEF") + "der", std::string("Gr\xF6\xDF") + "e",
+                                              std::string("EUR / CHF Z\xFC") + "rich"};
     const Case cases[] = {
-        {"in UTF-8",
-         ResultsHead,
-         {("Trend R\xC3\xAF"
-           "der"),
-          ("Gr\xC3\xB6\xC3\x9F"
-           "e"),
-          ("EUR / CHF Z\xC3\xBC"
-           "rich")}},
-        {"in Windows-1252",
-         ResultsHead,
-         {("Trend R\xEF"
-           "der"),
-          ("Gr\xF6\xDF"
-           "e"),
-          ("EUR / CHF Z\xFC"
-           "rich")}},
-        {"in Windows-1252, named in its head",
-         declared,
-         {("Trend R\xEF"
-           "der"),
-          ("Gr\xF6\xDF"
-           "e"),
-          ("EUR / CHF Z\xFC"
-           "rich")}},
+        {"in UTF-8", ResultsHead, utf8},
+        {"in Windows-1252", ResultsHead, western},
+        {"in Windows-1252, named in its head", declared, western},
     };
     constexpr int width = 400;
     for (const Case& c : cases) {
@@ -1767,9 +1761,7 @@ TEST(HtmlViewResults, APageInWindows1252CostsWhatThePageInUtf8Costs)
 TEST(HtmlViewResults, WhatWasLaidOutAheadInAnotherFontOrModeIsNotWhatThePageShows)
 {
     constexpr int width = 400;
-    std::vector<std::string> rows;
-    for (int ticket = 320; ticket > 100; --ticket)
-        rows.push_back(ResultsRow(ticket));
+    std::vector<std::string> rows = ResultsRows(320, 100);
     const std::string page = ResultsPage(rows);
     const std::string head = ResultsHead.substr(0, ResultsHead.find("<h1>"));
     struct Case {
