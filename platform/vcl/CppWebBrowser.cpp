@@ -40,10 +40,10 @@ constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
 // Scroll steps: an arrow click moves by a line of text, the wheel by three.
 constexpr int LineStep = 20;
 
-// The timer that lays out the rest of a page while the loop has nothing
-// else to do: a timer's message comes after input and painting, and each
-// turn sets it again, the least a timer waits (10 ms) from its end, so a
-// caller's ProcessMessages does not run them all.
+// The timer that reads the rest of a page's file while the loop has
+// nothing else to do: a timer's message comes after input and painting,
+// and each turn sets it again, the least a timer waits (10 ms) from its
+// end, so a caller's ProcessMessages does not run them all.
 constexpr UINT_PTR LayoutTimer = 1;
 // The timer that reads ahead a page read while the control did not show
 // (see ReadAhead), once no browser has read a page for this long: the
@@ -57,12 +57,6 @@ constexpr UINT ReadAheadWait = 100;
 constexpr UINT ReadAheadStep = 10;
 // When a browser last read a page (GetTickCount).
 std::uint32_t lastPageRead = 0;
-// The small pieces (a few milliseconds each) a turn of it lays out one
-// after another, as long as no key, button, wheel or drag waits: a room of
-// thousands of blocks is laid out whole in about the time its layout
-// takes, not in as many timer waits as it has pieces, and the user's input
-// waits for one piece.
-constexpr int PiecesPerTurn = 16;
 
 // Of a page's file, what a navigation reads first: its start, as much as a
 // screen of a room's page needs several times over. The rest is read on the
@@ -546,31 +540,27 @@ void TCppWebBrowser::WMTimer(TMessage& message)
         KillTimer(Handle(), LayoutTimer);
         return;
     }
-    // A control that does not show lays out the rest when it shows again
-    // (an order page left for another tab).
+    // A control that does not show reads the rest when it shows again (an
+    // order page left for another tab).
     if (!OnScreen()) {
         KillTimer(Handle(), LayoutTimer);
         layoutHeld_ = true;
         return;
     }
-    // The rest of a file read from its start comes first: then the page's
-    // size is known, and a line appended is read after it.
+    // The rest of a file read from its start: then the page's size is
+    // known, and a line appended is read after it. What the window does
+    // not show is not laid out (a room of thousands of blocks would take
+    // seconds, at every switch and every new width): it is laid out when
+    // the reader goes there, or something asks about the whole page.
     if (pageFile_.Unread() > 0) {
         ReadRest(IdleRead);
-        return;
+        if (pageFile_.Unread() > 0)
+            return;
     }
-    bool more = true;
-    int changed = INT_MAX;
-    for (int piece = 0; more && piece < PiecesPerTurn; ++piece) {
-        more = view_->LayOutMore();
-        changed = std::min(changed, view_->ChangedFrom());
-        if (GetInputState())
-            break;
-    }
-    if (!more)
-        KillTimer(Handle(), LayoutTimer);
+    KillTimer(Handle(), LayoutTimer);
+    // The bars sized for the page as far as it is laid out now (whole,
+    // when something asked about the whole page).
     UpdateLayout();
-    InvalidateFrom(changed);
 }
 
 void TCppWebBrowser::ReadRest(std::size_t first)
@@ -594,9 +584,14 @@ void TCppWebBrowser::ReadRest(std::size_t first)
 THtmlView& TCppWebBrowser::WholePage() const
 {
     // What answers about the whole page answers at the control's size.
+    auto* self = const_cast<TCppWebBrowser*>(this);
     if (resized_)
-        const_cast<TCppWebBrowser*>(this)->FitToSize();
-    const_cast<TCppWebBrowser*>(this)->ReadRest();
+        self->FitToSize();
+    self->ReadRest();
+    // Laid out whole for the question, the bars are sized for it once the
+    // loop turns.
+    if (HandleAllocated())
+        SetTimer(self->Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
     return *view_;
 }
 
@@ -738,9 +733,10 @@ void TCppWebBrowser::UpdateScrollBars()
     horizontal.nPage = static_cast<UINT>(view.cx);
     horizontal.nPos = scrollX_;
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
-    // The bars are sized by the page's estimated height until the rest of
-    // it is laid out, while the loop idles.
-    if (!view_->LaidOutWhole() || pageFile_.Unread() > 0)
+    // The rest of a file read from its start is read while the loop idles;
+    // the page's unseen part is not laid out then: the bars are sized by
+    // its estimated height until the reader goes there.
+    if (pageFile_.Unread() > 0)
         SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
@@ -947,7 +943,8 @@ void TCppWebBrowser::Paint()
     FollowTheEnd();
     if (layoutHeld_) {
         layoutHeld_ = false;
-        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
+        if (pageFile_.Unread() > 0)
+            SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
     }
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no

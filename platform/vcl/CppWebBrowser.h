@@ -262,7 +262,9 @@ protected:
     // The focus rectangle comes and goes with the focus.
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
-    // The layout timer: the next pieces of a page laid out as far as shown.
+    // The layout timer: the rest of a page's file read while the loop idles
+    // (what the window does not show is not laid out then); the read-ahead
+    // timer (ReadAhead).
     void WMTimer(TMessage& message);
 
 private:
@@ -324,7 +326,7 @@ private:
     std::unique_ptr<THtmlView> view_;
     std::unique_ptr<THtmlDocument> document_;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
-    bool layoutHeld_ = false;              // the rest's layout waits for the control to show
+    bool layoutHeld_ = false;              // the rest's read waits for the control to show
     TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's
     AnsiString url_;
     AnsiString pendingUrl_;
