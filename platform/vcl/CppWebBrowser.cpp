@@ -663,13 +663,18 @@ void TCppWebBrowser::FollowTheEnd(int* y)
     const int by = view_->TakeEndMove(from);
     if (by == 0)
         return;
+    // A place past any page's end (INT_MAX: the end laid out at a new
+    // width, or a page read again at its end) stays there.
+    const auto moved = [by](int at) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(at) + by, INT_MIN, INT_MAX));
+    };
     const int height = ViewSize().cy;
     if (scrollY_ > from - height) {
-        scrollY_ += by;
+        scrollY_ = moved(scrollY_);
         Invalidate();
     }
     if (y != nullptr && *y > from - height)
-        *y = static_cast<int>(std::clamp<long long>(static_cast<long long>(*y) + by, INT_MIN, INT_MAX));
+        *y = moved(*y);
 }
 
 void TCppWebBrowser::UpdateLayout()
