@@ -40,10 +40,9 @@ constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
 // Scroll steps: an arrow click moves by a line of text, the wheel by three.
 constexpr int LineStep = 20;
 
-// The timer that reads the rest of a page's file while the loop has
-// nothing else to do: a timer's message comes after input and painting,
-// and each turn sets it again, the least a timer waits (10 ms) from its
-// end, so a caller's ProcessMessages does not run them all.
+// The timer that sizes the scroll bars for a page laid out whole because
+// something asked about the whole page (its text, its size, Select All),
+// once the loop turns.
 constexpr UINT_PTR LayoutTimer = 1;
 // The timer that reads ahead a page read while the control did not show
 // (see ReadAhead), once no browser has read a page for this long: the
@@ -59,12 +58,10 @@ constexpr UINT ReadAheadStep = 10;
 std::uint32_t lastPageRead = 0;
 
 // Of a page's file, what a navigation reads first: its start, as much as a
-// screen of a room's page needs several times over. The rest is read on the
-// layout timer, or when a scroll or a question about the whole page reaches
-// it, as a page that grew.
+// screen of a room's page needs several times over. The rest is read when a
+// scroll or a question about the whole page reaches it, as a page that
+// grew.
 constexpr std::size_t FirstRead = 32 * 1024;
-// And what one turn of the layout timer reads of the rest.
-constexpr std::size_t IdleRead = 64 * 1024;
 
 // What the control shows when a page cannot be read.
 std::string Escaped(const AnsiString& text)
@@ -534,32 +531,16 @@ void TCppWebBrowser::WMTimer(TMessage& message)
         return;
     }
     message.Result = 0;
-    // A page read and not laid out yet replaces the one being laid out, and
-    // one to be laid out at a new size is laid out again when it shows.
-    if (deferred_ || resized_) {
-        KillTimer(Handle(), LayoutTimer);
-        return;
-    }
-    // A control that does not show reads the rest when it shows again (an
-    // order page left for another tab).
-    if (!OnScreen()) {
-        KillTimer(Handle(), LayoutTimer);
-        layoutHeld_ = true;
-        return;
-    }
-    // The rest of a file read from its start: then the page's size is
-    // known, and a line appended is read after it. What the window does
-    // not show is not laid out (a room of thousands of blocks would take
-    // seconds, at every switch and every new width): it is laid out when
-    // the reader goes there, or something asks about the whole page.
-    if (pageFile_.Unread() > 0) {
-        ReadRest(IdleRead);
-        if (pageFile_.Unread() > 0)
-            return;
-    }
     KillTimer(Handle(), LayoutTimer);
-    // The bars sized for the page as far as it is laid out now (whole,
-    // when something asked about the whole page).
+    // A page read and not laid out yet replaces the one asked about, and
+    // one to be laid out at a new size is laid out again when it shows.
+    if (deferred_ || resized_)
+        return;
+    // The bars sized for the page as far as it is laid out now: whole,
+    // after something asked about the whole page. Nothing else is laid out
+    // (nor read) while the loop idles: what the window does not show waits
+    // until the reader goes there (a room of thousands of blocks laid out
+    // whole took seconds at every switch and every new width).
     UpdateLayout();
 }
 
@@ -738,11 +719,9 @@ void TCppWebBrowser::UpdateScrollBars()
     horizontal.nPage = static_cast<UINT>(view.cx);
     horizontal.nPos = scrollX_;
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
-    // The rest of a file read from its start is read while the loop idles;
-    // the page's unseen part is not laid out then: the bars are sized by
-    // its estimated height until the reader goes there.
-    if (pageFile_.Unread() > 0)
-        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
+    // The rest of the page is neither read nor laid out while the loop
+    // idles: the bars are sized by its estimated height (the bytes still
+    // to come counted) until the reader goes there.
 }
 
 POINT TCppWebBrowser::ClampScroll(int x, int y, bool byThumb)
@@ -946,11 +925,6 @@ void TCppWebBrowser::Paint()
     DeleteObject(brush);
     Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     FollowTheEnd();
-    if (layoutHeld_) {
-        layoutHeld_ = false;
-        if (pageFile_.Unread() > 0)
-            SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
-    }
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.
