@@ -365,25 +365,15 @@ public:
     // The loop left alone on the real clock until the browser has laid the
     // page out whole (its layout timer, the only one, quiet for 200 ms); the
     // milliseconds the timer's turns took.
-    double LayOutTheRest()
+    static double LayOutTheRest()
     {
-        using Clock = std::chrono::steady_clock;
         double work = 0;
-        Clock::time_point still = Clock::now();
-        while (Clock::now() - still < std::chrono::milliseconds(200)) {
-            MSG message;
-            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                usleep(1000);
-                continue;
-            }
-            TranslateMessage(&message);
-            const Clock::time_point start = Clock::now();
-            DispatchMessageA(&message);
-            if (message.message == WM_TIMER) {
-                work += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                still = Clock::now();
-            }
-        }
+        RunUntilQuiet(std::chrono::milliseconds(200), [&](const MSG& message, double ms) {
+            if (message.message != WM_TIMER)
+                return false;
+            work += ms;
+            return true;
+        });
         return work;
     }
 
@@ -392,20 +382,11 @@ public:
     // farthest the heap in use went from it after any message, in bytes.
     static void UntilIdle(double* swing = nullptr, double from = 0)
     {
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point still = Clock::now();
-        while (Clock::now() - still < std::chrono::milliseconds(100)) {
-            MSG message;
-            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                usleep(1000);
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
+        RunUntilQuiet(std::chrono::milliseconds(100), [&](const MSG&, double) {
             if (swing != nullptr)
                 *swing = std::max(*swing, std::abs(HeapInUse() - from));
-            still = Clock::now();
-        }
+            return true;
+        });
     }
 
     // Line `n` as AddChatLine shows it: appended to the file, the page
@@ -421,6 +402,28 @@ public:
 
 private:
     void Write(const std::string& bytes, const char* mode) { Write(path_, bytes, mode); }
+
+    // The loop on the real clock, each message dispatched and given to
+    // `took` with the milliseconds it took, until `quiet` passed since the
+    // last message `took` answered true for.
+    template <class F>
+    static void RunUntilQuiet(std::chrono::milliseconds quiet, F took)
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point still = Clock::now();
+        while (Clock::now() - still < quiet) {
+            MSG message;
+            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                usleep(1000);
+                continue;
+            }
+            TranslateMessage(&message);
+            const Clock::time_point start = Clock::now();
+            DispatchMessageA(&message);
+            if (took(message, std::chrono::duration<double, std::milli>(Clock::now() - start).count()))
+                still = Clock::now();
+        }
+    }
 
     static void Write(const std::string& path, const std::string& bytes, const char* mode)
     {

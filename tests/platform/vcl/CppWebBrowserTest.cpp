@@ -212,6 +212,25 @@ protected:
     std::vector<AnsiString> completed;
 };
 
+// Counts the paints (WM_PAINT) a browser takes while it lives.
+struct TPaintCount {
+    explicit TPaintCount(TCppWebBrowser* browser) : browser(browser), saved(browser->WindowProc())
+    {
+        browser->SetWindowProc(TWndMethod::FromFunction([this](TMessage& m) {
+            if (m.Msg == WM_PAINT)
+                ++paints;
+            saved(m);
+        }));
+    }
+    ~TPaintCount() { browser->SetWindowProc(saved); }
+    TPaintCount(const TPaintCount&) = delete;
+    TPaintCount& operator=(const TPaintCount&) = delete;
+
+    TCppWebBrowser* browser;
+    TWndMethod saved;
+    int paints = 0;
+};
+
 // A form whose file holds a browser with its two events.
 class TBrowserForm : public TForm {
     MG_CLASS(TBrowserForm, TForm)
@@ -503,22 +522,16 @@ TEST_F(CppWebBrowserTest, TheRestOfAPageIsLaidOutWhereTheUserGoesNotWhileTheLoop
         body += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
     const std::string page = "<html><head>" + PageStyle + "</head><body>" + body + "</body></html>";
     const AnsiString path = Write("busy.html", page);
-    int paints = 0;
-    const TWndMethod saved = browser->WindowProc();
-    browser->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
-        if (m.Msg == WM_PAINT)
-            ++paints;
-        saved(m);
-    }));
+    TPaintCount painted(browser);
     browser->SetFocus();
     browser->Navigate(AnsiToWide(path));
     Pump();
     const std::size_t first = browser->LaidOutBytes();
     EXPECT_LT(first, page.size() / 4);
-    paints = 0;
+    painted.paints = 0;
     Idle();
     EXPECT_EQ(browser->LaidOutBytes(), first);
-    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(painted.paints, 0);
     // Pages down past the first piece: about a screen more each.
     for (int n = 0; n < 12; ++n)
         Press(VK_NEXT);
@@ -534,7 +547,6 @@ TEST_F(CppWebBrowserTest, TheRestOfAPageIsLaidOutWhereTheUserGoesNotWhileTheLoop
     EXPECT_EQ(browser->ContentHeight(), Lines * 13);
     Idle();
     EXPECT_EQ(ScrollMax() + 1, Lines * 13);
-    browser->SetWindowProc(saved);
 }
 
 TEST_F(CppWebBrowserTest, APageOfOneLongTableIsLaidOutOnce)
@@ -1692,13 +1704,7 @@ TEST_F(CppWebBrowserSelectionTest, ASwitchOrANewWidthLaysOutWhatIsShownAndTheLoo
          },
          width(150)},
     };
-    int paints = 0;
-    const TWndMethod saved = browser->WindowProc();
-    browser->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
-        if (m.Msg == WM_PAINT)
-            ++paints;
-        saved(m);
-    }));
+    TPaintCount painted(browser);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         browser->SetWidth(300);
@@ -1715,10 +1721,10 @@ TEST_F(CppWebBrowserSelectionTest, ASwitchOrANewWidthLaysOutWhatIsShownAndTheLoo
         const std::string picture = Shot(true);
         EXPECT_EQ(picture, Shot(false));
         // The loop left alone: nothing more laid out, nothing painted again.
-        paints = 0;
+        painted.paints = 0;
         Idle();
         EXPECT_EQ(browser->LaidOutBytes(), shown);
-        EXPECT_EQ(paints, 0);
+        EXPECT_EQ(painted.paints, 0);
         EXPECT_EQ(Shot(true), picture);
         // The whole page answers: every line selected and copied (the page
         // laid out to its end for it), and the scroll bar's range is its
@@ -1739,7 +1745,6 @@ TEST_F(CppWebBrowserSelectionTest, ASwitchOrANewWidthLaysOutWhatIsShownAndTheLoo
         EXPECT_EQ(browser->ScrollTop(), height - browser->ClientHeight());
         EXPECT_EQ(Shot(true), Shot(false));
     }
-    browser->SetWindowProc(saved);
 }
 
 // A selection in the end laid out apart, or in a stretch of the middle,
