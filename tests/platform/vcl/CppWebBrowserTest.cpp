@@ -1303,8 +1303,9 @@ protected:
         return page;
     }
 
-    // The busy room switched to from the quiet one, and the rest of its
-    // file read by one turn of the layout timer.
+    // The busy room switched to from the quiet one, and the loop left a
+    // turn of its timers (the rest of the file is read when the reader goes
+    // past its start, not then).
     void SwitchToTheBusyRoom()
     {
         browser->Navigate(AnsiToWide(quiet));
@@ -1602,8 +1603,8 @@ TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatSc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The room at the place, right after the switch (the rest of its
-        // file read); twice: the first time to learn its first line.
+        // The room at the place, right after the switch; twice: the first
+        // time to learn its first line.
         const auto goToThePlace = [&] {
             browser->SetWidth(c.from);
             SwitchToTheBusyRoom();
