@@ -38,11 +38,24 @@
 //                      (B 0), or of the next, the thumb back to the end (B
 //                      1); an error when the selected text is not the two
 //                      lines' after it
+//   SwitchRoomUntilIdle/lines:N the same switch, then the loop left alone
+//                      on the real clock until it is idle (nothing to do
+//                      for 100 ms): CPU from the navigation to then, what
+//                      the browser does in the background included
+//   MaximiseRestoreUntilIdle/lines:N the room of N blocks at its end, as
+//                      the chat view shows it, then the browser made
+//                      larger (a maximise: 640 x 400 to 960 x 700) and the
+//                      loop left alone until idle, then smaller again (a
+//                      restore) and the same: CPU from the maximise to the
+//                      loop idle after the restore, background included;
+//                      "MB swing" is how far the heap in use went from
+//                      where it was before the maximise, after any message
+//                      the loop took meanwhile
 //   SwitchRoomThenIdle/lines:N the same switch, then the loop left alone
-//                      on the real clock: the time until the page is laid
-//                      out whole (its scroll bar's length no longer an
-//                      estimate), and "layout ms", the layout timer's work
-//                      in it (a figure without a goal)
+//                      on the real clock until its layout timer is quiet
+//                      (it neither reads nor lays out what the window does
+//                      not show), and "layout ms", that timer's work (a
+//                      figure without a goal)
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept; a switch to a room of
@@ -50,7 +63,9 @@
 // and the same for the switch followed by End, and by the thumb dragged to
 // the middle; a new width of the room at its end or in its middle, at most
 // 1.5 times the same in a room of 50 and at most 50 ms; a selection in the
-// end and the thumb to the middle and back, at most 50 ms a move.
+// end and the thumb to the middle and back, at most 50 ms a move; a room
+// switch and a maximise and a restore, each until the loop is idle again,
+// at 5,000 blocks at most 1.5 times the same at 50, and at most 300 ms.
 #include "AppBench.h"
 #include "AppBenchPaths.h"
 #include "app/ChatPage.h"
@@ -69,6 +84,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +102,7 @@ constexpr int ViewWidth = 640;
 constexpr int ViewHeight = 400;
 constexpr int WideWidth = 960;
 constexpr int NarrowWidth = 480;
+constexpr int TallHeight = 700;
 constexpr int LinesPerRun = 20;
 
 // Bytes the heap hands out now.
@@ -220,7 +239,7 @@ public:
         FormsInit();
         form_ = New<TForm>(Application);
         form_->SetBorderStyle(bsNone);
-        form_->SetBounds(0, 0, WideWidth + 4, ViewHeight + 4);
+        form_->SetBounds(0, 0, WideWidth + 4, TallHeight + 4);
         browser_ = New<TCppWebBrowser>(form_);
         browser_->SetParent(form_);
         browser_->SetBounds(0, 0, ViewWidth + 4, ViewHeight + 4);
@@ -321,6 +340,13 @@ public:
         PaintOnly();
     }
 
+    // The browser `width` x `height` pixels, as a maximise or a restore of
+    // its form lays it.
+    void SetSize(int width, int height) { browser_->SetBounds(0, 0, width + 4, height + 4); }
+
+    // The chat view scrolled past its page's end, as the chat timer does.
+    void ScrollToTheEnd() { browser_->Document()->Body()->SetScrollTop(INT_MAX); }
+
     // The two lines at the bottom of the window dragged over with the mouse.
     void SelectTheLastLines()
     {
@@ -339,26 +365,28 @@ public:
     // The loop left alone on the real clock until the browser has laid the
     // page out whole (its layout timer, the only one, quiet for 200 ms); the
     // milliseconds the timer's turns took.
-    double LayOutTheRest()
+    static double LayOutTheRest()
     {
-        using Clock = std::chrono::steady_clock;
         double work = 0;
-        Clock::time_point still = Clock::now();
-        while (Clock::now() - still < std::chrono::milliseconds(200)) {
-            MSG message;
-            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                usleep(1000);
-                continue;
-            }
-            TranslateMessage(&message);
-            const Clock::time_point start = Clock::now();
-            DispatchMessageA(&message);
-            if (message.message == WM_TIMER) {
-                work += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                still = Clock::now();
-            }
-        }
+        RunUntilQuiet(std::chrono::milliseconds(200), [&](const MSG& message, double ms) {
+            if (message.message != WM_TIMER)
+                return false;
+            work += ms;
+            return true;
+        });
         return work;
+    }
+
+    // The loop left alone on the real clock until it is idle: nothing to
+    // do (no message, timers' included) for 100 ms. With `swing`, the
+    // farthest the heap in use went from it after any message, in bytes.
+    static void UntilIdle(double* swing = nullptr, double from = 0)
+    {
+        RunUntilQuiet(std::chrono::milliseconds(100), [&](const MSG&, double) {
+            if (swing != nullptr)
+                *swing = std::max(*swing, std::abs(HeapInUse() - from));
+            return true;
+        });
     }
 
     // Line `n` as AddChatLine shows it: appended to the file, the page
@@ -374,6 +402,28 @@ public:
 
 private:
     void Write(const std::string& bytes, const char* mode) { Write(path_, bytes, mode); }
+
+    // The loop on the real clock, each message dispatched and given to
+    // `took` with the milliseconds it took, until `quiet` passed since the
+    // last message `took` answered true for.
+    template <class F>
+    static void RunUntilQuiet(std::chrono::milliseconds quiet, F took)
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point still = Clock::now();
+        while (Clock::now() - still < quiet) {
+            MSG message;
+            if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                usleep(1000);
+                continue;
+            }
+            TranslateMessage(&message);
+            const Clock::time_point start = Clock::now();
+            DispatchMessageA(&message);
+            if (took(message, std::chrono::duration<double, std::milli>(Clock::now() - start).count()))
+                still = Clock::now();
+        }
+    }
 
     static void Write(const std::string& path, const std::string& bytes, const char* mode)
     {
@@ -630,10 +680,67 @@ BENCHMARK(SelectionThenThumb)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-// The same switch, then the loop left alone until the room is laid out
-// whole: how long the page's middle stays an estimate (the scroll bar's
-// length, a jump of its thumb or Select All laying out what is missing),
-// on the real clock and its timers, with the milliseconds of layout work.
+// The room switch until the loop is idle again, the background's work
+// included.
+void SwitchRoomUntilIdle(benchmark::State& state)
+{
+    TRoom room;
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
+    // As in SwitchRooms: the first two of the process grow the heap.
+    for (int first = 0; first < 2; ++first) {
+        room.SwitchFromQuiet(rooms);
+        TRoom::UntilIdle();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        room.Switch(rooms.quiet);
+        TRoom::UntilIdle();
+        state.ResumeTiming();
+        room.Switch(rooms.busy);
+        TRoom::UntilIdle();
+    }
+}
+BENCHMARK(SwitchRoomUntilIdle)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The room at its end, as the chat view shows it, then a maximise and a
+// restore, each followed by the loop idle again: their work in all, the
+// background's included, and how far the heap swung from where it was.
+void MaximiseRestoreUntilIdle(benchmark::State& state)
+{
+    TRoom room;
+    const TRoom::TRooms rooms = room.WriteRooms(static_cast<int>(state.range(0)));
+    const auto atTheEnd = [&] {
+        room.SetSize(ViewWidth, ViewHeight);
+        room.SwitchFromQuiet(rooms);
+        room.ScrollToTheEnd();
+        TRoom::UntilIdle();
+    };
+    for (int first = 0; first < 2; ++first) {
+        atTheEnd();
+        room.SetSize(WideWidth, TallHeight);
+        TRoom::UntilIdle();
+    }
+    double swing = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        atTheEnd();
+        const double before = HeapInUse();
+        state.ResumeTiming();
+        room.SetSize(WideWidth, TallHeight);
+        swing = std::max(swing, std::abs(HeapInUse() - before));
+        TRoom::UntilIdle(&swing, before);
+        room.SetSize(ViewWidth, ViewHeight);
+        swing = std::max(swing, std::abs(HeapInUse() - before));
+        TRoom::UntilIdle(&swing, before);
+    }
+    state.counters["MB swing"] = swing / (1024 * 1024);
+}
+BENCHMARK(MaximiseRestoreUntilIdle)->ArgName("lines")->Arg(50)->Arg(5000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same switch, then the loop left alone until the browser's layout
+// timer is quiet, on the real clock and its timers, with the milliseconds
+// of its work (the rest of the page stays an estimate, its file unread,
+// until the reader goes there or something asks about the whole page).
 void SwitchRoomThenIdle(benchmark::State& state)
 {
     TRoom room;

@@ -40,10 +40,9 @@ constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
 // Scroll steps: an arrow click moves by a line of text, the wheel by three.
 constexpr int LineStep = 20;
 
-// The timer that lays out the rest of a page while the loop has nothing
-// else to do: a timer's message comes after input and painting, and each
-// turn sets it again, the least a timer waits (10 ms) from its end, so a
-// caller's ProcessMessages does not run them all.
+// The timer that sizes the scroll bars for a page laid out whole because
+// something asked about the whole page (its text, its size, Select All),
+// once the loop turns.
 constexpr UINT_PTR LayoutTimer = 1;
 // The timer that reads ahead a page read while the control did not show
 // (see ReadAhead), once the control has read no page for this long: the
@@ -56,20 +55,12 @@ constexpr UINT ReadAheadWait = 100;
 // rows each, a few milliseconds): the loop takes what came meanwhile
 // between them.
 constexpr UINT ReadAheadStep = 10;
-// The small pieces (a few milliseconds each) a turn of it lays out one
-// after another, as long as no key, button, wheel or drag waits: a room of
-// thousands of blocks is laid out whole in about the time its layout
-// takes, not in as many timer waits as it has pieces, and the user's input
-// waits for one piece.
-constexpr int PiecesPerTurn = 16;
 
 // Of a page's file, what a navigation reads first: its start, as much as a
-// screen of a room's page needs several times over. The rest is read on the
-// layout timer, or when a scroll or a question about the whole page reaches
-// it, as a page that grew.
+// screen of a room's page needs several times over. The rest is read when a
+// scroll or a question about the whole page reaches it, as a page that
+// grew.
 constexpr std::size_t FirstRead = 32 * 1024;
-// And what one turn of the layout timer reads of the rest.
-constexpr std::size_t IdleRead = 64 * 1024;
 
 // What the control shows when a page cannot be read.
 std::string Escaped(const AnsiString& text)
@@ -539,37 +530,17 @@ void TCppWebBrowser::WMTimer(TMessage& message)
         return;
     }
     message.Result = 0;
-    // A page read and not laid out yet replaces the one being laid out, and
+    KillTimer(Handle(), LayoutTimer);
+    // A page read and not laid out yet replaces the one asked about, and
     // one to be laid out at a new size is laid out again when it shows.
-    if (deferred_ || resized_) {
-        KillTimer(Handle(), LayoutTimer);
+    if (deferred_ || resized_)
         return;
-    }
-    // A control that does not show lays out the rest when it shows again
-    // (an order page left for another tab).
-    if (!OnScreen()) {
-        KillTimer(Handle(), LayoutTimer);
-        layoutHeld_ = true;
-        return;
-    }
-    // The rest of a file read from its start comes first: then the page's
-    // size is known, and a line appended is read after it.
-    if (pageFile_.Unread() > 0) {
-        ReadRest(IdleRead);
-        return;
-    }
-    bool more = true;
-    int changed = INT_MAX;
-    for (int piece = 0; more && piece < PiecesPerTurn; ++piece) {
-        more = view_->LayOutMore();
-        changed = std::min(changed, view_->ChangedFrom());
-        if (GetInputState())
-            break;
-    }
-    if (!more)
-        KillTimer(Handle(), LayoutTimer);
+    // The bars sized for the page as far as it is laid out now: whole,
+    // after something asked about the whole page. Nothing else is laid out
+    // (nor read) while the loop idles: what the window does not show waits
+    // until the reader goes there (a room of thousands of blocks laid out
+    // whole took seconds at every switch and every new width).
     UpdateLayout();
-    InvalidateFrom(changed);
 }
 
 void TCppWebBrowser::ReadRest(std::size_t first)
@@ -593,9 +564,14 @@ void TCppWebBrowser::ReadRest(std::size_t first)
 THtmlView& TCppWebBrowser::WholePage() const
 {
     // What answers about the whole page answers at the control's size.
+    auto* self = const_cast<TCppWebBrowser*>(this);
     if (resized_)
-        const_cast<TCppWebBrowser*>(this)->FitToSize();
-    const_cast<TCppWebBrowser*>(this)->ReadRest();
+        self->FitToSize();
+    self->ReadRest();
+    // Laid out whole for the question, the bars are sized for it once the
+    // loop turns.
+    if (HandleAllocated())
+        SetTimer(self->Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
     return *view_;
 }
 
@@ -667,13 +643,18 @@ void TCppWebBrowser::FollowTheEnd(int* y)
     const int by = view_->TakeEndMove(from);
     if (by == 0)
         return;
+    // A place past any page's end (INT_MAX: the end laid out at a new
+    // width, or a page read again at its end) stays there.
+    const auto moved = [by](int at) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(at) + by, INT_MIN, INT_MAX));
+    };
     const int height = ViewSize().cy;
     if (scrollY_ > from - height) {
-        scrollY_ += by;
+        scrollY_ = moved(scrollY_);
         Invalidate();
     }
     if (y != nullptr && *y > from - height)
-        *y = static_cast<int>(std::clamp<long long>(static_cast<long long>(*y) + by, INT_MIN, INT_MAX));
+        *y = moved(*y);
 }
 
 void TCppWebBrowser::UpdateLayout()
@@ -737,10 +718,9 @@ void TCppWebBrowser::UpdateScrollBars()
     horizontal.nPage = static_cast<UINT>(view.cx);
     horizontal.nPos = scrollX_;
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
-    // The bars are sized by the page's estimated height until the rest of
-    // it is laid out, while the loop idles.
-    if (!view_->LaidOutWhole() || pageFile_.Unread() > 0)
-        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
+    // The rest of the page is neither read nor laid out while the loop
+    // idles: the bars are sized by its estimated height (the bytes still
+    // to come counted) until the reader goes there.
 }
 
 POINT TCppWebBrowser::ClampScroll(int x, int y, bool byThumb)
@@ -944,10 +924,6 @@ void TCppWebBrowser::Paint()
     DeleteObject(brush);
     Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     FollowTheEnd();
-    if (layoutHeld_) {
-        layoutHeld_ = false;
-        SetTimer(Handle(), LayoutTimer, USER_TIMER_MINIMUM, nullptr);
-    }
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.

@@ -14,15 +14,15 @@
 // gained (see THtmlView), so showing its next line costs the same however
 // long it is. A page is laid out as far as the window shows it (a room
 // switched to opens at its top, one screen laid out, however long the
-// room); the rest is laid out piece after piece while the loop idles and
-// no input waits, the vertical scroll bar sized by the page's estimated
-// height until then, and at once when a scroll, a selection or a question
-// needs it; its end, when that is shown first (End, the chat scrolled to
-// its last line), is laid out apart and the middle as the loop idles, the
-// window kept on what it shows when the two meet (see
-// THtmlView::LayOutEnd). Of a long
-// page's file only the start is read first; the rest is read as a page
-// that grew, while the loop idles or when a scroll or a question reaches it.
+// room, and so does a new width); the rest is laid out when a scroll, a
+// selection or a question needs it, never while the loop idles, the
+// vertical scroll bar sized by the page's estimated height until then; its
+// end, when that is shown first (End, the chat scrolled to its last line),
+// is laid out apart and the middle when the reader or a question reaches
+// it, the window kept on what it shows when the two meet (see
+// THtmlView::LayOutEnd). Of a long page's file only the start is read
+// first; the rest is read as a page that grew when a scroll or a question
+// reaches it.
 //
 // Text on the page is selected as in a browser: a drag selects from the
 // press to the mouse, a double click a word, a triple click a paragraph,
@@ -263,7 +263,9 @@ protected:
     // The focus rectangle comes and goes with the focus.
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
-    // The layout timer: the next pieces of a page laid out as far as shown.
+    // The layout timer: the scroll bars sized for a page laid out whole
+    // when something asked about it (nothing is laid out or read while the
+    // loop idles); the read-ahead timer (ReadAhead).
     void WMTimer(TMessage& message);
 
 private:
@@ -326,7 +328,6 @@ private:
     std::unique_ptr<THtmlDocument> document_;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
     std::uint32_t lastPageRead_ = 0;       // when it last read a page (GetTickCount)
-    bool layoutHeld_ = false;              // the rest's layout waits for the control to show
     TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's
     AnsiString url_;
     AnsiString pendingUrl_;

@@ -164,6 +164,19 @@ protected:
         }
     }
 
+    // The loop left alone: it lays out nothing the window does not show (a
+    // switch or a new width costs a screen). Then the rest laid out as a
+    // question about the whole page lays it out (its height), and the loop
+    // left alone again, which sizes the scroll bar for it.
+    void IdleThenLayOutTheRest()
+    {
+        const std::size_t before = browser->LaidOutBytes();
+        Idle();
+        EXPECT_EQ(browser->LaidOutBytes(), before);
+        (void)browser->ContentHeight();
+        Idle();
+    }
+
     // The page shown is `page` read whole: its body the file's, laid out
     // afresh from its top (a piece's worth at least, where a page that only
     // grew lays out what it gained).
@@ -197,6 +210,25 @@ protected:
     TForm* form = nullptr;
     TCppWebBrowser* browser = nullptr;
     std::vector<AnsiString> completed;
+};
+
+// Counts the paints (WM_PAINT) a browser takes while it lives.
+struct TPaintCount {
+    explicit TPaintCount(TCppWebBrowser* browser) : browser(browser), saved(browser->WindowProc())
+    {
+        browser->SetWindowProc(TWndMethod::FromFunction([this](TMessage& m) {
+            if (m.Msg == WM_PAINT)
+                ++paints;
+            saved(m);
+        }));
+    }
+    ~TPaintCount() { browser->SetWindowProc(saved); }
+    TPaintCount(const TPaintCount&) = delete;
+    TPaintCount& operator=(const TPaintCount&) = delete;
+
+    TCppWebBrowser* browser;
+    TWndMethod saved;
+    int paints = 0;
 };
 
 // A form whose file holds a browser with its two events.
@@ -478,43 +510,43 @@ TEST_F(CppWebBrowserTest, APageFileIsReadFromItsStartAndThenOnInParts)
     }
 }
 
-TEST_F(CppWebBrowserTest, TheRestOfAPageIsLaidOutPieceAfterPieceUntilTheUserActs)
+// A long page lays out its first screen; the loop left alone lays out
+// nothing more, and paints nothing; the user's scroll lays out what it
+// shows, a screen's worth; a question about the whole page (its height)
+// lays out the rest.
+TEST_F(CppWebBrowserTest, TheRestOfAPageIsLaidOutWhereTheUserGoesNotWhileTheLoopIdles)
 {
+    constexpr int Lines = 2000;  // past the 32 KB a navigation reads at once
     std::string body;
-    for (int i = 0; i < 640; ++i)  // under the 32 KB a navigation reads at once
+    for (int i = 0; i < Lines; ++i)
         body += "<div>line " + std::to_string(i) + " of a busy day in the room</div>\r\n";
-    const AnsiString page = Write("busy.html", "<html><body>" + body + "</body></html>");
-    const AnsiString quiet = Write("quiet.html", "<html><body>quiet</body></html>");
+    const std::string page = "<html><head>" + PageStyle + "</head><body>" + body + "</body></html>";
+    const AnsiString path = Write("busy.html", page);
+    TPaintCount painted(browser);
     browser->SetFocus();
-    // A key pressed while the loop lays out the rest: the turn ends with the
-    // piece being laid out, and the key is taken then.
-    browser->Navigate(AnsiToWide(page));
+    browser->Navigate(AnsiToWide(path));
     Pump();
-    std::size_t before = browser->LaidOutBytes();
-    bool pressed = false;
-    display->SetPumpHandler([&] {
-        if (!pressed && browser->LaidOutBytes() > before) {
-            pressed = true;
-            Key(VK_DOWN, false);
-            Key(VK_DOWN, true);
-        }
-    });
-    clock.Advance(10);
+    const std::size_t first = browser->LaidOutBytes();
+    EXPECT_LT(first, page.size() / 4);
+    painted.paints = 0;
+    Idle();
+    EXPECT_EQ(browser->LaidOutBytes(), first);
+    EXPECT_EQ(painted.paints, 0);
+    // Pages down past the first piece: about a screen more each.
+    for (int n = 0; n < 12; ++n)
+        Press(VK_NEXT);
     Pump();
-    display->SetPumpHandler(nullptr);
-    ASSERT_TRUE(pressed);
-    const std::size_t piece = browser->LaidOutBytes() - before;
-    EXPECT_EQ(browser->ScrollTop(), 20);
-    // Left alone, a turn lays out piece after piece: here the rest.
-    before = browser->LaidOutBytes();
-    clock.Advance(10);
-    Pump();
-    const std::size_t turn = browser->LaidOutBytes() - before;
-    EXPECT_GT(turn, 3 * piece);
-    before = browser->LaidOutBytes();
-    clock.Advance(10);
-    Pump();
-    EXPECT_EQ(browser->LaidOutBytes(), before);
+    EXPECT_EQ(browser->ScrollTop(), 12 * browser->ClientHeight());
+    EXPECT_GT(browser->LaidOutBytes(), first);
+    EXPECT_LT(browser->LaidOutBytes(), page.size() / 2);
+    EXPECT_EQ(Shot(true), Shot(false));
+    const std::size_t shown = browser->LaidOutBytes();
+    Idle();
+    EXPECT_EQ(browser->LaidOutBytes(), shown);
+    // Its height: the rest laid out, the scroll bar sized for it.
+    EXPECT_EQ(browser->ContentHeight(), Lines * 13);
+    Idle();
+    EXPECT_EQ(ScrollMax() + 1, Lines * 13);
 }
 
 TEST_F(CppWebBrowserTest, APageOfOneLongTableIsLaidOutOnce)
@@ -1409,8 +1441,9 @@ protected:
         return page;
     }
 
-    // The busy room switched to from the quiet one, and the rest of its
-    // file read by one turn of the layout timer.
+    // The busy room switched to from the quiet one, and the loop left a
+    // turn of its timers (the rest of the file is read when the reader goes
+    // past its start, not then).
     void SwitchToTheBusyRoom()
     {
         browser->Navigate(AnsiToWide(quiet));
@@ -1567,8 +1600,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
         browser->Navigate(AnsiToWide(busy));
         Pump();
         // Its top, painted, with only the first screen's piece laid out and
-        // the scroll bar sized by an estimate (the clock stands still: the
-        // loop has not idled).
+        // the scroll bar sized by an estimate.
         EXPECT_LT(browser->LastLayoutBytes(), page.size() / 2);
         EXPECT_EQ(browser->ScrollTop(), 0);
         EXPECT_GT(Count(RGB(0, 0, 0), 0, 0, 300, 13), 0);
@@ -1577,7 +1609,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomSwitchedToShowsItsTopAtOnceAndTheRestWhe
         c.go();
         Pump();
         const std::string shown = Shot(true);
-        Idle();
+        IdleThenLayOutTheRest();
         // The rest laid out: the scroll range is the page's, and the screen
         // shows what a whole paint does where the user went, as it did
         // before (an end laid out first stays in view as the middle comes).
@@ -1651,7 +1683,7 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
         const std::string shown = Shot(true);
         EXPECT_EQ(shown, Shot(false));
         const int fromTheEnd = ScrollMax() + 1 - browser->ScrollTop();
-        Idle();
+        IdleThenLayOutTheRest();
         if (c.letGo) {
             SetScrollPos(browser->Handle(), SB_VERT, target, FALSE);
             SendMessage(browser->Handle(), WM_VSCROLL, SB_THUMBPOSITION, 0);
@@ -1674,8 +1706,8 @@ TEST_F(CppWebBrowserSelectionTest, ARoomScrolledFarDownAtOnceLaysOutWhatIsShown)
 // at its end and in its middle, right after the switch and laid out
 // whole: the reader's place stays (the end, or the first line shown), the
 // screen there is laid out first, at about the cost of a screen, and the
-// rest while the loop idles, which leaves the picture of the page laid out
-// whole at the new width. A browser that does not show lays out at its
+// rest (not while the loop idles: when the page is asked about as a whole)
+// leaves the picture of the page laid out whole at the new width. A browser that does not show lays out at its
 // new width only when it shows.
 TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatScreenFirst)
 {
@@ -1709,8 +1741,8 @@ TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatSc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The room at the place, right after the switch (the rest of its
-        // file read); twice: the first time to learn its first line.
+        // The room at the place, right after the switch; twice: the first
+        // time to learn its first line.
         const auto goToThePlace = [&] {
             browser->SetWidth(c.from);
             SwitchToTheBusyRoom();
@@ -1720,7 +1752,7 @@ TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatSc
             } else if (c.place == Thumb) {
                 ThumbTo(ScrollMax() / 2);
             } else {
-                Idle();
+                IdleThenLayOutTheRest();
                 browser->Document()->Body()->SetScrollTop(ScrollMax() / 2 + 3);
             }
             Pump();
@@ -1749,7 +1781,7 @@ TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatSc
         const std::string shown = Shot(true);
         // The rest laid out: the picture stays, at the reader's place, and
         // it is the page's laid out whole at the new width.
-        Idle();
+        IdleThenLayOutTheRest();
         const int top = browser->ScrollTop();
         EXPECT_EQ(ScrollMax() + 1, browser->ContentHeight());
         if (c.place == End)
@@ -1766,6 +1798,91 @@ TEST_F(CppWebBrowserSelectionTest, ANewWidthKeepsTheReadersPlaceAndLaysOutThatSc
         browser->Document()->Body()->SetScrollTop(top);
         Pump();
         EXPECT_EQ(Shot(false), settled);
+    }
+}
+
+// A room switched to, or a new width, lays out what the window shows and
+// nothing else: the loop left alone lays out none of the rest (a room of
+// thousands of blocks took seconds, at every switch and every new width)
+// and paints nothing again, the picture not having changed. The whole
+// page still answers: End shows its last line, Select All copies every
+// line, its height is the page's, and the scroll bar follows once it was
+// asked.
+TEST_F(CppWebBrowserSelectionTest, ASwitchOrANewWidthLaysOutWhatIsShownAndTheLoopIdlesWithoutLayingOutOrPainting)
+{
+    const std::string page = BusyRoom();
+    const AnsiString last = "line 1499 of a busy day in the room";
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // not counted
+        std::function<void()> go;
+    };
+    const auto atTheEnd = [this](int width) {
+        return [this, width] {
+            browser->SetWidth(width);
+            SwitchToTheBusyRoom();
+            browser->Document()->Body()->SetScrollTop(INT_MAX);
+            Pump();
+        };
+    };
+    const auto width = [this](int to) { return [this, to] { browser->SetWidth(to); }; };
+    const Case cases[] = {
+        {"switched to", [] {}, [&] { SwitchToTheBusyRoom(); }},
+        {"switched to and scrolled to its end as the chat view does", [] {},
+         [&] {
+             SwitchToTheBusyRoom();
+             browser->Document()->Body()->SetScrollTop(INT_MAX);
+         }},
+        {"at the end, narrower", atTheEnd(300), width(150)},
+        {"at the end, wider", atTheEnd(150), width(300)},
+        {"the thumb in the middle, narrower",
+         [&] {
+             browser->SetWidth(300);
+             SwitchToTheBusyRoom();
+             ThumbTo(ScrollMax() / 2);
+         },
+         width(150)},
+    };
+    TPaintCount painted(browser);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser->SetWidth(300);
+        browser->Navigate(AnsiToWide(quiet));
+        Pump();
+        Idle();
+        c.before();
+        const std::size_t start = browser->LaidOutBytes();
+        c.go();
+        Pump();
+        // A screen or so laid out, and shown.
+        const std::size_t shown = browser->LaidOutBytes();
+        EXPECT_LT(shown - start, page.size() / 3);
+        const std::string picture = Shot(true);
+        EXPECT_EQ(picture, Shot(false));
+        // The loop left alone: nothing more laid out, nothing painted again.
+        painted.paints = 0;
+        Idle();
+        EXPECT_EQ(browser->LaidOutBytes(), shown);
+        EXPECT_EQ(painted.paints, 0);
+        EXPECT_EQ(Shot(true), picture);
+        // The whole page answers: every line selected and copied (the page
+        // laid out to its end for it), and the scroll bar's range is its
+        // height once the loop turns.
+        browser->SelectAll();
+        browser->CopyToClipboard();
+        const AnsiString copied = Copied();
+        EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), BusyLines - 1);
+        ASSERT_GT(copied.size(), last.size());
+        EXPECT_EQ(copied.substr(copied.size() - last.size()), last);
+        Idle();
+        const int height = browser->ContentHeight();
+        EXPECT_EQ(ScrollMax() + 1, height);
+        // End shows the last line at the bottom.
+        browser->SetFocus();
+        Press(VK_END);
+        Pump();
+        EXPECT_EQ(browser->ScrollTop(), height - browser->ClientHeight());
+        EXPECT_EQ(Shot(true), Shot(false));
     }
 }
 
@@ -1826,7 +1943,7 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionSurvivesJumpsOfTheThumbAndCostsNoLa
         // its lines (laid out whole, each line 13 pixels tall).
         if (inTheEnd)
             EXPECT_GT(Count(highlight, 0, 0, browser->ClientWidth(), bottom), 0);
-        Idle();
+        IdleThenLayOutTheRest();
         const int line = std::atoi(selected.c_str() + 5);
         browser->Document()->Body()->SetScrollTop((line - 1) * 13);
         Pump();
@@ -1936,8 +2053,8 @@ TEST_F(CppWebBrowserSelectionTest, ASelectionStaysOnItsLinesAcrossANewWidth)
 // A page whose top tells little of its height (one-line blocks, then tall
 // ones of few bytes, or the reverse): the thumb dragged into the middle of
 // the estimate shows what the page shows there once laid out, End shows its
-// end, and the rest laid out while the loop idles leaves on the screen what
-// was there, the bar sized by the page's true height; Ctrl+A copies the
+// end, and the rest laid out (asked about the whole page) leaves on the
+// screen what was there, the bar sized by the page's true height; Ctrl+A copies the
 // whole page's text.
 TEST_F(CppWebBrowserSelectionTest, APageWhoseHeightTheTopMisjudgesKeepsWhatTheThumbAndEndShowedOnceLaidOut)
 {
@@ -1957,7 +2074,7 @@ TEST_F(CppWebBrowserSelectionTest, APageWhoseHeightTheTopMisjudgesKeepsWhatTheTh
         // The page's true height, laid out whole.
         browser->Navigate(AnsiToWide(Write("whole.html", head + p.body)));
         Pump();
-        Idle();
+        IdleThenLayOutTheRest();
         const int height = ScrollMax() + 1;
         browser->SetFocus();
         PressWith(VK_CONTROL, 'A');
@@ -1983,7 +2100,7 @@ TEST_F(CppWebBrowserSelectionTest, APageWhoseHeightTheTopMisjudgesKeepsWhatTheTh
             Pump();
             const std::string shown = Shot(true);
             EXPECT_EQ(shown, Shot(false));
-            Idle();
+            IdleThenLayOutTheRest();
             EXPECT_EQ(ScrollMax() + 1, height);
             EXPECT_EQ(Shot(true), shown);
             EXPECT_EQ(Shot(true), Shot(false));
