@@ -518,23 +518,35 @@ TClient ClientOf(::Display* display)
     return TClient{d->private3, d->private4};
 }
 
+// The window's children, bottom first, and its parent; false where it is
+// gone (another client's window may go at any moment).
+bool TreeOf(::Display* display, ::Window w, std::vector<::Window>& children, ::Window* parent = nullptr)
+{
+    ::Window root = 0;
+    ::Window up = 0;
+    ::Window* kids = nullptr;
+    unsigned int count = 0;
+    TQuietAbout quiet(display, w);
+    if (XQueryTree(display, w, &root, &up, &kids, &count) == 0)
+        return false;
+    children.assign(kids, kids + count);
+    if (kids != nullptr)
+        XFree(kids);
+    if (parent != nullptr)
+        *parent = up;
+    return true;
+}
+
 // Whether the window holds one of the client's windows, a few levels down:
 // a window manager's frame around one.
 bool HoldsOf(::Display* display, ::Window w, int depth, const TClient& client)
 {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    TQuietAbout quiet(display, w);
-    if (XQueryTree(display, w, &root, &parent, &children, &count) == 0)
+    std::vector<::Window> children;
+    if (!TreeOf(display, w, children))
         return false;
-    bool holds = false;
-    for (unsigned int i = 0; i < count && !holds; ++i)
-        holds = client.Made(children[i]) || (depth > 1 && HoldsOf(display, children[i], depth - 1, client));
-    if (children != nullptr)
-        XFree(children);
-    return holds;
+    return std::any_of(children.begin(), children.end(), [&](::Window child) {
+        return client.Made(child) || (depth > 1 && HoldsOf(display, child, depth - 1, client));
+    });
 }
 
 // Whose window it is, as the rule of the keys sees it, asked on any
@@ -1561,16 +1573,10 @@ void TDesktopInput::FollowPointer()
 #if defined(SDL_VIDEO_DRIVER_X11)
     const ::Window root = DefaultRootWindow(display_);
     XSelectInput(display_, root, SubstructureNotifyMask | FocusChangeMask);
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    ::Window rootReturn = 0;
-    if (XQueryTree(display_, root, &rootReturn, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count; ++i)
-            XSelectInput(display_, children[i], kTopWatch);
-        if (children != nullptr)
-            XFree(children);
-    }
+    std::vector<::Window> tops;
+    (void)TreeOf(display_, root, tops);
+    for (const ::Window top : tops)
+        XSelectInput(display_, top, kTopWatch);
     XSync(display_, False);
     const std::vector<::Window> under = DownUnderPointer(display_);
     pointerIn_ = under.empty() ? root : under.front();
@@ -1580,16 +1586,9 @@ void TDesktopInput::FollowPointer()
     keysIn_ = focus;
     // The root's child holding the focus.
     for (int depth = 0; depth < 16 && keysIn_ != None && keysIn_ != PointerRoot && keysIn_ != root; ++depth) {
+        std::vector<::Window> children;
         ::Window parent = 0;
-        ::Window* kids = nullptr;
-        unsigned int n = 0;
-        ::Window r = 0;
-        TQuietAbout quiet(display_, keysIn_);
-        if (XQueryTree(display_, keysIn_, &r, &parent, &kids, &n) == 0)
-            break;
-        if (kids != nullptr)
-            XFree(kids);
-        if (parent == root)
+        if (!TreeOf(display_, keysIn_, children, &parent) || parent == root)
             break;
         keysIn_ = parent;
     }
@@ -1614,17 +1613,9 @@ TKeysOn TDesktopInput::WhoseTop(unsigned long top, unsigned long& window)
     for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
         std::vector<::Window> next;
         for (const ::Window w : level) {
-            ::Window root = 0;
-            ::Window parent = 0;
-            ::Window* children = nullptr;
-            unsigned int count = 0;
-            TQuietAbout quiet(display_, w);
-            if (XQueryTree(display_, w, &root, &parent, &children, &count) == 0)
-                continue;
-            for (unsigned int i = 0; i < count; ++i)
-                next.push_back(children[i]);
-            if (children != nullptr)
-                XFree(children);
+            std::vector<::Window> children;
+            if (TreeOf(display_, w, children))
+                next.insert(next.end(), children.begin(), children.end());
         }
         for (const ::Window w : next)
             if (!WindowManagers(display_, w)) {

@@ -48,19 +48,15 @@ restart_wm() { # how [text typed once the menu's Restart is chosen]
       if [ "$1" = signal ]; then
         kill -HUP "$wm_pid"
       else
-        # Its root menu, by a right click on the desktop beside the main
-        # window; Restart is its one item, at the menu's bottom. Typing
-        # goes on once it is chosen.
+        # Its root menu, by a right click on the desktop left of the main
+        # window: fluxbox centres its title on the pointer, and Restart,
+        # its one item, is the row below. Typing goes on once it is chosen.
         geometry "$main"
-        if [ "$g_x" -gt 8 ]; then
-          x click 4 $((g_y + g_h / 2)) 3
-        elif [ "$g_y" -gt 8 ]; then
-          x click $((g_x + g_w / 2)) 4 3
-        else
-          x click $((g_x + g_w + 4)) 4 3
-        fi
-        read -r _ m_x m_y m_w m_h <<<"$(x popup)" || fail "fluxbox's root menu does not open"
-        x click $((m_x + m_w / 2)) $((m_y + m_h - 6))
+        [ "$g_x" -gt 80 ] || fail "no desktop left of the main window for fluxbox's menu"
+        menu_x=$((g_x / 2))
+        menu_y=$((g_y + g_h / 2))
+        x click "$menu_x" "$menu_y" 3
+        x click "$menu_x" $((menu_y + 16))
         type_on "$2"
       fi
       for _ in $(seq 1 300); do
@@ -88,7 +84,7 @@ esac
 # Typing, in the background (its process in `typer`).
 typer=""
 type_on() {
-  xdotool type --delay 100 "$1" &
+  "$XDESK" type "$1" 100 &
   typer=$!
   pids+=("$typer")
 }
@@ -98,7 +94,7 @@ if [ "$WM" = fluxbox ]; then
   # five lines typed as soon as Restart is chosen.
   type_on "${text:0:110}"
   restart_wm signal
-  wait "$typer" || fail "xdotool could not type"
+  wait "$typer" || fail "the typing beside did not end well"
   restart_wm menu "${text:110}"
 else
   type_on "$text"
@@ -114,8 +110,8 @@ else
     done
   done
 fi
-wait "$typer" || fail "xdotool could not type"
-last_line=${text:140:10}
+wait "$typer" || fail "the typing beside did not end well"
+last_line=${alphabet:14:10}
 for _ in $(seq 1 600); do
   [ "$(tail -n 1 "$typed")" = "$last_line" ] && break
   sleep 0.1

@@ -2559,63 +2559,47 @@ TEST(SdlDisplay, InputThatArrivedIsSeenWithoutBeingTaken)
 // nothing against it.
 TEST(SdlDisplay, APressBetweenTheLookAndTheMoveKeepsTheKeys)
 {
-    if (!StartSdlDisplay())
+    if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PaintRed;
-    wc.lpszClassName = "SdlLookAndMove";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlLookAndMove", "Look and move", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
-                             nullptr, nullptr, 0, nullptr);
-    ASSERT_NE(h, nullptr);
-    ::Display* x = OpenX();
-    ASSERT_NE(x, nullptr);
-    ::Window client = 0;
-    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Look and move")) != 0 && Shown(x, client); }));
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlLookAndMove"));
+    ::Display* x = desk.x;
+    const ::Window other = desk.other;
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
         SDL_Window* w = SDL_GetWindowFromID(id);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (w != nullptr && SDL_GetWindowWMInfo(w, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-            info.info.x11.window == client)
+            info.info.x11.window == desk.firstWindow)
             window = w;
     }
     ASSERT_NE(window, nullptr);
-    const ::Window other = OtherProgramWindow(x, 700, 300);
-    ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
     EXPECT_TRUE(RunUntilIdle(x));
     XSetInputFocus(x, other, RevertToParent, CurrentTime);
     XSync(x, False);
     // The case says the program may take the keys (the user's hand on it);
     // the user's press comes while the facts are gathered.
-    unsigned long pressed = 0;
-    const auto facts = [&] {
-        pressed = ServerTimeAfter(x, other, ServerTimeNow(x, other));
-        XSetInputFocus(x, other, RevertToParent, pressed);
-        XSync(x, False);
+    const auto handOnTheProgram = [] {
         sdlx11::TKeysCase c;
         c.move = sdlx11::TKeysMove::Program;
         c.hand = sdlx11::THand::Ours;
         return c;
     };
-    sdlx11::MoveKeys(window, facts);
+    unsigned long pressed = 0;
+    sdlx11::MoveKeys(window, [&] {
+        pressed = ServerTimeAfter(x, other, ServerTimeNow(x, other));
+        XSetInputFocus(x, other, RevertToParent, pressed);
+        XSync(x, False);
+        return handOnTheProgram();
+    });
     XSync(x, False);
     EXPECT_NE(pressed, 0U);
     EXPECT_EQ(FocusOf(x), other) << "the program's move came after the press: 0x" << std::hex << FocusOf(x);
     // Without a press meanwhile the move is carried out.
-    sdlx11::MoveKeys(window, [] {
-        sdlx11::TKeysCase c;
-        c.move = sdlx11::TKeysMove::Program;
-        c.hand = sdlx11::THand::Ours;
-        return c;
-    });
+    sdlx11::MoveKeys(window, handOnTheProgram);
     XSync(x, False);
-    EXPECT_EQ(FocusOf(x), client);
-    XDestroyWindow(x, other);
-    DestroyWindow(h);
-    WinShutdown();
-    XCloseDisplay(x);
+    EXPECT_EQ(FocusOf(x), desk.firstWindow);
 }
 
 // Keys typed while the keys are with nobody (a window manager restarting)
