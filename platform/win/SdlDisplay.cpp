@@ -940,10 +940,19 @@ public:
                     break;
                 }
                 DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
+                if (e.key.type == SDL_KEYDOWN && KeyNotTheUsers()) {
+                    DTrace("key dropped: a window manager that started gave the keys the user types elsewhere");
+                    dropText_ = true;
+                    break;
+                }
+                dropText_ = false;
                 AltOnDesktop(e.key, last == TLast::ServerKey);
                 Key(e.key, NumLockOf(e.key, last == TLast::ServerKey));
                 break;
-            case SDL_TEXTINPUT: Type(TypedText(e.text.text), inputTime_); break;
+            case SDL_TEXTINPUT:
+                if (!std::exchange(dropText_, false))
+                    Type(TypedText(e.text.text), inputTime_);
+                break;
             case SDL_WINDOWEVENT: {
                 const HWND h = WindowOf(e.window.windowID);
                 if (h == nullptr)
@@ -1354,6 +1363,7 @@ private:
         if (HandNow(&now) == sdlx11::THand::Elsewhere && now.window != 0) {
             restartHand_ = now.last;
             restartTo_ = sdlx11::TKeyboard{now.window, sdlx11::kRevertToPointer};
+            restartAt_ = SDL_GetTicks64();
         }
     }
 
@@ -1677,8 +1687,10 @@ private:
     // program may give a window of ours the keys (fluxbox focuses one as it
     // restarts): they go back to the window of the user's last press, as
     // long as the user's hand stays there (the keys the user types meanwhile
-    // reach the program by no press of theirs) and the user has pressed no
-    // button since.
+    // reach the program by no press of theirs), the user has pressed no
+    // button since, and the window manager has settled a few seconds (a
+    // user who then goes back to the program by a key of the window
+    // manager's gets the keys).
     void FollowHandOnRestart()
     {
         if (!restartHand_)
@@ -1686,12 +1698,27 @@ private:
         desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         const bool buttonSince = now.last != *restartHand_ && !now.last.key;
-        if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince) {
+        if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince ||
+            SDL_GetTicks64() - restartAt_ > kKeysForUserWait) {
             restartHand_.reset();
             return;
         }
         if (keysTo_ != nullptr && MoveKeys(keysTo_, sdlx11::TKeysMove::GiveBack, &restartTo_))
             DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
+    }
+
+    // A key that reached the program while a window manager that started
+    // (again) while the user typed in another program has its window hold
+    // the keys, the user having pressed no button since: not the user's
+    // input to the program (FollowHandOnRestart gives the keys back), and
+    // typed nowhere.
+    bool KeyNotTheUsers()
+    {
+        if (!restartHand_)
+            return false;
+        desktop_.CatchUp();
+        const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
+        return now.hand == sdlx11::THand::Elsewhere && now.window == restartTo_.window;
     }
 
     // The keyboard went to nobody (PointerRoot or None): the window of ours
@@ -2434,6 +2461,8 @@ private:
     HWND keysFor_ = nullptr;
     sdlx11::TPress keysForPress_;
     unsigned long casePresses_ = 0;  // the presses the record had taken as the last case was built
+    bool dropText_ = false;          // the text of the key dropped last (KeyNotTheUsers) goes too
+    Uint64 restartAt_ = 0;           // when the window manager last started, stopped or was replaced (restartHand_)
     // The user's last press, elsewhere, as a window manager started, and
     // the window it went to (FollowHandOnRestart).
     std::optional<sdlx11::TPress> restartHand_;
