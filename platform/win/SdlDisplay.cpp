@@ -1399,7 +1399,7 @@ private:
             return;
         const bool unasked = self->second.unasked;
         const auto facts = [this, time, unasked] {
-            sdlx11::TKeysCase c = KeysCaseForMove(sdlx11::TKeysMove::Offer, time);
+            sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::Offer, time);
             c.unasked = unasked;
             return c;
         };
@@ -1572,9 +1572,9 @@ private:
     }
 
     // A move of the keys as the display sees the user now: the one place a
-    // case is built. `offerTime`, a window manager's offer's.
-    sdlx11::TKeysCase KeysCase(sdlx11::TKeysMove move, unsigned long offerTime = 0,
-                               sdlx11::TDesktopInput::THandNow* seen = nullptr)
+    // case is built. `offerTime`, a window manager's offer's. The presses
+    // the record had taken by then are kept for the move (MoveKeys).
+    sdlx11::TKeysCase KeysCase(sdlx11::TKeysMove move, unsigned long offerTime = 0)
     {
         sdlx11::TDesktopInput::THandNow now;
         sdlx11::TKeysCase c;
@@ -1585,8 +1585,7 @@ private:
         c.programPress = userPress_.time;
         c.hadKeys = hadKeys_;
         c.restarted = restartHand_.has_value();
-        if (seen != nullptr)
-            *seen = now;
+        casePresses_ = now.presses;
         return c;
     }
 
@@ -1610,14 +1609,7 @@ private:
     bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr)
     {
         return MoveKeys(
-            window, [this, move] { return KeysCaseForMove(move); }, back);
-    }
-    sdlx11::TKeysCase KeysCaseForMove(sdlx11::TKeysMove move, unsigned long offerTime = 0)
-    {
-        sdlx11::TDesktopInput::THandNow now;
-        sdlx11::TKeysCase c = KeysCase(move, offerTime, &now);
-        casePresses_ = now.presses;
-        return c;
+            window, [this, move] { return KeysCase(move); }, back);
     }
 
     // Asks the window manager to activate the window: for the user's last
