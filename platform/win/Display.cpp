@@ -124,7 +124,7 @@ void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
         // whatever the system did to it on its way to the maximise (fluxbox
         // gives it the screen's height first) and whatever size it gives
         // it before the maximise is carried out.
-        w->normalBeforeOutsideMaximize = w->maximizeAsked.value_or(w->rect);
+        w->normalBeforeOutsideMaximize = MaximizeAskedFrom(w).value_or(w->rect);
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
 }

@@ -22,6 +22,11 @@
 #include "platform/win/UserTypes.h"
 
 constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
+// How long the program's maximise asked of a window manager waits for its
+// answer (TDisplay::AskMaximized), in the clock's milliseconds: one answers
+// at once, ten times slower on a busy machine; one that never maximises (a
+// tiling one, a refused request) never answers.
+constexpr std::uint64_t kMaximizeAskLasts = 5000;
 
 struct TTrayAreaIcon;
 
@@ -65,6 +70,8 @@ public:
     // size (a tiling window manager's tile) may never say so, and the
     // window is not maximised. False: the window system maximises and
     // places the window itself.
+    // The ask lasts kMaximizeAskLasts: a maximise from outside after that is
+    // the outside world's own.
     [[nodiscard]] virtual bool AskMaximized(HWND) { return false; }
     // The least and the largest size a top-level window takes
     // (WM_GETMINMAXINFO's tracking sizes; a largest of 0 along an axis: no

@@ -25,7 +25,11 @@ std::optional<unsigned long> KeysFollowTheHand(const TKeysCase& c)
         // elsewhere. From another program's window the keys move at the
         // offer's own time: the server refuses an offer read after the user
         // put them there.
-        if (c.unasked && (c.hand == THand::Elsewhere || c.hand == THand::None) && c.offerTime != c.handTime)
+        // A window manager that restarted while the user worked in another
+        // program offers the keys on its own, as does one whose offer bears
+        // no time (CurrentTime).
+        if (c.offerTime != c.handTime && ((c.unasked && (c.hand == THand::Elsewhere || c.hand == THand::Nowhere)) ||
+                                          (c.hand == THand::Elsewhere && (c.restarted || c.offerTime == 0))))
             return std::nullopt;
         if (c.on == TKeysOn::AnotherProgram)
             return c.offerTime;

@@ -28,12 +28,13 @@ namespace sdlx11 {
 // another program's window.
 enum class TKeysOn { ThisWindow, Ours, Nobody, AnotherProgram };
 
-// Where the user's last press anywhere on the desktop went, as the record
-// of the desktop's input says: None, no press since the record started or
-// one to nobody's window (the desktop, a window manager's menu), which says
-// nothing of where the user went; one of the program's windows; another
+// Where the user's hand is: where the last press that went to a window
+// went, as the record of the desktop's input says (presses to nobody's
+// window, the desktop, a window manager's menu, keys typed while the keys
+// are with nobody, say nothing of where the user works): Nowhere, no such
+// press since the record started; one of the program's windows; another
 // program's (Elsewhere); Unknown where the server keeps no record.
-enum class THand { None, Ours, Elsewhere, Unknown };
+enum class THand { Nowhere, Ours, Elsewhere, Unknown };
 
 // What moves the keys.
 enum class TKeysMove {
@@ -72,6 +73,10 @@ struct TKeysCase {
     // The window was shown while the user worked in another program, and
     // has not had the keys since (Offer).
     bool unasked = false;
+    // A window manager started, stopped or was replaced while the user
+    // worked in another program, and the user's hand is there still: its
+    // offers answer no press of the user's (Offer).
+    bool restarted = false;
 };
 
 // The time the keys move at, the server's: kKeysNow is a time read from the

@@ -252,6 +252,7 @@ public:
 
     ~TSdlDisplay() override
     {
+        desktop_.Stop();  // its thread wakes the loop
         tray_.Detach();
         for (auto& [h, w] : windows_) {
             if (w.shape != nullptr)
@@ -871,10 +872,9 @@ public:
         AttachTray();
         if (!desktopTried_ && AnyWindow() != nullptr) {
             desktopTried_ = true;
-            if (!desktop_.Start(AnyWindow()))
+            if (!desktop_.Start(AnyWindow(), [this] { Wake(); }))
                 DTrace("no record of the desktop's input: the server has no XInput2");
         }
-        desktop_.Read();
         SDL_Event e;
         bool focusChanged = false;
         while (SDL_PollEvent(&e) != 0) {
@@ -940,10 +940,19 @@ public:
                     break;
                 }
                 DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
+                if (e.key.type == SDL_KEYDOWN && KeyNotTheUsers()) {
+                    DTrace("key dropped: a window manager that started gave the keys the user types elsewhere");
+                    dropText_ = true;
+                    break;
+                }
+                dropText_ = false;
                 AltOnDesktop(e.key, last == TLast::ServerKey);
                 Key(e.key, NumLockOf(e.key, last == TLast::ServerKey));
                 break;
-            case SDL_TEXTINPUT: Type(TypedText(e.text.text), inputTime_); break;
+            case SDL_TEXTINPUT:
+                if (!std::exchange(dropText_, false))
+                    Type(TypedText(e.text.text), inputTime_);
+                break;
             case SDL_WINDOWEVENT: {
                 const HWND h = WindowOf(e.window.windowID);
                 if (h == nullptr)
@@ -1013,6 +1022,7 @@ public:
                     KeysFromNobody();
                 if (sdlx11::IsWindowManagerChange(e.syswm.msg)) {
                     wmCheckedAt_ = 0;  // asked again at the end of this pump
+                    HandOnRestart();   // before the new one's offers, read in this pump
                     break;
                 }
                 if (tray_.Handle(e.syswm.msg))
@@ -1029,7 +1039,7 @@ public:
                         // The keys given to an unasked window for the user
                         // (a click on it) make it take the focus again; SDL's
                         // own focus of a window it shows does not.
-                        if (w.unasked && LastPressOurs().value_or(true)) {
+                        if (w.unasked && (!desktop_.On() || HandNow() == sdlx11::THand::Ours)) {
                             w.unasked = false;
                             sdlx11::SetUnasked(w.window, false);
                         }
@@ -1068,7 +1078,6 @@ public:
         FollowConfigured();
         FollowWindowManager();
         FollowFocus(focusChanged);
-        FollowHandAway();
         FollowHandOnRestart();
         FollowKeysForUser();
         if (trayBefore && !tray_.Present())
@@ -1290,6 +1299,9 @@ private:
     // again after SDL made windows, as it selects the root's events anew.
     void FollowWindowManager()
     {
+        // Without a window manager the record gives the keys to the pointer
+        // as the user presses in another program's window, at once.
+        desktop_.SetHandAway(!WindowManager());
         if (byId_.empty())
             return;
         const Uint32 newest = byId_.rbegin()->first;
@@ -1309,14 +1321,7 @@ private:
             return;
         DTrace("window manager %s (0x%lx)", now ? "started" : "gone", wmWindow_);
         top_ = nullptr;
-        // The user works in another program: a window manager that starts
-        // again (or another) may give the keys to a window of ours, which
-        // the user did not ask for; they go back where the user's last press
-        // went, until the user presses anything again (FollowHandOnRestart).
-        if (Hand() == sdlx11::THand::Elsewhere && desktop_.LastPressWindow() != 0) {
-            restartHand_ = desktop_.LastPress();
-            restartTo_ = sdlx11::TKeyboard{desktop_.LastPressWindow(), sdlx11::kRevertToPointer};
-        }
+        HandOnRestart();
         HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized) {
@@ -1344,6 +1349,22 @@ private:
         RestackAll();
         if (it != windows_.end())
             MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
+    }
+
+    // The user works in another program as a window manager starts, stops
+    // or is replaced: one that starts again (or another) may give the keys
+    // to a window of ours, or offer them, which the user did not ask for;
+    // they go back where the user's last press to a window went
+    // (FollowHandOnRestart), and offers are declined, while the user's hand
+    // stays there.
+    void HandOnRestart()
+    {
+        sdlx11::TDesktopInput::THandNow now;
+        if (HandNow(&now) == sdlx11::THand::Elsewhere && now.window != 0) {
+            restartHand_ = now.last;
+            restartTo_ = sdlx11::TKeyboard{now.window, sdlx11::kRevertToPointer};
+            restartAt_ = SDL_GetTicks64();
+        }
     }
 
     // The window manager offers the keyboard to a window (WM_TAKE_FOCUS),
@@ -1376,8 +1397,13 @@ private:
         auto it = windows_.find(to);
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup)
             return;
-        sdlx11::TKeysCase offer = KeysCase(sdlx11::TKeysMove::Offer, time);
-        offer.unasked = self->second.unasked;
+        const bool unasked = self->second.unasked;
+        const auto facts = [this, time, unasked] {
+            sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::Offer, time);
+            c.unasked = unasked;
+            return c;
+        };
+        sdlx11::TKeysCase offer = facts();
         offer.on = sdlx11::KeysOn(it->second.window);
         if (!sdlx11::KeysFollowTheHand(offer)) {
             DTrace("focus offered to %p declined: the user works in another program", (void*)h);
@@ -1388,11 +1414,14 @@ private:
             self->second.unasked = false;
             sdlx11::SetUnasked(self->second.window, false);
         }
+        // The window manager gives the keys for the user: what the user
+        // types there is theirs.
+        desktop_.UserGotKeys();
         if (it->second.minimized || SDL_GetKeyboardFocus() == it->second.window)
             return;
         if (to != h)
             DTrace("focus offered to %p handed on to %p", (void*)h, (void*)to);
-        MoveKeys(it->second.window, offer);
+        MoveKeys(it->second.window, facts);
     }
 
     // The window a modal one belongs to: the topmost other visible window
@@ -1470,10 +1499,10 @@ private:
             // time, so that a Wake is seen soon.
             SDL_WaitEventTimeout(nullptr, milliseconds < 0 ? 20 : std::min(milliseconds, 20));
         } else if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE && !sdlx11::Pending(any)) {
-            // The record of the desktop's input is read as it comes, so the
-            // server holds none of it for the program.
-            pollfd fds[3] = {{server, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {desktop_.Fd(), POLLIN, 0}};
-            (void)poll(fds, 3, milliseconds);
+            // The record of the desktop's input is read by its own thread,
+            // which wakes the loop for each press.
+            pollfd fds[2] = {{server, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            (void)poll(fds, 2, milliseconds);
         }
         std::uint64_t count = 0;
         if (wakeFd_ >= 0)
@@ -1496,12 +1525,11 @@ private:
     // Whether the program may ask for the keyboard for a window it shows or
     // activates, as the rule of the keys says (KeysFollowTheHand): while
     // the keys are in its windows, for its first window (which the user
-    // started it for), and where the user's last press anywhere on the
-    // desktop went to the program (the Return that ends a login, a click on
-    // its tray icon: a window manager may have given the keys to another
-    // program since); from nobody too, unless that press went to another
-    // program (a window manager restarting leaves the keys with nobody for
-    // a moment).
+    // started it for), and where the user's hand is on the program (the
+    // Return that ends a login, a click on its tray icon: a window manager
+    // may have given the keys to another program since); from nobody too,
+    // unless the user's last press to a window went to another program (a
+    // window manager restarting leaves the keys with nobody for a moment).
     bool MayTakeKeys()
     {
         SDL_Window* any = AnyWindow();
@@ -1513,104 +1541,108 @@ private:
         return sdlx11::KeysFollowTheHand(c).has_value();
     }
 
-    // The user's last press anywhere on the desktop as the rule of the keys
-    // sees it. Where the server keeps no record of the desktop's input,
-    // input the program read while the keys were elsewhere stands for it.
-    sdlx11::THand Hand()
+    // The user's hand as the rule of the keys sees it: the record of the
+    // desktop's input, after a round trip (where the last press to a window
+    // went; TDesktopInput::Hand). A button the program got itself (its
+    // pointer grab: a click beside a pop-up) is a press to it wherever the
+    // pointer was. Where the server keeps no record, input the program read
+    // while the keys were elsewhere stands for the user's press.
+    sdlx11::THand HandNow(sdlx11::TDesktopInput::THandNow* seen = nullptr)
     {
-        const std::optional<bool> ours = LastPressOurs();
-        if (!ours)
+        if (!desktop_.On())
             return cameBack_ ? sdlx11::THand::Ours : sdlx11::THand::Unknown;
-        if (*ours)
-            return sdlx11::THand::Ours;
-        // A press to nobody's window (the desktop, the window manager's
-        // menus) says nothing of where the user went.
-        if (desktop_.LastPress().time == 0 || desktop_.LastPressWent() != sdlx11::TKeysOn::AnotherProgram)
-            return sdlx11::THand::None;
-        return sdlx11::THand::Elsewhere;
+        desktop_.CatchUp();
+        const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
+        if (seen != nullptr)
+            *seen = now;
+        if (now.hand != sdlx11::THand::Ours && now.last.time != 0 && !now.last.key) {
+            const auto same = [&](const sdlx11::TPress& got) { return desktop_.SamePress(now.last, got); };
+            if (same(userPress_))
+                return sdlx11::THand::Ours;
+            SDL_Event queued[64];
+            const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+            for (int i = 0; i < n; ++i)
+                if (const std::optional<sdlx11::TPress> press = sdlx11::UserPressOf(queued[i].syswm.msg);
+                    press && same(*press))
+                    return sdlx11::THand::Ours;
+            if (sdlx11::PressQueued(AnyWindow(), same))
+                return sdlx11::THand::Ours;
+        }
+        return now.hand;
     }
 
-    // A move of the keys as the display sees the user now; `offerTime`, a
-    // window manager's offer's.
+    // A move of the keys as the display sees the user now: the one place a
+    // case is built. `offerTime`, a window manager's offer's. The presses
+    // the record had taken by then are kept for the move (MoveKeys).
     sdlx11::TKeysCase KeysCase(sdlx11::TKeysMove move, unsigned long offerTime = 0)
     {
+        sdlx11::TDesktopInput::THandNow now;
         sdlx11::TKeysCase c;
         c.move = move;
-        c.hand = Hand();
-        c.handTime = desktop_.LastPress().time;
+        c.hand = HandNow(&now);
+        c.handTime = now.last.time;
         c.offerTime = offerTime;
         c.programPress = userPress_.time;
         c.hadKeys = hadKeys_;
+        c.restarted = restartHand_.has_value();
+        casePresses_ = now.presses;
         return c;
     }
 
-    // Every move of the keys goes through here: the rule decides with the
-    // server grabbed, and a press the record receives meanwhile (the user
-    // gone on since the record was read) leaves the keys where they are.
-    bool MoveKeys(SDL_Window* window, const sdlx11::TKeysCase& c, const sdlx11::TKeyboard* back = nullptr)
+    // Every move of the keys goes through here: the server's time is read,
+    // then the case is built (`facts`), then the rule decides with the
+    // server grabbed, and a press the record takes meanwhile (the user gone
+    // on since the case was built) leaves the keys where they are. Keys the
+    // program takes for the user (the rule let it) are the user's: what is
+    // typed there is a press to the program.
+    bool MoveKeys(SDL_Window* window, const std::function<sdlx11::TKeysCase()>& facts,
+                  const sdlx11::TKeyboard* back = nullptr)
     {
-        return sdlx11::MoveKeys(window, c, back, [this] { return !desktop_.PressArrived(); });
+        sdlx11::TKeysCase c;
+        const bool moved = sdlx11::MoveKeys(
+            window, [&] { return c = facts(); }, back, [&] { return !desktop_.PressSince(casePresses_); });
+        if (moved && c.move != sdlx11::TKeysMove::GiveBack && c.move != sdlx11::TKeysMove::HandAway &&
+            (c.hand != sdlx11::THand::Elsewhere || !c.hadKeys))
+            desktop_.UserGotKeys();
+        return moved;
     }
     bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr)
     {
-        return MoveKeys(window, KeysCase(move), back);
-    }
-
-    // Whether the user's last press anywhere on the desktop (a key, a
-    // button) went to the program, as the record of the desktop's input
-    // says after a round trip; nullopt where the server keeps none. A press
-    // still on its way to the program counts.
-    std::optional<bool> LastPressOurs()
-    {
-        if (!desktop_.On())
-            return std::nullopt;
-        desktop_.CatchUp();
-        const sdlx11::TPress& last = desktop_.LastPress();
-        if (last.time == 0)
-            return false;
-        const auto same = [&](const sdlx11::TPress& seen) { return desktop_.SamePress(last, seen); };
-        if (same(userPress_))
-            return true;
-        SDL_Event queued[64];
-        const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
-        for (int i = 0; i < n; ++i)
-            if (const std::optional<sdlx11::TPress> press = sdlx11::UserPressOf(queued[i].syswm.msg);
-                press && same(*press))
-                return true;
-        // A window manager's binding of a key or a button on a window of ours
-        // (the program never gets the press) is a press to the program.
-        return sdlx11::PressQueued(AnyWindow(), same) || desktop_.LastPressWent() == sdlx11::TKeysOn::Ours;
+        return MoveKeys(
+            window, [this, move] { return KeysCase(move); }, back);
     }
 
     // Asks the window manager to activate the window: for the user's last
-    // press where it went to the program (SDL's request carries the time of
-    // the last input to that window, which a window that was hidden never
-    // had: a window manager that prevents focus stealing kept the keys in
-    // the program the user had left before).
+    // press where the hand is on the program (SDL's request carries the
+    // time of the last input to that window, which a window that was hidden
+    // never had: a window manager that prevents focus stealing kept the keys
+    // in the program the user had left before).
     void AskActivation(SDL_Window* window)
     {
-        if (LastPressOurs().value_or(false))
-            sdlx11::Activate(window, desktop_.LastPress().time);
+        sdlx11::TDesktopInput::THandNow now;
+        if (desktop_.On() && HandNow(&now) == sdlx11::THand::Ours)
+            sdlx11::Activate(window, now.last.time);
         else
             SDL_RaiseWindow(window);
     }
 
-    // A window activated for the user's last press anywhere, which went to
-    // the program, takes the keys wherever they are; one the window manager
-    // has not shown yet (coming back from the tray) takes them once it is,
-    // unless the user pressed anything since (FollowKeysForUser). True when
-    // the keys are the window's to take.
+    // A window activated while the user's hand is on the program takes the
+    // keys wherever they are; one the window manager has not shown yet
+    // (coming back from the tray) takes them once it is, unless the user
+    // pressed anything since (FollowKeysForUser). True when the keys are
+    // the window's to take.
     bool KeysForUserNow(HWND hwnd)
     {
         keysFor_ = nullptr;
-        if (!LastPressOurs().value_or(false))
+        sdlx11::TDesktopInput::THandNow now;
+        if (!desktop_.On() || HandNow(&now) != sdlx11::THand::Ours)
             return false;
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || it->second.window == nullptr)
             return false;
         if (!MoveKeys(it->second.window, sdlx11::TKeysMove::Program)) {
             keysFor_ = hwnd;
-            keysForPress_ = desktop_.LastPress();
+            keysForPress_ = now.last;
             keysForSince_ = SDL_GetTicks64();
             return true;
         }
@@ -1633,7 +1665,7 @@ private:
             return;
         }
         desktop_.CatchUp();
-        if (desktop_.LastPress() != keysForPress_) {
+        if (desktop_.Hand().last != keysForPress_) {
             keysFor_ = nullptr;  // the user has gone on since
             return;
         }
@@ -1643,33 +1675,23 @@ private:
         }
     }
 
-    // Without a window manager nobody but the program moves the keys: a
-    // press the user makes in another program's window (the record's last
-    // press, which the program did not get) while the keys are in a window
-    // of ours gives the keys back to the pointer, as before the program
-    // took them, so they reach the window the user pressed in. A key goes
-    // where the keys are: only a button tells.
-    void FollowHandAway()
-    {
-        if (!desktop_.On() || keysTo_ == nullptr || WindowManager())
-            return;
-        const sdlx11::TPress last = desktop_.LastPress();
-        if (last.time == 0 || last.key || last == handAwaySeen_)
-            return;
-        handAwaySeen_ = last;
-        if (MoveKeys(keysTo_, sdlx11::TKeysMove::HandAway))
-            DTrace("keys back to the pointer: the user pressed in another program's window");
-    }
-
     // A window manager that started (again) while the user worked in another
-    // program gave a window of ours the keys (fluxbox focuses one as it
-    // restarts): they go back to the window of the user's last press, until
-    // the user presses anything.
+    // program may give a window of ours the keys (fluxbox focuses one as it
+    // restarts): they go back to the window of the user's last press, as
+    // long as the user's hand stays there (the keys the user types meanwhile
+    // reach the program by no press of theirs), the user has pressed no
+    // button since, and the window manager has settled a few seconds (a
+    // user who then goes back to the program by a key of the window
+    // manager's gets the keys).
     void FollowHandOnRestart()
     {
         if (!restartHand_)
             return;
-        if (desktop_.LastPress() != *restartHand_) {
+        desktop_.CatchUp();
+        const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
+        const bool buttonSince = now.last != *restartHand_ && !now.last.key;
+        if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince ||
+            SDL_GetTicks64() - restartAt_ > kKeysForUserWait) {
             restartHand_.reset();
             return;
         }
@@ -1677,28 +1699,35 @@ private:
             DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
     }
 
+    // A key that reached the program while a window manager that started
+    // (again) while the user typed in another program has its window hold
+    // the keys, the user having pressed no button since: not the user's
+    // input to the program (FollowHandOnRestart gives the keys back), and
+    // typed nowhere.
+    bool KeyNotTheUsers()
+    {
+        if (!restartHand_)
+            return false;
+        desktop_.CatchUp();
+        const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
+        return now.hand == sdlx11::THand::Elsewhere && now.window == restartTo_.window;
+    }
+
     // The keyboard went to nobody (PointerRoot or None): the window of ours
     // that had it last takes it back while it is shown. fluxbox leaves the
     // keys on PointerRoot as its window menu closes after it sized the
     // window (Alt+right-drag), and SDL takes no keys the pointer brings.
+    // The event may be old: the keys taken by a window of ours since stay
+    // where they are; and a user whose last press to a window went to
+    // another program keeps them there (a window manager restarting gives
+    // them to nobody for a moment): the rule says.
     void KeysFromNobody()
     {
         auto it = windows_.find(keysLastIn_);
         if (it == windows_.end() || it->second.window == nullptr || !it->second.visible || it->second.minimized)
             return;
-        // The event may be old: the keys taken by a window of ours since
-        // stay where they are; and a user who went to another program keeps
-        // them there (a window manager restarting gives them to nobody for
-        // a moment). Keys typed meanwhile went to nobody: the user is where
-        // the last press that reached a window went (the window typed in
-        // before the restart).
-        sdlx11::TKeysCase c = KeysCase(sdlx11::TKeysMove::FromNobody);
-        if (c.hand == sdlx11::THand::None && desktop_.LastPressToAWindowWent() == sdlx11::TKeysOn::AnotherProgram)
-            c.hand = sdlx11::THand::Elsewhere;
-        if (MoveKeys(it->second.window, c))
+        if (MoveKeys(it->second.window, sdlx11::TKeysMove::FromNobody))
             DTrace("keys gone to nobody taken back by %p", (void*)keysLastIn_);
-        else if (c.hand == sdlx11::THand::Elsewhere)
-            DTrace("keys gone to nobody left there: the user's last press to a window went to another program");
     }
 
     // A pop-up shown while none of the program's windows has the keyboard
@@ -2423,7 +2452,9 @@ private:
     // shown, that press, and since when.
     HWND keysFor_ = nullptr;
     sdlx11::TPress keysForPress_;
-    sdlx11::TPress handAwaySeen_;  // the last press FollowHandAway looked at
+    unsigned long casePresses_ = 0;  // the presses the record had taken as the last case was built
+    bool dropText_ = false;          // the text of the key dropped last (KeyNotTheUsers) goes too
+    Uint64 restartAt_ = 0;           // when the window manager last started, stopped or was replaced (restartHand_)
     // The user's last press, elsewhere, as a window manager started, and
     // the window it went to (FollowHandOnRestart).
     std::optional<sdlx11::TPress> restartHand_;

@@ -4,10 +4,19 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -82,7 +91,8 @@ struct TQuiet {
     unsigned long from = 0;
     ::Window window = 0;
 };
-TQuiet g_quiet;
+// Per thread: the record of the desktop's input asks on a thread of its own.
+thread_local TQuiet g_quiet;
 
 // While it lives, the requests naming `window` may fail quietly: it makes a
 // synchronous request (whose errors come back before its reply) or ends
@@ -495,39 +505,65 @@ void Activate(SDL_Window* window, unsigned long time)
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-// Whether the window holds one of this connection's windows, a few levels
-// down: a window manager's frame around a window of ours.
-bool HoldsOurs(::Display* display, ::Window w, int depth)
+// A client's resources: the range of ids the server gave its connection,
+// whose base and mask Xlib keeps in the display.
+struct TClient {
+    unsigned long base = 0;
+    unsigned long mask = 0;
+    [[nodiscard]] bool Made(XID id) const { return (id & ~mask) == base; }
+};
+TClient ClientOf(::Display* display)
 {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, w, &root, &parent, &children, &count) == 0)
-        return false;
-    bool holds = false;
-    for (unsigned int i = 0; i < count && !holds; ++i)
-        holds = MadeHere(display, children[i]) || (depth > 1 && HoldsOurs(display, children[i], depth - 1));
-    if (children != nullptr)
-        XFree(children);
-    return holds;
+    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
+    return TClient{d->private3, d->private4};
 }
 
-// Whose window the server's focus is on: the program's (one of this
-// connection's windows, or a window manager's frame holding one), nobody's
-// (the root window, PointerRoot, None, or a window of the window manager's
-// own client: the window openbox parks the focus on, fluxbox's menus), or
-// another program's.
-enum class TFocusOn { Ours, Nobody, AnotherProgram };
+// The window's children, bottom first, and its parent; false where it is
+// gone (another client's window may go at any moment).
+bool TreeOf(::Display* display, ::Window w, std::vector<::Window>& children, ::Window* parent = nullptr)
+{
+    ::Window root = 0;
+    ::Window up = 0;
+    ::Window* kids = nullptr;
+    unsigned int count = 0;
+    TQuietAbout quiet(display, w);
+    if (XQueryTree(display, w, &root, &up, &kids, &count) == 0)
+        return false;
+    children.assign(kids, kids + count);
+    if (kids != nullptr)
+        XFree(kids);
+    if (parent != nullptr)
+        *parent = up;
+    return true;
+}
 
-TFocusOn FocusOn(::Display* display, ::Window focus)
+// Whether the window holds one of the client's windows, a few levels down:
+// a window manager's frame around one.
+bool HoldsOf(::Display* display, ::Window w, int depth, const TClient& client)
+{
+    std::vector<::Window> children;
+    if (!TreeOf(display, w, children))
+        return false;
+    return std::any_of(children.begin(), children.end(), [&](::Window child) {
+        return client.Made(child) || (depth > 1 && HoldsOf(display, child, depth - 1, client));
+    });
+}
+
+// Whose window it is, as the rule of the keys sees it, asked on any
+// connection about the program's client: the program's (one of its
+// windows, or a window manager's frame holding one), nobody's (the root
+// window, PointerRoot, None, or a window of the window manager's own
+// client: the window openbox parks the focus on, fluxbox's menus) or
+// another program's. The one classification of where the keys are
+// (KeysOn) and of where a press went (the record of the desktop's input).
+TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
 {
     const ::Window root = DefaultRootWindow(display);
-    if (focus == None || focus == PointerRoot || focus == root)
-        return TFocusOn::Nobody;
-    if (MadeHere(display, focus) || HoldsOurs(display, focus, 3))
-        return TFocusOn::Ours;
-    return WindowManagers(display, focus) ? TFocusOn::Nobody : TFocusOn::AnotherProgram;
+    if (window == None || window == PointerRoot || window == root)
+        return TKeysOn::Nobody;
+    if (program.Made(window) || HoldsOf(display, window, 3, program))
+        return TKeysOn::Ours;
+    return WindowManagers(display, window) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
 }
 
 // The focus on `focus` as the rule of the keys sees it, for the window `x`.
@@ -535,12 +571,7 @@ TKeysOn KeysOnOf(const TX& x, ::Window focus)
 {
     if (focus == x.window)
         return TKeysOn::ThisWindow;
-    switch (FocusOn(x.display, focus)) {
-    case TFocusOn::Ours: return TKeysOn::Ours;
-    case TFocusOn::Nobody: return TKeysOn::Nobody;
-    case TFocusOn::AnotherProgram: break;
-    }
-    return TKeysOn::AnotherProgram;
+    return Whose(x.display, focus, ClientOf(x.display));
 }
 
 }  // namespace
@@ -638,18 +669,24 @@ Time ServerTime(const TX& x)
 }  // namespace
 #endif
 
-bool MoveKeys(SDL_Window* window, TKeysCase c, const TKeyboard* back, const std::function<bool()>& stillSo)
+bool MoveKeys(SDL_Window* window, const std::function<TKeysCase()>& facts, const TKeyboard* back,
+              const std::function<bool()>& stillSo)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     static_assert(kRevertToPointer == RevertToPointerRoot);
     TX x;
     if (!Of(window, x))
         return false;
+    // The server's time first, then the facts: a press the user makes after
+    // that time is dated after the move (the focus its window manager, or
+    // the record, gives for it wins), and one made before is in the facts.
+    const Time now = ServerTime(x);
+    TKeysCase c = facts();
     // Where the keys go, and how the focus reverts when that window goes.
     ::Window to = x.window;
     int revert = RevertToParent;
     if (c.move == TKeysMove::GiveBack) {
-        if (back == nullptr || back->window == None)
+        if (back == nullptr)
             return false;
         to = back->window;
         revert = back->revert;
@@ -658,28 +695,27 @@ bool MoveKeys(SDL_Window* window, TKeysCase c, const TKeyboard* back, const std:
         revert = RevertToPointerRoot;
     }
     // The server grabbed from the look until the move: no other client's
-    // request comes between them, and the time read here dates the move, so
-    // a press the user makes after it (its focus dated by it) wins.
+    // request comes between them.
     XGrabServer(x.display);
     ::Window focus = None;
-    int now = 0;
-    XGetInputFocus(x.display, &focus, &now);
+    int reverts = 0;
+    XGetInputFocus(x.display, &focus, &reverts);
     c.on = KeysOnOf(x, focus);
     std::optional<unsigned long> time = KeysFollowTheHand(c);
     // A window to take the keys must be shown (another program's that went
     // meanwhile is no error).
-    if (time.has_value() && to != PointerRoot && !Viewable(TX{x.display, to}))
+    if (time.has_value() && to != PointerRoot && to != None && !Viewable(TX{x.display, to}))
         time.reset();
     if (time.has_value() && stillSo && !stillSo())
         time.reset();
     if (time.has_value())
-        XSetInputFocus(x.display, to, revert, *time == kKeysNow ? ServerTime(x) : *time);
+        XSetInputFocus(x.display, to, revert, *time == kKeysNow ? now : *time);
     XUngrabServer(x.display);
     XFlush(x.display);
     return time.has_value();
 #else
     (void)window;
-    (void)c;
+    (void)facts;
     (void)back;
     (void)stillSo;
     return false;
@@ -1352,20 +1388,58 @@ std::vector<THead> XineramaHeads()
 
 namespace sdlx11 {
 
+// What the record's thread and the program share.
+struct TDesktopInput::TState {
+    mutable std::mutex mutex;
+    std::condition_variable caughtUp;
+    std::deque<TEntry> entries;  // the last ones, oldest first
+    TPress last;
+    THand hand{};  // THand::Nowhere (X names a macro so)
+    unsigned long window = 0;
+    bool userKeys = true;  // keys typed in the program's windows are the user's presses to it
+    std::atomic<unsigned long> presses{0};
+    std::atomic<bool> handAway{false};
+    unsigned long catchUpAsked = 0;
+    unsigned long catchUpDone = 0;
+    bool stop = false;
+    std::thread thread;
+};
+
+TDesktopInput::TDesktopInput() : state_(std::make_unique<TState>()) {}
+
 TDesktopInput::~TDesktopInput()
 {
+    Stop();
+}
+
+void TDesktopInput::Stop()
+{
+    if (state_->thread.joinable()) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stop = true;
+        }
+        const std::uint64_t one = 1;
+        (void)!write(wakeFd_, &one, sizeof one);
+        state_->thread.join();
+    }
+    running_ = false;
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+    wakeFd_ = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (display_ != nullptr)
         XCloseDisplay(display_);
+    display_ = nullptr;
 #endif
 }
 
-bool TDesktopInput::Start(SDL_Window* any)
+bool TDesktopInput::Start(SDL_Window* any, std::function<void()> onPress)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (display_ != nullptr || !Of(any, x))
-        return display_ != nullptr;
+    if (running_ || !Of(any, x))
+        return running_;
     ::Display* own = XOpenDisplay(DisplayString(x.display));
     if (own == nullptr)
         return false;
@@ -1378,6 +1452,11 @@ bool TDesktopInput::Start(SDL_Window* any)
         XCloseDisplay(own);
         return false;
     }
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        XCloseDisplay(own);
+        return false;
+    }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
     XISetMask(bits, XI_RawKeyRelease);
@@ -1385,44 +1464,86 @@ bool TDesktopInput::Start(SDL_Window* any)
     XISetMask(bits, XI_RawButtonRelease);
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(own, DefaultRootWindow(own), &mask, 1);
-    XSync(own, False);
     display_ = own;
-    const auto* ours = reinterpret_cast<_XPrivDisplay>(x.display);
-    ourBase_ = ours->private3;
-    ourMask_ = ours->private4;
+    FollowPointer();
+    const TClient ours = ClientOf(x.display);
+    ourBase_ = ours.base;
+    ourMask_ = ours.mask;
     ReadButtonMap();
+    onPress_ = std::move(onPress);
+    running_ = true;
+    state_->thread = std::thread([this] { Run(); });
     return true;
 #else
     (void)any;
+    (void)onPress;
     return false;
 #endif
 }
 
-int TDesktopInput::Fd() const
+// The record's thread: takes the input as it comes, and a round trip when
+// the program asks for one (CatchUp).
+void TDesktopInput::Run()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    return display_ != nullptr ? ConnectionNumber(display_) : -1;
-#else
-    return -1;
-#endif
-}
-
-void TDesktopInput::Read()
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (display_ != nullptr && XEventsQueued(display_, QueuedAfterReading) > 0)
+    for (;;) {
+        unsigned long asked = 0;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->stop)
+                return;
+            asked = state_->catchUpAsked;
+        }
+        if (asked != 0)
+            XSync(display_, False);
         Take();
+        {
+            std::lock_guard lock(state_->mutex);
+            if (asked > state_->catchUpDone)
+                state_->catchUpDone = asked;
+        }
+        state_->caughtUp.notify_all();
+        if (XPending(display_) > 0)
+            continue;
+        pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        (void)poll(fds, 2, -1);
+        std::uint64_t count = 0;
+        (void)!read(wakeFd_, &count, sizeof count);
+    }
 #endif
 }
 
 void TDesktopInput::CatchUp()
 {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (display_ == nullptr)
+    if (!running_)
         return;
-    XSync(display_, False);
-    Take();
-#endif
+    std::unique_lock lock(state_->mutex);
+    const unsigned long asked = ++state_->catchUpAsked;
+    const std::uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
+    state_->caughtUp.wait(lock, [&] { return state_->catchUpDone >= asked || state_->stop; });
+}
+
+TDesktopInput::THandNow TDesktopInput::Hand() const
+{
+    std::lock_guard lock(state_->mutex);
+    return THandNow{state_->last, state_->hand, state_->window, state_->presses.load()};
+}
+
+void TDesktopInput::UserGotKeys()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->userKeys = true;
+}
+
+bool TDesktopInput::PressSince(unsigned long since) const
+{
+    return state_->presses.load() != since;
+}
+
+void TDesktopInput::SetHandAway(bool on)
+{
+    state_->handAway = on;
 }
 
 void TDesktopInput::ReadButtonMap()
@@ -1434,56 +1555,173 @@ void TDesktopInput::ReadButtonMap()
 #endif
 }
 
-TKeysOn TDesktopInput::Whose(unsigned long window)
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+// What the record watches on the windows at the root's top.
+constexpr long kTopWatch = EnterWindowMask | LeaveWindowMask | FocusChangeMask;
+}  // namespace
+#endif
+
+// Where the pointer and the keys are, followed in order with the presses:
+// the windows at the root's top (a window manager's frames, other
+// programs' windows, the program's) report the pointer crossing them and
+// the focus coming to them or to a window inside, the root the focus on
+// PointerRoot or None, and new ones are watched as they come; where both
+// are at the start is asked once.
+void TDesktopInput::FollowPointer()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     const ::Window root = DefaultRootWindow(display_);
-    if (window == None || window == PointerRoot || window == root)
-        return TKeysOn::Nobody;
-    if ((window & ~ourMask_) == ourBase_)
-        return TKeysOn::Ours;
-    return WindowManagers(display_, window) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
-#else
-    (void)window;
-    return TKeysOn::Nobody;
+    XSelectInput(display_, root, SubstructureNotifyMask | FocusChangeMask);
+    std::vector<::Window> tops;
+    (void)TreeOf(display_, root, tops);
+    for (const ::Window top : tops)
+        XSelectInput(display_, top, kTopWatch);
+    XSync(display_, False);
+    const std::vector<::Window> under = DownUnderPointer(display_);
+    pointerIn_ = under.empty() ? root : under.front();
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    keysIn_ = focus;
+    // The root's child holding the focus.
+    for (int depth = 0; depth < 16 && keysIn_ != None && keysIn_ != PointerRoot && keysIn_ != root; ++depth) {
+        std::vector<::Window> children;
+        ::Window parent = 0;
+        if (!TreeOf(display_, keysIn_, children, &parent) || parent == root)
+            break;
+        keysIn_ = parent;
+    }
 #endif
 }
 
-TKeysOn TDesktopInput::WhereLastPressWent(unsigned long& window)
+// A window at the root's top as the rule of the keys sees it: a window
+// manager's frame tells by the client it holds.
+TKeysOn TDesktopInput::WhoseTop(unsigned long top, unsigned long& window)
+{
+    window = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const TClient program{ourBase_, ourMask_};
+    const TKeysOn whose = Whose(display_, top, program);
+    if (whose == TKeysOn::AnotherProgram)
+        window = top;
+    if (whose != TKeysOn::Nobody || top == DefaultRootWindow(display_))
+        return whose;
+    // One of the window manager's: a frame holding another program's window,
+    // or its own (a menu, the desktop).
+    std::vector<::Window> level{top};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<::Window> next;
+        for (const ::Window w : level) {
+            std::vector<::Window> children;
+            if (TreeOf(display_, w, children))
+                next.insert(next.end(), children.begin(), children.end());
+        }
+        for (const ::Window w : next)
+            if (!WindowManagers(display_, w)) {
+                window = w;
+                return TKeysOn::AnotherProgram;
+            }
+        level = std::move(next);
+    }
+#else
+    (void)top;
+#endif
+    return TKeysOn::Nobody;
+}
+
+TKeysOn TDesktopInput::WhereWent(const TPress& press, unsigned long& window)
 {
     window = 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // A key goes to the focus, or with the focus on PointerRoot to the
-    // window under the pointer, as a button does.
-    if (lastPress_.key) {
-        ::Window focus = None;
-        int revert = 0;
-        XGetInputFocus(display_, &focus, &revert);
-        if (focus != PointerRoot) {
-            const TKeysOn whose = Whose(focus);
-            if (whose == TKeysOn::AnotherProgram)
-                window = focus;
-            return whose;
-        }
-    }
-    // Down from the root's child under the pointer (a window manager's
-    // frame, a tray) to the window under it: the first window of a client
-    // other than the window manager tells.
-    for (const ::Window under : DownUnderPointer(display_)) {
-        if (const TKeysOn whose = Whose(under); whose != TKeysOn::Nobody) {
-            if (whose == TKeysOn::AnotherProgram)
-                window = under;
-            return whose;
-        }
-    }
-#endif
+    // window under the pointer, as a button does: the pointer's window as
+    // the crossings read before the press say.
+    if (press.key && keysIn_ != PointerRoot)
+        return keysIn_ == None ? TKeysOn::Nobody : WhoseTop(keysIn_, window);
+    return WhoseTop(pointerIn_, window);
+#else
+    (void)press;
     return TKeysOn::Nobody;
+#endif
+}
+
+bool TDesktopInput::Note(unsigned long time, unsigned detail, bool key, bool pressed)
+{
+    constexpr std::size_t kKept = 256;
+    bool repeat = false;
+    if (key) {
+        const auto down = std::find(keysDown_.begin(), keysDown_.end(), detail);
+        repeat = pressed && down != keysDown_.end();
+        if (pressed && !repeat)
+            keysDown_.push_back(detail);
+        else if (!pressed && down != keysDown_.end())
+            keysDown_.erase(down);
+    }
+    const bool press = pressed && !repeat && (key || detail < 4 || detail > 7);  // 4 to 7: the wheel
+    std::lock_guard lock(state_->mutex);
+    state_->entries.push_back(TEntry{time, detail, key, pressed});
+    if (state_->entries.size() > kKept)
+        state_->entries.pop_front();
+    if (press) {
+        state_->last = TPress{time, key, detail};
+        ++state_->presses;
+    }
+    return press;
+}
+
+void TDesktopInput::Went(const TPress& press, TKeysOn went, unsigned long window)
+{
+    std::lock_guard lock(state_->mutex);
+    TState& s = *state_;
+    switch (went) {
+    case TKeysOn::Nobody: break;  // says nothing of where the user works
+    case TKeysOn::AnotherProgram:
+        s.hand = THand::Elsewhere;
+        s.window = window;
+        s.userKeys = false;
+        break;
+    case TKeysOn::ThisWindow:
+    case TKeysOn::Ours:
+        // A button the user pressed on the program brings the keys there for
+        // the user; a key counts where the keys came to the program for the
+        // user.
+        if (!press.key || s.hand != THand::Elsewhere || s.userKeys) {
+            s.hand = THand::Ours;
+            s.window = 0;
+            s.userKeys = true;
+        }
+        break;
+    }
+}
+
+// Without a window manager: the user pressed a button in another program's
+// window while the keys are in one of the program's; they go back to the
+// pointer at the press's time, so they reach the window pressed in (the
+// server refuses a move dated before the keys' last one).
+void TDesktopInput::HandAway(const TPress& press)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TKeysCase c;
+    c.move = TKeysMove::HandAway;
+    c.hand = THand::Elsewhere;
+    XGrabServer(display_);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    c.on = Whose(display_, focus, TClient{ourBase_, ourMask_});
+    if (KeysFollowTheHand(c).has_value())
+        XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, press.time);
+    XUngrabServer(display_);
+    XFlush(display_);
+#else
+    (void)press;
+#endif
 }
 
 void TDesktopInput::Take()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    constexpr std::size_t kKept = 256;
     bool mapChanged = false;
     while (XPending(display_) > 0) {
         XEvent e;
@@ -1491,6 +1729,37 @@ void TDesktopInput::Take()
         // Every client hears of a new map of the buttons.
         if (e.type == MappingNotify && e.xmapping.request == MappingPointer) {
             mapChanged = true;
+            continue;
+        }
+        // The pointer crossing the root's top windows (a move inside one,
+        // into its children, changes nothing), and new ones watched.
+        if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(display_)) {
+            XSelectInput(display_, e.xcreatewindow.window, kTopWatch);
+            continue;
+        }
+        if (e.type == FocusIn && e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior) {
+            if (e.xfocus.window != DefaultRootWindow(display_))
+                keysIn_ = e.xfocus.window;
+            else if (e.xfocus.detail == NotifyPointerRoot)
+                keysIn_ = PointerRoot;
+            else if (e.xfocus.detail == NotifyDetailNone)
+                keysIn_ = None;
+            continue;
+        }
+        if (e.type == FocusOut)
+            continue;
+        // A window mapped or unmapped under the pointer may have been
+        // crossed before it was watched: the pointer's window is asked.
+        if ((e.type == MapNotify || e.type == UnmapNotify) && e.xany.window == DefaultRootWindow(display_)) {
+            const std::vector<::Window> under = DownUnderPointer(display_);
+            pointerIn_ = under.empty() ? DefaultRootWindow(display_) : under.front();
+            continue;
+        }
+        if ((e.type == EnterNotify || e.type == LeaveNotify) && e.xcrossing.detail != NotifyInferior) {
+            if (e.type == EnterNotify)
+                pointerIn_ = e.xcrossing.window;
+            else if (pointerIn_ == e.xcrossing.window)
+                pointerIn_ = DefaultRootWindow(display_);
             continue;
         }
         XGenericEventCookie& cookie = e.xcookie;
@@ -1511,60 +1780,22 @@ void TDesktopInput::Take()
             detail = buttonMap_[detail - 1];
         if (!key && detail == 0)
             continue;  // a button mapped to none
-        bool repeat = false;
-        if (key) {
-            const auto down = std::find(keysDown_.begin(), keysDown_.end(), detail);
-            repeat = pressed && down != keysDown_.end();
-            if (pressed && !repeat)
-                keysDown_.push_back(detail);
-            else if (!pressed && down != keysDown_.end())
-                keysDown_.erase(down);
-        }
-        entries_.push_back(TEntry{time, detail, key, pressed});
-        if (entries_.size() > kKept)
-            entries_.pop_front();
-        if (pressed && !repeat && (key || !IsWheel(detail))) {
-            lastPress_ = TPress{time, key, detail};
-            wentToLook_ = true;
-        }
+        if (!Note(time, detail, key, pressed))
+            continue;
+        // Where the press went, read as it is taken (a window manager's
+        // binding takes it from the window under the pointer or with the
+        // keys), and what it moves.
+        const TPress press{time, key, detail};
+        unsigned long window = 0;
+        const TKeysOn went = WhereWent(press, window);
+        Went(press, went, window);
+        if (!key && went == TKeysOn::AnotherProgram && state_->handAway)
+            HandAway(press);
+        if (onPress_)
+            onPress_();
     }
     if (mapChanged)
         ReadButtonMap();
-    // Where the press went is read as it is taken (a window manager's
-    // binding takes it from the window under the pointer or with the keys).
-    if (wentToLook_) {
-        wentToLook_ = false;
-        lastWent_ = WhereLastPressWent(lastWindow_);
-        if (lastWent_ != TKeysOn::Nobody)
-            lastToAWindow_ = lastWent_;
-    }
-#endif
-}
-
-bool TDesktopInput::PressArrived()
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (display_ == nullptr || XEventsQueued(display_, QueuedAfterReading) == 0)
-        return false;
-    // A look that takes nothing.
-    struct TLook {
-        int opcode;
-        bool found;
-    } look{opcode_, false};
-    XEvent e;
-    (void)XCheckIfEvent(
-        display_, &e,
-        [](::Display*, XEvent* event, XPointer arg) {
-            auto* l = reinterpret_cast<TLook*>(arg);
-            const XGenericEventCookie& c = event->xcookie;
-            l->found = l->found || (c.type == GenericEvent && c.extension == l->opcode &&
-                                    (c.evtype == XI_RawKeyPress || c.evtype == XI_RawButtonPress));
-            return False;
-        },
-        reinterpret_cast<XPointer>(&look));
-    return look.found;
-#else
-    return false;
 #endif
 }
 
@@ -1572,27 +1803,31 @@ bool TDesktopInput::SamePress(const TPress& first, const TPress& seen) const
 {
     if (first == seen)
         return true;
-    if (!first.key || !seen.key || first.detail != seen.detail || seen.time < first.time)
+    if (!first.key || !seen.key || first.detail != seen.detail || TimeBefore(seen.time, first.time))
         return false;
     // The key's repeat: held from its first press until `seen`.
-    const auto press = std::find_if(entries_.rbegin(), entries_.rend(), [&](const TEntry& e) {
+    std::lock_guard lock(state_->mutex);
+    const std::deque<TEntry>& entries = state_->entries;
+    const auto press = std::find_if(entries.rbegin(), entries.rend(), [&](const TEntry& e) {
         return e.key && e.pressed && e.detail == first.detail && e.time == first.time;
     });
-    if (press == entries_.rend())
+    if (press == entries.rend())
         return false;
-    return std::none_of(press.base(), entries_.end(), [&](const TEntry& e) {
-        return e.key && !e.pressed && e.detail == first.detail && e.time <= seen.time;
+    return std::none_of(press.base(), entries.end(), [&](const TEntry& e) {
+        return e.key && !e.pressed && e.detail == first.detail && !TimeBefore(seen.time, e.time);
     });
 }
 
 bool TDesktopInput::OtherPressWhileHeld(unsigned keycode, unsigned long pressedAt) const
 {
-    const auto press = std::find_if(entries_.rbegin(), entries_.rend(), [&](const TEntry& e) {
+    std::lock_guard lock(state_->mutex);
+    const std::deque<TEntry>& entries = state_->entries;
+    const auto press = std::find_if(entries.rbegin(), entries.rend(), [&](const TEntry& e) {
         return e.key && e.pressed && e.detail == keycode && e.time == pressedAt;
     });
-    if (press == entries_.rend())
+    if (press == entries.rend())
         return false;
-    for (auto e = press.base(); e != entries_.end(); ++e) {
+    for (auto e = press.base(); e != entries.end(); ++e) {
         if (e->key && e->detail == keycode) {
             if (!e->pressed)
                 return false;

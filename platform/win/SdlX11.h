@@ -11,8 +11,9 @@
 // The X headers stay inside SdlX11.cpp.
 #pragma once
 
-#include <deque>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -103,16 +104,16 @@ struct TKeyboard {
 inline constexpr int kRevertToPointer = 1;
 [[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
 // Every move of the keyboard focus the program makes: as KeysFollowTheHand
-// decides for `c`, whose `on` is read from the server here, with the server
-// grabbed from that look until the move. The keys go to the window (shown;
-// they revert to its parent when it goes), or for GiveBack to `back` (the
-// focus SDL found, where it is still on the window), or for HandAway to
-// the pointer (PointerRoot). A move at kKeysNow is dated by the server's
-// time read in the grab, after `stillSo` (when given) said that what
-// decided it stands: no press made after the look and the time can be
-// overridden, since the focus its window manager gives is dated by it.
-// True when the focus was moved.
-bool MoveKeys(SDL_Window* window, TKeysCase c, const TKeyboard* back = nullptr,
+// decides for the case `facts` gathers, whose `on` is read from the server
+// here, with the server grabbed from that look until the move. The server's
+// time is read before `facts` are (so a press made after the look is dated
+// after the move, and one made before is in them), and dates a move at
+// kKeysNow. The keys go to the window (shown; they revert to its parent
+// when it goes), or for GiveBack to `back` (the focus SDL found, where it
+// is still on the window), or for HandAway to the pointer (PointerRoot),
+// when `stillSo` (when given) still says, in the grab, that what decided
+// it stands. True when the focus was moved.
+bool MoveKeys(SDL_Window* window, const std::function<TKeysCase()>& facts, const TKeyboard* back = nullptr,
               const std::function<bool()>& stillSo = {});
 // WM_TRANSIENT_FOR: the window belongs to `owner` (nullptr: to nobody), so
 // a window manager keeps it above the owner and does not give it a task-bar
@@ -255,62 +256,86 @@ struct TPress {
 // server's times, as the X server reports them to a client that asks
 // (XInput2's raw events, selected on the root window: they carry no window
 // and need no grab, so a window manager's bindings and other programs'
-// input are there too). Read on a connection of its own: SDL selects
-// XInput2 events of its own on its connection and takes them in its pump.
-// Without XInput2 the record stays off and the display keeps to what its
-// own windows read.
+// input are there too). Read on a connection of its own by a thread of its
+// own, as the input comes, whether the program's loop is free or busy
+// (waiting on the service): where each press went is read right after it
+// was made, and without a window manager a press in another program's
+// window gives that program the keys at once (below). SDL selects XInput2
+// events of its own on its connection and takes them in its pump. Without
+// XInput2 the record stays off and the display keeps to what its own
+// windows read.
 // The raw events name the physical buttons, which the server maps (a left
 // hand's mouse, `pointer = 3 2 1`) before it reports them to a window: the
-// record maps them as the server does. The server repeats a held key to
-// the window that has the keys, not to the record: a repeat is no new
-// press, and it is the same press as the key's first (SamePress).
+// record maps them as the server does. The raw events report a held key's
+// repeats as presses of their own: the record knows them by the keys it
+// holds down (a repeat is no new press, and it is the same press as the
+// key's first: SamePress).
+// The server's times are 32-bit milliseconds that wrap (after 49.7 days of
+// the server's uptime): they are compared as the protocol says (TimeBefore).
 class TDesktopInput {
 public:
-    TDesktopInput() = default;
+    TDesktopInput();
     ~TDesktopInput();
     TDesktopInput(const TDesktopInput&) = delete;
     TDesktopInput& operator=(const TDesktopInput&) = delete;
     // Starts the record on the server the window is on; false where the
     // window is not on X or the server has no XInput2 (2.2 or later).
-    bool Start(SDL_Window* any);
-    [[nodiscard]] bool On() const { return display_ != nullptr; }
-    // The record's connection, for the loop's wait (-1 when off).
-    [[nodiscard]] int Fd() const;
-    // Takes what has arrived, without waiting.
-    void Read();
-    // Takes everything the server made until now (a round trip): input made
-    // before the program's look is in the record.
+    // `onPress` is called on the record's thread after each new press.
+    bool Start(SDL_Window* any, std::function<void()> onPress = {});
+    [[nodiscard]] bool On() const { return running_; }
+    // Ends the record and its thread.
+    void Stop();
+    // Takes everything the server made until now (a round trip on the
+    // record's connection): input made before the call is in the record.
+    // Never with the server grabbed by the program.
     void CatchUp();
-    // The last key or button pressed anywhere, the wheel left out (it
-    // brings no keys); a time of 0 for none since the start.
-    [[nodiscard]] const TPress& LastPress() const { return lastPress_; }
-    // Where the last press went as the record read it (soon after it was
-    // made), whether the program gets it or not: a button to the window
-    // under the pointer (the client's inside a window manager's frame), a
-    // key to the window with the keyboard; Ours for a window of `Start`'s
-    // connection (a window manager's binding of Alt with a button or a key
-    // on the program's window too), Nobody for the root window and the
-    // window manager's own (its menus), AnotherProgram for any other.
-    [[nodiscard]] TKeysOn LastPressWent() const { return lastWent_; }
-    // The window of another program the last press went to (0: none).
-    [[nodiscard]] unsigned long LastPressWindow() const { return lastWindow_; }
-    // Where the last press that went to a window went (Ours or
-    // AnotherProgram; Nobody for none since the start): keys typed while
-    // the focus was with nobody (a window manager restarting) reached no
-    // window, and say nothing of where the user works.
-    [[nodiscard]] TKeysOn LastPressToAWindowWent() const { return lastToAWindow_; }
+    // The user's hand as the record has it: the last key or button pressed
+    // anywhere (the wheel left out: it brings no keys; time 0 for none
+    // since the start), and where the last press that went to a window
+    // went: a press to nobody's window (the desktop, a window manager's
+    // menu, a key typed while a window manager restarts and the keys are
+    // with nobody) says nothing of where the user works. A button goes to
+    // the window under the pointer (the client's inside a window manager's
+    // frame), a key to the window with the keyboard; the program's windows
+    // (a window manager's frame holding one, a window manager's binding on
+    // one) are Ours. A key that reached the program while the user's last
+    // press to a window went to another program, the keys having come to
+    // the program by no press of the user's (the keys not yet followed
+    // their click, a window manager giving them as it starts), is no press
+    // to the program (UserGotKeys tells otherwise).
+    struct THandNow {
+        TPress last;
+        THand hand{};               // THand::Nowhere
+        unsigned long window = 0;   // the other program's window (Elsewhere)
+        unsigned long presses = 0;  // how many presses the record took so far
+    };
+    [[nodiscard]] THandNow Hand() const;
+    // The program's windows got the keys for the user's own press (a
+    // window manager's offer that answers it, the program's move the rule
+    // allowed): the keys typed there are the user's presses to the program.
+    void UserGotKeys();
+    // Whether a press arrived after `since` (a THandNow's `presses`); no
+    // request is made (this serves with the server grabbed).
+    [[nodiscard]] bool PressSince(unsigned long since) const;
+    // Without a window manager nobody but the program moves the keys: while
+    // on, a button the user presses in another program's window while the
+    // keys are in one of the program's gives the keys back to the pointer
+    // at once (TKeysMove::HandAway), as before the program took them.
+    void SetHandAway(bool on);
     // Whether `seen`, a press a window of the program read, is `first`
     // pressed anywhere: the same, or the key held since `first` and
     // repeated.
     [[nodiscard]] bool SamePress(const TPress& first, const TPress& seen) const;
-    // Whether a key or a button has been pressed since the record was last
-    // taken, as far as the server has sent it: no request is made (this
-    // serves with the server grabbed by another connection).
-    [[nodiscard]] bool PressArrived();
     // Whether anything else (a key, a button, the wheel) was pressed while
     // the key `keycode` pressed at `pressedAt` was held (until its release,
     // or now); false where the record does not hold that press.
     [[nodiscard]] bool OtherPressWhileHeld(unsigned keycode, unsigned long pressedAt) const;
+    // Takes one raw event (a physical button already mapped) as the
+    // record's thread does; true for a new press (not a repeat, not the
+    // wheel). For the record's own reading, and for tests.
+    bool Note(unsigned long time, unsigned detail, bool key, bool pressed);
+    // Where a new press went, as the record's thread read it; for tests too.
+    void Went(const TPress& press, TKeysOn went, unsigned long window);
 
 private:
     struct TEntry {
@@ -319,23 +344,35 @@ private:
         bool key;
         bool pressed;
     };
+    struct TState;
+    void Run();
     void Take();
     void ReadButtonMap();
-    [[nodiscard]] TKeysOn Whose(unsigned long window);
-    [[nodiscard]] TKeysOn WhereLastPressWent(unsigned long& window);
-    _XDisplay* display_ = nullptr;
+    void FollowPointer();
+    [[nodiscard]] TKeysOn WhoseTop(unsigned long top, unsigned long& window);
+    [[nodiscard]] TKeysOn WhereWent(const TPress& press, unsigned long& window);
+    void HandAway(const TPress& press);
+    _XDisplay* display_ = nullptr;  // the record's thread's alone
     int opcode_ = 0;
-    std::deque<TEntry> entries_;  // the last ones, oldest first
-    TPress lastPress_;
-    TKeysOn lastWent_ = TKeysOn::Nobody;
-    TKeysOn lastToAWindow_ = TKeysOn::Nobody;
-    unsigned long lastWindow_ = 0;
-    bool wentToLook_ = false;               // where the last press went is still to be read
+    int wakeFd_ = -1;
+    bool running_ = false;
     std::vector<unsigned char> buttonMap_;  // the server's: a physical button's number, less one, to its logical one
     std::vector<unsigned> keysDown_;        // the keys held, as the record read them
     unsigned long ourBase_ = 0;             // the program's connection's resource range
     unsigned long ourMask_ = 0;
+    unsigned long pointerIn_ = 0;  // the root's top window the pointer is in (or the root)
+    unsigned long keysIn_ = 0;     // the root's top window holding the focus, PointerRoot or None
+    std::function<void()> onPress_;
+    std::unique_ptr<TState> state_;  // shared with the record's thread
 };
+// Whether the server's time `a` is before `b`: X times are 32-bit
+// milliseconds that wrap, so `a` is before `b` when `b` is less than half
+// the range ahead of it.
+[[nodiscard]] constexpr bool TimeBefore(unsigned long a, unsigned long b)
+{
+    const auto ahead = static_cast<std::uint32_t>(static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a));
+    return ahead != 0 && ahead < 0x80000000U;
+}
 // The server's time of an event of the pointer or the keyboard (a key or a
 // button pressed or let go, a move, the pointer entering or leaving a
 // window), which SDL reports right after as events of its own; 0 for any

@@ -176,7 +176,12 @@ struct TWindow {
     // It holds where the window was when the maximise was asked, the place
     // a restore brings it back to: the system may move and size the window
     // on its way to maximising it (fluxbox maximises the height first).
+    // A system that never maximises the window (a tiling window manager, a
+    // refused request) never answers: the ask lasts kMaximizeAskLasts from
+    // `maximizeAskedAt` (the clock's ticks), after which a maximise from
+    // outside is the system's own (MaximizeAskedFrom).
     std::optional<RECT> maximizeAsked;
+    std::uint64_t maximizeAskedAt = 0;
     // The normal place of a window the display's system maximised, taken
     // when it said so (or when the program asked it), for the maximise that
     // follows (the system sizes the window before that maximise is carried
@@ -480,6 +485,9 @@ void NotifyDisplayGeometry(TWindow* w);
 // TDisplay::SetSizeLimits).
 void NotifyDisplaySizeLimits(TWindow* w);
 void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags);
+// Where the window was when the program asked the display's system to
+// maximise it, while that ask stands.
+[[nodiscard]] std::optional<RECT> MaximizeAskedFrom(const TWindow* w);
 
 // Painting (Painting.cpp).
 void InvalidateArea(TWindow* w, HRGN clientArea, bool erase, bool withChildren);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/WinInternal.h"
 
@@ -72,6 +73,7 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
         w->parent == State().desktop && State().display && (w->style & WS_VISIBLE) != 0 &&
         State().display->AskMaximized(w->handle)) {
         w->maximizeAsked = w->rect;
+        w->maximizeAskedAt = CurrentClock().Ticks();
         return;
     }
     if (!isMin && !isMax) {
@@ -125,6 +127,13 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
         State().display->SetMinimized(w->handle, minimized);
         State().display->SetMaximized(w->handle, (w->style & WS_MAXIMIZE) != 0 || (minimized && w->restoreToMaximized));
     }
+}
+
+std::optional<RECT> MaximizeAskedFrom(const TWindow* w)
+{
+    if (!w->maximizeAsked || CurrentClock().Ticks() - w->maximizeAskedAt > kMaximizeAskLasts)
+        return std::nullopt;
+    return w->maximizeAsked;
 }
 
 void NotifyDisplaySizeLimits(TWindow* w)

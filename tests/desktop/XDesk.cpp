@@ -68,7 +68,9 @@
 //                               ("Escape", "F4", "alt+Down", "ctrl+a")
 //   press NAME | release NAME   a key held down or let go (a hand holding
 //                               Alt while it types a letter)
-//   type TEXT                   the text's characters as key strokes
+//   type TEXT [MS]              the text's characters as key strokes, MS
+//                               milliseconds apart (15; a hand typing on,
+//                               run as a process of its own: 100)
 //   bind NAME | unbind NAME     Alt with that key taken by this process, as
 //                               a window manager binds it (a passive grab on
 //                               the root window), or given back
@@ -505,7 +507,7 @@ bool Chord(const std::string& spec)
     return true;
 }
 
-bool Type(const std::string& text)
+bool Type(const std::string& text, int pause = 15)
 {
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     for (unsigned char ch : text) {
@@ -525,7 +527,7 @@ bool Type(const std::string& text)
         if (shifted)
             XTestFakeKeyEvent(display, shift, False, CurrentTime);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     Settle();
     return true;
@@ -1515,7 +1517,8 @@ int Run(int argc, char** argv)
     }
     if (command == "type" && argc >= 3) {
         KeysAfterPress();
-        return Type(arg(2)) ? 0 : Fail("cannot type \"%s\"", arg(2));
+        const int pause = argc >= 4 ? std::atoi(argv[3]) : 15;
+        return Type(arg(2), pause) ? 0 : Fail("cannot type \"%s\"", arg(2));
     }
     if ((command == "map" || command == "iconify") && argc >= 3) {
         const Window w = std::strtoul(argv[2], nullptr, 0);

@@ -48,17 +48,22 @@ if [ -n "$moves" ]; then
   x key Return
   x click $((t_x + 120)) $((t_y + 30))
   xdesk focused "Typing beside" || fail "a click on the xterm does not give it the keys"
-  x type abc
-  # The login's answer is held until the user has typed elsewhere.
+  # Typed without a pause from the click on: four lines of ten letters, a
+  # tenth of a second apart, while the program waits on the login, takes
+  # its answer and shows the main window.
+  "$XDESK" type $'abcdefghij\nklmnopqrst\nuvwxyzabcd\nefghijklmn\n' 100 &
+  typer=$!
+  pids+=("$typer")
+  # The login's answer is held until the user has typed a line elsewhere.
   for _ in $(seq 1 1200); do
-    [ "$(curl -fsS "http://$MG_COMMAND_SERVER/__double/held")" = 1 ] && break
+    [ "$(curl -fsS "http://$MG_COMMAND_SERVER/__double/held")" = 1 ] && [ -s "$typed" ] && break
     sleep 0.1
   done
   delay_replies 0 >/dev/null || fail "the double does not let the login go"
   geometry "$main"
-  x type def
-  x key Return
-  got=$(await_text abcdef 60 cat "$typed") ||
+  wait "$typer" || fail "the typing beside did not end well"
+  expected=$'abcdefghij\nklmnopqrst\nuvwxyzabcd\nefghijklmn'
+  got=$(await_text "$expected" 60 cat "$typed") ||
     fail "the letters typed into the xterm while the program logged in did not all reach it (it has \"$got\")"
   x focused "Typing beside" || fail "the program took the keyboard from the xterm"
   click_in "$main" 554 14

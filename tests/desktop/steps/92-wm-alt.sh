@@ -27,14 +27,6 @@ replace_wm() { # openbox options
   # gives the keyboard back: input sent before that goes nowhere.
   x focused "$main" || fail "the main window does not have the keyboard after $WM --replace $*"
 }
-# The chat box's text, read through the clipboard, then emptied.
-chat_box_text() {
-  x unclip
-  click_in "$main" 400 "$chat_y"
-  x key ctrl+a ctrl+c
-  x clipboard 5 || true
-  x key ctrl+a BackSpace
-}
 # Letters typed after what the window manager took: in the chat box, and
 # no menu open.
 letters_in_chat_box() { # what the window manager took, picture's name

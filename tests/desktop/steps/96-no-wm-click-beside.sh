@@ -3,7 +3,8 @@
 # Without a window manager the program is the one that moves the keys: a
 # click into another program's window (an xterm beside the main window)
 # gives that program the keys (the focus back to the pointer, as before the
-# program took it), and the letters typed then reach it, none the chat box;
+# program took it), and the letters typed then reach it, none the chat box
+# (read after);
 # a chat line arriving meanwhile takes nothing back. A click on the main
 # window gives it the keys again. (With a window manager it is the window
 # manager's to do: step 97.)
@@ -24,6 +25,8 @@ got=$(await_text abcdef 60 cat "$typed") ||
   fail "the letters typed into the xterm without a window manager did not all reach it (it has \"$got\")"
 x focused "Typing beside" || fail "the program took the keys back from the xterm"
 shot no-wm-click-beside
+chat=$(chat_box_text)
+[ -z "$chat" ] || fail "letters typed into the xterm without a window manager reached the chat box: \"$chat\""
 click_in "$main" 554 14
 x focused "$main" || fail "a click on the main window does not give it the keys again"
 # The pointer back over the main window, out of the xterm's way.

@@ -29,8 +29,9 @@ struct TCase {
     THand hand;
     unsigned long offerTime;
     bool hadKeys;
-    std::optional<unsigned long> expected;
-    bool unasked = false;  // nullopt: the keys stay
+    std::optional<unsigned long> expected;  // nullopt: the keys stay
+    bool unasked = false;
+    bool restarted = false;
 };
 
 const TCase kCases[] = {
@@ -50,7 +51,7 @@ const TCase kCases[] = {
     {"no record, keys with nobody", TKeysMove::Program, TKeysOn::Nobody, THand::Unknown, 0, true, kKeysNow},
     {"no record, keys in another program: at the program's last press", TKeysMove::Program, TKeysOn::AnotherProgram,
      THand::Unknown, 0, true, kProgram},
-    {"no press since the record started", TKeysMove::Program, TKeysOn::Nobody, THand::None, 0, true, kKeysNow},
+    {"no press since the record started", TKeysMove::Program, TKeysOn::Nobody, THand::Nowhere, 0, true, kKeysNow},
     // The keys gone to nobody, taken back.
     {"from nobody, the last press to the program", TKeysMove::FromNobody, TKeysOn::Nobody, THand::Ours, 0, true,
      kKeysNow},
@@ -69,6 +70,18 @@ const TCase kCases[] = {
      kOffer, true, std::nullopt, true},
     {"an offer to a window shown unasked after a press to the program", TKeysMove::Offer, TKeysOn::AnotherProgram,
      THand::Ours, kOffer, true, kOffer, true},
+    // A window manager restarting while the user types in another program
+    // offers the keys on its own; an offer without a time answers nothing.
+    {"an offer after a restart, the user typing elsewhere", TKeysMove::Offer, TKeysOn::Nobody, THand::Elsewhere, kOffer,
+     true, std::nullopt, false, true},
+    {"an offer after a restart, keys in another program", TKeysMove::Offer, TKeysOn::AnotherProgram, THand::Elsewhere,
+     kOffer, true, std::nullopt, false, true},
+    {"an offer after a restart for the user's last press", TKeysMove::Offer, TKeysOn::AnotherProgram, THand::Elsewhere,
+     kHand, true, kHand, false, true},
+    {"an offer after a restart, the user's hand on the program", TKeysMove::Offer, TKeysOn::Nobody, THand::Ours, kOffer,
+     true, kKeysNow, false, true},
+    {"an offer bearing no time, the user typing elsewhere", TKeysMove::Offer, TKeysOn::Nobody, THand::Elsewhere, 0,
+     true, std::nullopt},
     // SDL's own focus of a window it shows, given back.
     {"given back while SDL's focus stands", TKeysMove::GiveBack, TKeysOn::ThisWindow, THand::Elsewhere, 0, true,
      kKeysNow},
@@ -89,11 +102,12 @@ TEST(KeysFollowTheHand, EachMoveOfTheKeysAsTheUsersHandWent)
         c.move = t.move;
         c.on = t.on;
         c.hand = t.hand;
-        c.handTime = t.hand == THand::None ? 0 : kHand;
+        c.handTime = t.hand == THand::Nowhere ? 0 : kHand;
         c.offerTime = t.offerTime;
         c.programPress = kProgram;
         c.hadKeys = t.hadKeys;
         c.unasked = t.unasked;
+        c.restarted = t.restarted;
         EXPECT_EQ(KeysFollowTheHand(c), t.expected) << t.what;
     }
 }

@@ -571,6 +571,20 @@ TEST_F(WinTest, TheProgramsMaximiseRestoresToThePlaceItWasAskedFrom)
     EXPECT_TRUE(normalIs(moved));
     SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(placeIs(moved));
+
+    // A maximise the window manager never answers (a tiling one, a refused
+    // request) expires: the user moves the window on, and a maximise from
+    // outside later restores to where the window was then.
+    DisplayMovedWindow(h, moved);
+    SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_FALSE(IsZoomed(h));
+    RunFor(kMaximizeAskLasts + 1);
+    DisplayMovedWindow(h, elsewhere);
+    DisplayMaximized(h, true, &whole);
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_TRUE(normalIs(elsewhere));
+    SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(placeIs(elsewhere));
 }
 
 TEST_F(WinTest, ShowWindowReportsThePreviousVisibility)

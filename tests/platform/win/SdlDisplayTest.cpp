@@ -37,6 +37,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SdlDisplay.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
 #include "tests/platform/win/SdlTestX.h"
@@ -2366,7 +2367,10 @@ TEST(SdlDisplay, AnAltWithAClickElsewhereOnTheDesktopBetweenIsNoAltTap)
         FakeKey(x, XK_Alt_L, false);
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(AltTaps(), c.taps);
-        EXPECT_EQ(FocusOf(x), client);
+        // Without a window manager a press in another program's window
+        // gives the keys back to the pointer, as before the program took
+        // them, wherever the pointer went after.
+        EXPECT_EQ(FocusOf(x), c.clickElsewhere ? static_cast<::Window>(PointerRoot) : client);
     }
     XDestroyWindow(x, other);
     XSync(x, False);
@@ -2546,6 +2550,124 @@ TEST(SdlDisplay, InputThatArrivedIsSeenWithoutBeingTaken)
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
+}
+
+// The program's move of the keys is dated by the server's time read before
+// it looks at where the user is: a press the user makes after that look
+// (another program takes the keys for it, at its time) is dated after the
+// move, and the server refuses the program's move, though the look found
+// nothing against it.
+TEST(SdlDisplay, APressBetweenTheLookAndTheMoveKeepsTheKeys)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlLookAndMove"));
+    ::Display* x = desk.x;
+    const ::Window other = desk.other;
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (w != nullptr && SDL_GetWindowWMInfo(w, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.window == desk.firstWindow)
+            window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(RunUntilIdle(x));
+    XSetInputFocus(x, other, RevertToParent, CurrentTime);
+    XSync(x, False);
+    // The case says the program may take the keys (the user's hand on it);
+    // the user's press comes while the facts are gathered.
+    const auto handOnTheProgram = [] {
+        sdlx11::TKeysCase c;
+        c.move = sdlx11::TKeysMove::Program;
+        c.hand = sdlx11::THand::Ours;
+        return c;
+    };
+    unsigned long pressed = 0;
+    sdlx11::MoveKeys(window, [&] {
+        pressed = ServerTimeAfter(x, other, ServerTimeNow(x, other));
+        XSetInputFocus(x, other, RevertToParent, pressed);
+        XSync(x, False);
+        return handOnTheProgram();
+    });
+    XSync(x, False);
+    EXPECT_NE(pressed, 0U);
+    EXPECT_EQ(FocusOf(x), other) << "the program's move came after the press: 0x" << std::hex << FocusOf(x);
+    // Without a press meanwhile the move is carried out.
+    sdlx11::MoveKeys(window, handOnTheProgram);
+    XSync(x, False);
+    EXPECT_EQ(FocusOf(x), desk.firstWindow);
+}
+
+// Keys typed while the keys are with nobody (a window manager restarting)
+// reach no window and say nothing of where the user works: the user typed
+// in another program before, and no path of the program takes the keys
+// then (a window shown, the window manager gone, the keys gone to nobody
+// taken back), each asking the one rule.
+TEST(SdlDisplay, KeysTypedToNobodyLeaveTheUserInTheProgramTheyTypedIn)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    struct TCase {
+        const char* name;
+        bool managed;
+        std::function<void(TThreeWindows&)> path;
+    };
+    const TCase cases[] = {
+        {"the keys with nobody, nothing else", false, [](TThreeWindows&) {}},
+        {"a window shown", false, [](TThreeWindows& desk) { ShowWindow(desk.second, SW_SHOW); }},
+        {"a window shown under a window manager", true, [](TThreeWindows& desk) { ShowWindow(desk.second, SW_SHOW); }},
+        {"the window manager gone", true, [](TThreeWindows& desk) { desk.wm.reset(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TThreeWindows desk;
+        ASSERT_NO_FATAL_FAILURE(desk.Start(c.managed, "SdlTypedToNobody"));
+        ::Display* x = desk.x;
+        XSetInputFocus(x, desk.firstWindow, RevertToParent, CurrentTime);
+        XSync(x, False);
+        ASSERT_TRUE(RunUntil([&] { return FocusOf(x) == desk.firstWindow; }));
+        EXPECT_TRUE(RunUntilIdle(x));
+        (void)TypeInto(x, desk.other);
+        XSetInputFocus(x, None, RevertToNone, CurrentTime);
+        XSync(x, False);
+        FakeKeys(x, {XK_b});
+        EXPECT_TRUE(RunUntilIdle(x));
+        c.path(desk);
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(FocusOf(x), static_cast<::Window>(None)) << "the keys went to 0x" << std::hex << FocusOf(x);
+    }
+}
+
+// Without a window manager a press in another program's window gives that
+// program the keys at once, while the program is busy too (its loop not
+// running): the record of the desktop's input acts on its own, and the
+// letters typed right after reach the window pressed.
+TEST(SdlDisplay, APressElsewhereGivesTheKeysAwayWhileTheProgramIsBusy)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlBusyHandAway"));
+    ::Display* x = desk.x;
+    XSetInputFocus(x, desk.firstWindow, RevertToParent, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(RunUntil([&] { return FocusOf(x) == desk.firstWindow; }));
+    EXPECT_TRUE(RunUntilIdle(x));
+    // Busy from here: nothing runs the program's loop.
+    ClickAt(x, 750, 340);
+    EXPECT_TRUE(WaitOutside([&] { return FocusOf(x) == static_cast<::Window>(PointerRoot); }))
+        << "the keys stay in 0x" << std::hex << FocusOf(x);
+    FakeKeys(x, {XK_c});
+    XEvent e;
+    EXPECT_TRUE(WaitOutside([&] { return XCheckWindowEvent(x, desk.other, KeyPressMask, &e) == True; }))
+        << "the letter typed did not reach the window pressed";
+    // Free again, the program takes nothing back.
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_EQ(FocusOf(x), static_cast<::Window>(PointerRoot));
 }
 
 #endif
