@@ -6,8 +6,11 @@
 
 namespace {
 
-// The control canvases alive now, for FreeDeviceContexts (GUI thread only).
-std::vector<TControlCanvas*>& ControlCanvases()
+// The control canvases that hold a DC now, for FreeDeviceContexts (GUI
+// thread only): the loop goes idle after nearly every message, and a walk
+// over every control's canvas (a few hundred, nearly none holding a DC) took
+// a noticeable part of a busy program's time.
+std::vector<TControlCanvas*>& HoldingDC()
 {
     static std::vector<TControlCanvas*> canvases;
     return canvases;
@@ -15,15 +18,11 @@ std::vector<TControlCanvas*>& ControlCanvases()
 
 }  // namespace
 
-TControlCanvas::TControlCanvas()
-{
-    ControlCanvases().push_back(this);
-}
+TControlCanvas::TControlCanvas() = default;
 
 TControlCanvas::~TControlCanvas()
 {
     FreeHandle();
-    std::erase(ControlCanvases(), this);
 }
 
 void TControlCanvas::SetControl(TControlCanvasOwner* control)
@@ -41,6 +40,7 @@ void TControlCanvas::FreeHandle()
     HDC dc = deviceContext_;
     SetHandle(nullptr);
     deviceContext_ = nullptr;
+    std::erase(HoldingDC(), this);
     if (control_ != nullptr)
         control_->ReleaseCanvasDC(dc);
 }
@@ -50,20 +50,21 @@ void TControlCanvas::CreateHandle()
     if (control_ == nullptr)
         return;
     deviceContext_ = control_->AcquireCanvasDC();
-    if (deviceContext_ != nullptr)
+    if (deviceContext_ != nullptr) {
+        HoldingDC().push_back(this);
         SetHandle(deviceContext_);
+    }
 }
 
 void TControlCanvas::FreeDeviceContexts()
 {
-    // Runs whenever the loop goes idle, over every control's canvas; few
-    // hold a DC. A release may destroy canvases, so the walk starts again
-    // after each one.
+    // Runs whenever the loop goes idle; few canvases hold a DC. A release
+    // may destroy canvases, so the walk starts again after each one.
     for (bool released = true; released;) {
         released = false;
-        for (TControlCanvas* canvas : ControlCanvases()) {
+        for (TControlCanvas* canvas : HoldingDC()) {
             // A locked canvas is drawing (perhaps further up this very thread).
-            if (canvas->deviceContext_ != nullptr && canvas->LockCount() == 0) {
+            if (canvas->LockCount() == 0) {
                 canvas->FreeHandle();
                 released = true;
                 break;

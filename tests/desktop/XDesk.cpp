@@ -118,7 +118,6 @@
 //                               sits inside another client's window (an icon
 //                               docked in a system tray); prints its
 //                               "ID X Y WIDTH HEIGHT" (screen)
-//   dblclick X Y [B]            two clicks there, as quick as a hand's
 //   shows TITLE RRGGBB...       fails unless the window's part of the screen
 //                               shows each of these colours
 //
@@ -131,7 +130,8 @@
 //                               not at X (a menu that moved along the bar);
 //                               prints its "ID X Y WIDTH HEIGHT"
 //   (for lists and boxes)
-//   dclick X Y                  a double click of the first button there
+//   dclick X Y [B]              a double click of button B (the first by
+//                               default) there, its four events sent at once
 //   pointer                     who holds the pointer now, for a failure's
 //                               report: "free", "grabbed" (another client
 //                               holds a grab, one waiting for it to let the
@@ -793,23 +793,11 @@ std::optional<TFound> Docked(const std::string& title)
 std::optional<int> RunTrayCommand(int argc, char** argv)
 {
     const std::string command = argv[1];
-    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
     if (command == "docked" && argc >= 3) {
         std::optional<TFound> found;
         if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return (found = Docked(argv[2])).has_value(); }))
             return Fail("no docked window \"%s\"", argv[2]);
         Print(*found);
-        return 0;
-    }
-    if (command == "dblclick" && argc >= 4) {
-        MoveTo(num(2), num(3));
-        const int button = argc >= 5 ? num(4) : 1;
-        for (int i = 0; i < 2; ++i) {
-            XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
-            XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        }
         return 0;
     }
     if (command == "shows" && argc >= 4) {
@@ -1735,11 +1723,20 @@ int Run(int argc, char** argv)
         return 0;
     }
     if (command == "dclick" && argc >= 4) {
+        // The two presses and releases go to the server in one batch, which
+        // dates them all within a few milliseconds, as quick as a hand's
+        // double click: a round trip and a sleep after each (25 ms, on a
+        // loaded machine hundreds) put the presses further apart on the
+        // server's clock than the double-click time, and the program rightly
+        // took them for two clicks.
         MoveTo(num(2), num(3));
+        const auto button = static_cast<unsigned>(argc >= 5 ? num(4) : 1);
+        g_pressUnreplayed = true;
         for (int i = 0; i < 2; ++i) {
-            Button(1, true);
-            Button(1, false);
+            XTestFakeButtonEvent(display, button, True, CurrentTime);
+            XTestFakeButtonEvent(display, button, False, CurrentTime);
         }
+        Settle();
         return 0;
     }
     if (command == "ink" && argc >= 6) {

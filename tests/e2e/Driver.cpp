@@ -84,7 +84,8 @@
 //                           more than a second from their reply): figures
 //                           for the record, which the machine's load sways
 // With --clock-rate N the program's clock runs N times as fast as real time
-// (its timers too); the deadlines and sleeps of the steps stay real.
+// (its timers too); the deadlines and sleeps of the steps stay real, and a
+// step that waits longer than 200 ms is looked at every 40 ms of real time.
 // When the steps are done the program is ended unless the last one closed
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
@@ -438,8 +439,9 @@ long HeapKilobytes()
 
 class TDriver {
 public:
-    TDriver(std::vector<std::string> steps, TScriptedDialogs& dialogs, TRecordingSoundPlayer& sounds)
-        : steps_(std::move(steps)), dialogs_(dialogs), sounds_(sounds)
+    TDriver(std::vector<std::string> steps, TScriptedDialogs& dialogs, TRecordingSoundPlayer& sounds,
+            std::uint32_t clockRate)
+        : steps_(std::move(steps)), dialogs_(dialogs), sounds_(sounds), clockRate_(clockRate)
     {}
     ~TDriver() { EndQueuedWatch(); }
     TDriver(const TDriver&) = delete;
@@ -452,7 +454,7 @@ public:
         if (timer_ != nullptr)
             return;
         timer_ = New<TTimer>(Application);
-        timer_->SetInterval(40);
+        timer_->SetInterval(kTickMilliseconds);
         timer_->SetOnTimer(TNotifyEvent::Bind<&TDriver::Tick>(this));
         timer_->SetEnabled(true);
         stepStarted_ = Clock::now();
@@ -484,6 +486,8 @@ public:
             }
             if (next_ == steps_.size())
                 Finish();
+            else
+                PaceLooks();
         } catch (const EStepFailed& error) {
             std::fprintf(stderr, "e2e: step %zu \"%s\" failed: %s\n", next_ + 1, steps_[next_].c_str(), error.what());
             // The dialogs shown so far tell most about a run that went astray.
@@ -515,6 +519,19 @@ private:
         menuTimer_->SetEnabled(false);
         if (TMenuItem* item = std::exchange(pendingItem_, nullptr))
             item->Click();
+    }
+
+    // The steps are looked at every 40 ms of the program's clock while a
+    // step is new (a step after an action, a window about to show), then
+    // every 40 ms of real time: on a clock ten times as fast a long wait
+    // (a day's chat lines) woke each client 250 times a second for nothing
+    // (the long session spent 7 % more processor time so).
+    void PaceLooks()
+    {
+        const bool longWait = Clock::now() - stepStarted_ > std::chrono::milliseconds(200);
+        const unsigned interval = kTickMilliseconds * (longWait ? clockRate_ : 1);
+        if (timer_->Interval() != interval)
+            timer_->SetInterval(interval);
     }
 
     void Finish()
@@ -1045,6 +1062,8 @@ private:
     std::vector<std::string> steps_;
     TScriptedDialogs& dialogs_;
     TRecordingSoundPlayer& sounds_;
+    static constexpr std::uint32_t kTickMilliseconds = 40;
+    std::uint32_t clockRate_ = 1;  // how much faster than real time the program's clock runs
     TTimer* timer_ = nullptr;
     TTimer* menuTimer_ = nullptr;
     TMenuItem* pendingItem_ = nullptr;
@@ -1117,7 +1136,7 @@ int main(int argc, char** argv)
     SetSoundPlayer(std::move(player));
     SetDisplay(std::make_unique<THeadlessDisplay>());
     TScopedDialogs dialogs;
-    TDriver driver(std::move(steps), *dialogs, sounds);
+    TDriver driver(std::move(steps), *dialogs, sounds, std::max<std::uint32_t>(clockRate, 1));
     SetCreationObserver([&](const char*) { driver.Start(); });
     const int status = RunMarrowgate();
     SetCreationObserver(nullptr);

@@ -32,12 +32,17 @@ mkfifo "$work/heads.in" "$work/heads.out"
 DISPLAY=$heads_display "$XDESK" serve <"$work/heads.in" >"$work/heads.out" &
 pids+=($!)
 exec 17>&7 18<&8 7>"$work/heads.in" 8<"$work/heads.out"
-# Back to the suite's server; the nested one ends, its window manager first.
+# Back to the suite's server; the nested one ends, its window manager first,
+# and its window leaves the screen before the next step clicks there (a
+# loaded machine's click on the main window went to Xephyr's window still
+# over it).
 heads_wm=""
 heads_back() {
   exec 7>&17 8<&18 17>&- 18<&-
   [ -z "$heads_wm" ] || kill "$heads_wm" 2>/dev/null || true
   kill "$heads_server" 2>/dev/null || true
+  wait "$heads_server" 2>/dev/null || true
+  x gone "Xephyr on*" || fail "the nested server's window stays on the screen"
 }
 mapfile -t heads < <(x heads)
 if [ "${#heads[@]}" -lt 2 ]; then

@@ -40,7 +40,7 @@ shot tray-icon Marrowgate
 x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the program's picture"
 
 minimise_to_tray
-x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 back_in_place from-tray "a double click on the tray icon"
 
 # The user goes to another program while the window is in the tray (a click
@@ -65,7 +65,7 @@ if [ "$WM" != none ]; then
       x click $((i_x + i_w / 2)) $((i_y + i_h / 2))
       kill -CONT "$program_pid"
     else
-      x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+      x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
     fi
     back_in_place from-tray-over-xterm "a double click on the tray icon with the keys in an xterm"
     x focused "$main" || fail "back from the tray by a double click (read late: $late), the window has no keys"
@@ -81,7 +81,7 @@ x covers "$main" || fail "maximise before the tray does not cover the screen ($(
 x unpainted "$main" 8 >/dev/null || fail "parts of the window maximised before the tray are left black"
 click_in "$main" -54 20
 x gone "$main" || fail "minimising leaves the maximised window on the screen with a tray there"
-x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 x covers "$main" || fail "maximised when it went into the tray, the window comes back not maximised ($(x find "$main"))"
 # Once the program is idle, a restore on its way would have undone it.
 x covers "$main" 0 || fail "back from the tray maximised, the window is then restored ($(x find "$main"))"
@@ -126,7 +126,7 @@ x differs "${area[@]}" "$still" 120 || fail "the tray icon does not blink after 
 other=$(x digest "${area[@]}")
 shot tray-blink Marrowgate
 x differs "${area[@]}" "$other" 60 >/dev/null || fail "the tray icon changes once and not again"
-x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 back_in_place from-tray-blinking "a double click on the blinking tray icon"
 x still "${area[@]}" 5 1500 >/dev/null || fail "the tray icon still blinks after the window came back"
 [ "$(x digest "${area[@]}")" = "$still" ] || fail "the tray icon does not show its first picture again"

@@ -55,14 +55,9 @@ left=3
 right=1
 for late in no yes; do
   to_tray_then_xterm
-  if [ $late = yes ]; then
-    kill -STOP "$program_pid"
-    x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
-    x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
-    kill -CONT "$program_pid"
-  else
-    x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
-  fi
+  [ $late = no ] || kill -STOP "$program_pid"
+  x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
+  [ $late = no ] || kill -CONT "$program_pid"
   back_with_keys "a left hand's double click on the tray icon (read late: $late)"
 done
 shot left-hand-from-tray "$main"
