@@ -1583,16 +1583,44 @@ void TDesktopInput::FollowPointer()
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
-    keysIn_ = focus;
-    // The root's child holding the focus.
-    for (int depth = 0; depth < 16 && keysIn_ != None && keysIn_ != PointerRoot && keysIn_ != root; ++depth) {
+    keysIn_ = TopOf(focus);
+#endif
+}
+
+// The root's child holding the window (PointerRoot, None and the root as
+// they are).
+unsigned long TDesktopInput::TopOf(unsigned long window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const ::Window root = DefaultRootWindow(display_);
+    for (int depth = 0; depth < 16 && window != None && window != PointerRoot && window != root; ++depth) {
         std::vector<::Window> children;
         ::Window parent = 0;
-        if (!TreeOf(display_, keysIn_, children, &parent) || parent == root)
+        if (!TreeOf(display_, window, children, &parent) || parent == root)
             break;
-        keysIn_ = parent;
+        window = parent;
     }
 #endif
+    return window;
+}
+
+// The top the keys went to while the server did not yet report its focus
+// (a window another program made and focused at once, before the record
+// watched it): the one such top, else the one the server has the focus in
+// now among them.
+unsigned long TDesktopInput::UnwatchedWithTheKeys()
+{
+    if (keysToUnwatched_.size() == 1)
+        return keysToUnwatched_.front();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const unsigned long top = TopOf(focus);
+    if (std::find(keysToUnwatched_.begin(), keysToUnwatched_.end(), top) != keysToUnwatched_.end())
+        return top;
+#endif
+    return keysToUnwatched_.front();
 }
 
 // A window at the root's top as the rule of the keys sees it: a window
@@ -1637,6 +1665,10 @@ TKeysOn TDesktopInput::WhereWent(const TPress& press, unsigned long& window)
     // A key goes to the focus, or with the focus on PointerRoot to the
     // window under the pointer, as a button does: the pointer's window as
     // the crossings read before the press say.
+    if (press.key && !keysToUnwatched_.empty()) {
+        keysIn_ = UnwatchedWithTheKeys();
+        keysToUnwatched_.clear();
+    }
     if (press.key && keysIn_ != PointerRoot)
         return keysIn_ == None ? TKeysOn::Nobody : WhoseTop(keysIn_, window);
     return WhoseTop(pointerIn_, window);
@@ -1731,23 +1763,47 @@ void TDesktopInput::Take()
             mapChanged = true;
             continue;
         }
+        // A new window's watch is in force once the server took its request
+        // before making an event (the event's serial); until then its focus
+        // and crossings are not reported.
+        std::erase_if(unwatched_, [&](const TWatchAsked& w) { return w.request <= e.xany.serial; });
         // The pointer crossing the root's top windows (a move inside one,
         // into its children, changes nothing), and new ones watched.
         if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(display_)) {
+            unwatched_.push_back(TWatchAsked{e.xcreatewindow.window, NextRequest(display_)});
             XSelectInput(display_, e.xcreatewindow.window, kTopWatch);
             continue;
         }
-        if (e.type == FocusIn && e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior) {
+        if (e.type == DestroyNotify) {
+            std::erase_if(unwatched_, [&](const TWatchAsked& w) { return w.window == e.xdestroywindow.window; });
+            continue;
+        }
+        if (e.type == FocusIn && e.xfocus.detail != NotifyPointer &&
+            (e.xfocus.detail != NotifyInferior || e.xfocus.window == DefaultRootWindow(display_))) {
+            keysToUnwatched_.clear();
             if (e.xfocus.window != DefaultRootWindow(display_))
                 keysIn_ = e.xfocus.window;
-            else if (e.xfocus.detail == NotifyPointerRoot)
-                keysIn_ = PointerRoot;
+            else if (e.xfocus.detail == NotifyPointerRoot || e.xfocus.detail == NotifyInferior)
+                keysIn_ = PointerRoot;  // the root's own focus sends the keys where the pointer is, as PointerRoot
             else if (e.xfocus.detail == NotifyDetailNone)
                 keysIn_ = None;
             continue;
         }
-        if (e.type == FocusOut)
+        // The keys leaving the top that had them: the server reports where
+        // they went right after (the FocusIn of the window, or the root's for
+        // PointerRoot and None), unless it went to a top whose watch it has
+        // not taken yet. Raw events and focus events come in the server's
+        // order: a key typed there before the watch would otherwise count
+        // where the keys were before.
+        if (e.type == FocusOut) {
+            if (e.xfocus.window == keysIn_ && e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior &&
+                !unwatched_.empty()) {
+                keysToUnwatched_.clear();
+                for (const TWatchAsked& w : unwatched_)
+                    keysToUnwatched_.push_back(w.window);
+            }
             continue;
+        }
         // A window mapped or unmapped under the pointer may have been
         // crossed before it was watched: the pointer's window is asked.
         if ((e.type == MapNotify || e.type == UnmapNotify) && e.xany.window == DefaultRootWindow(display_)) {

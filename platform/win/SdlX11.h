@@ -351,6 +351,8 @@ private:
     void FollowPointer();
     [[nodiscard]] TKeysOn WhoseTop(unsigned long top, unsigned long& window);
     [[nodiscard]] TKeysOn WhereWent(const TPress& press, unsigned long& window);
+    [[nodiscard]] unsigned long TopOf(unsigned long window);
+    [[nodiscard]] unsigned long UnwatchedWithTheKeys();
     void HandAway(const TPress& press);
     _XDisplay* display_ = nullptr;  // the record's thread's alone
     int opcode_ = 0;
@@ -362,6 +364,16 @@ private:
     unsigned long ourMask_ = 0;
     unsigned long pointerIn_ = 0;  // the root's top window the pointer is in (or the root)
     unsigned long keysIn_ = 0;     // the root's top window holding the focus, PointerRoot or None
+    // New top windows whose watch the server may not have taken yet: the
+    // window and the number of the request that watches it.
+    struct TWatchAsked {
+        unsigned long window;
+        unsigned long request;
+    };
+    std::vector<TWatchAsked> unwatched_;
+    // The keys left keysIn_ for one of these, a top the server did not yet
+    // report the focus of (keysIn_ is then not where they are).
+    std::vector<unsigned long> keysToUnwatched_;
     std::function<void()> onPress_;
     std::unique_ptr<TState> state_;  // shared with the record's thread
 };

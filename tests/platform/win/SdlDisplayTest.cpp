@@ -2028,6 +2028,15 @@ struct TThreeWindows {
         other = OtherProgramWindow(x, 700, 300);
         ASSERT_TRUE(RunUntil([&] { return Shown(x, other); }));
     }
+    // The keys put in the first window, once the program is idle after it.
+    // ASSERTs inside: call it through ASSERT_NO_FATAL_FAILURE.
+    void KeysToFirst() const
+    {
+        XSetInputFocus(x, firstWindow, RevertToParent, CurrentTime);
+        XSync(x, False);
+        ASSERT_TRUE(RunUntil([&] { return FocusOf(x) == firstWindow; }));
+        EXPECT_TRUE(RunUntilIdle(x));
+    }
     // The second window, once the server shows it.
     ::Window ShownSecond() const
     {
@@ -2627,10 +2636,7 @@ TEST(SdlDisplay, KeysTypedToNobodyLeaveTheUserInTheProgramTheyTypedIn)
         TThreeWindows desk;
         ASSERT_NO_FATAL_FAILURE(desk.Start(c.managed, "SdlTypedToNobody"));
         ::Display* x = desk.x;
-        XSetInputFocus(x, desk.firstWindow, RevertToParent, CurrentTime);
-        XSync(x, False);
-        ASSERT_TRUE(RunUntil([&] { return FocusOf(x) == desk.firstWindow; }));
-        EXPECT_TRUE(RunUntilIdle(x));
+        ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
         (void)TypeInto(x, desk.other);
         XSetInputFocus(x, None, RevertToNone, CurrentTime);
         XSync(x, False);
@@ -2640,6 +2646,31 @@ TEST(SdlDisplay, KeysTypedToNobodyLeaveTheUserInTheProgramTheyTypedIn)
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_EQ(FocusOf(x), static_cast<::Window>(None)) << "the keys went to 0x" << std::hex << FocusOf(x);
     }
+}
+
+// A window another program makes, focuses and types into at once, before
+// the record of the desktop's input could watch it (here the server is
+// grabbed meanwhile, as a busy machine may hold the record's thread back):
+// the key counts as a press to that program, not to the program that had
+// the keys before, and a window the program shows then takes none.
+TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlJustMade"));
+    ::Display* x = desk.x;
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
+    XGrabServer(x);
+    const ::Window made = OtherProgramWindow(x, 700, 100);
+    (void)TypeInto(x, made);
+    XUngrabServer(x);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntilIdle(x));
+    ShowWindow(desk.second, SW_SHOW);
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_EQ(FocusOf(x), made) << "the keys went to 0x" << std::hex << FocusOf(x);
+    XDestroyWindow(x, made);
 }
 
 // Without a window manager a press in another program's window gives that
@@ -2653,10 +2684,7 @@ TEST(SdlDisplay, APressElsewhereGivesTheKeysAwayWhileTheProgramIsBusy)
     TThreeWindows desk;
     ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlBusyHandAway"));
     ::Display* x = desk.x;
-    XSetInputFocus(x, desk.firstWindow, RevertToParent, CurrentTime);
-    XSync(x, False);
-    ASSERT_TRUE(RunUntil([&] { return FocusOf(x) == desk.firstWindow; }));
-    EXPECT_TRUE(RunUntilIdle(x));
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
     // Busy from here: nothing runs the program's loop.
     ClickAt(x, 750, 340);
     EXPECT_TRUE(WaitOutside([&] { return FocusOf(x) == static_cast<::Window>(PointerRoot); }))
