@@ -325,12 +325,19 @@ public:
         if (!w.popup)
             sdlx11::SetUnasked(w.window, unasked);
         w.unasked = unasked;
+        // SDL focuses a window it shows (a pop-up too) where no window
+        // manager ran as it started, whatever runs now: the keys are given
+        // back. Without a window manager (the window mapped at once) the
+        // keyboard is held from before SDL's focus until then, so that a
+        // letter the user types meanwhile reaches the user's window, not
+        // this one.
+        const bool held = elsewhere && !WindowManager() && sdlx11::HoldKeyboard(w.window);
         const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
         SDL_ShowWindow(w.window);
-        // SDL focuses a window it shows (a pop-up too) where no window
-        // manager ran as it started, whatever runs now.
         if (elsewhere)
             MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
+        if (held)
+            sdlx11::ReleaseKeyboard(w.window);
         if (unasked) {
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
             // A modal window still comes above the windows it shuts out,

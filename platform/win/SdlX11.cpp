@@ -636,6 +636,33 @@ TKeyboard Keyboard(SDL_Window* any)
     return k;
 }
 
+bool HoldKeyboard(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return false;
+    return XGrabKeyboard(x.display, DefaultRootWindow(x.display), False, GrabModeAsync, GrabModeSync, CurrentTime) ==
+           GrabSuccess;
+#else
+    (void)any;
+    return false;
+#endif
+}
+
+void ReleaseKeyboard(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return;
+    XUngrabKeyboard(x.display, CurrentTime);
+    XFlush(x.display);
+#else
+    (void)any;
+#endif
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 

@@ -103,6 +103,14 @@ struct TKeyboard {
 // RevertToPointerRoot).
 inline constexpr int kRevertToPointer = 1;
 [[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
+// The keyboard held still for the program (a synchronous grab of it on the
+// root): what the user types meanwhile waits in the server, none lost, and
+// goes where the focus is when ReleaseKeyboard lets it on. Around SDL's
+// showing a window (its own focus given to the window) and the keys given
+// back, so that no letter comes between the two. False where another client
+// holds the keyboard (nothing is held then).
+[[nodiscard]] bool HoldKeyboard(SDL_Window* any);
+void ReleaseKeyboard(SDL_Window* any);
 // Every move of the keyboard focus the program makes: as KeysFollowTheHand
 // decides for the case `facts` gathers, whose `on` is read from the server
 // here, with the server grabbed from that look until the move. The server's

@@ -2673,6 +2673,52 @@ TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
     XDestroyWindow(x, made);
 }
 
+// Without a window manager SDL focuses a window it shows, and the program
+// gives the keys back: letters the user types without a pause in another
+// program meanwhile all reach that program's window, none the one shown.
+TEST(SdlDisplay, LettersTypedElsewhereAsAWindowIsShownAllReachTheUsersWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlShownWhileTyping"));
+    ::Display* x = desk.x;
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
+    (void)TypeInto(x, desk.other);
+    EXPECT_TRUE(RunUntilIdle(x));
+    std::atomic<bool> typing{true};
+    std::atomic<int> typed{0};
+    std::thread typist([&] {
+        ::Display* hand = OpenX();
+        while (typing) {
+            FakeKeys(hand, {XK_b});
+            ++typed;
+            usleep(300);
+        }
+        XCloseDisplay(hand);
+    });
+    for (int round = 0; round < 12; ++round) {
+        ShowWindow(desk.second, SW_SHOW);
+        EXPECT_NE(desk.ShownSecond(), 0U);
+        ShowWindow(desk.second, SW_HIDE);
+        EXPECT_TRUE(RunUntil([&] {
+            const ::Window w = WindowTitled(x, "Second");
+            return w == 0 || !Shown(x, w);
+        }));
+    }
+    typing = false;
+    typist.join();
+    // The typist's every letter is through the server (its connection
+    // synced after each): all that reach the window are in the queue now.
+    XSync(x, False);
+    int reached = 0;
+    XEvent e;
+    while (XCheckWindowEvent(x, desk.other, KeyPressMask, &e) == True)
+        ++reached;
+    EXPECT_EQ(reached, typed.load()) << "of the letters typed in the other program's window";
+    EXPECT_EQ(FocusOf(x), desk.other) << "the keys went to 0x" << std::hex << FocusOf(x);
+}
+
 // Without a window manager a press in another program's window gives that
 // program the keys at once, while the program is busy too (its loop not
 // running): the record of the desktop's input acts on its own, and the
