@@ -327,11 +327,12 @@ public:
         w.unasked = unasked;
         // SDL focuses a window it shows (a pop-up too) where no window
         // manager ran as it started, whatever runs now: the keys are given
-        // back. Without a window manager (the window mapped at once) the
-        // keyboard is held from before SDL's focus until then, so that a
-        // letter the user types meanwhile reaches the user's window, not
-        // this one.
-        const bool held = elsewhere && !WindowManager() && sdlx11::HoldKeyboard(w.window);
+        // back. Where SDL does so and no window manager runs now (the window
+        // is mapped at once), the keyboard is held from before SDL's focus
+        // until then, so that a letter the user types meanwhile reaches the
+        // user's window, not this one.
+        const bool held =
+            elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() && sdlx11::HoldKeyboard(w.window);
         const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
         SDL_ShowWindow(w.window);
         if (elsewhere)
@@ -1937,6 +1938,8 @@ private:
         if (w.window == nullptr)
             return;
         byId_[SDL_GetWindowID(w.window)] = hwnd;
+        if (!sdlFocusesShown_.has_value())
+            sdlFocusesShown_ = sdlx11::WindowManagerWindow(w.window) == 0;
         if (!w.popup) {
             ApplySizeLimits(w);
             // What the window manager may do to the window follows its
@@ -2438,6 +2441,7 @@ private:
     bool wm_ = false;
     Uint64 wmCheckedAt_ = 0;
     unsigned long wmWindow_ = 0;               // the window the window manager announces itself by
+    std::optional<bool> sdlFocusesShown_;      // no window manager as SDL started (read at its first window)
     std::optional<unsigned long> wmFollowed_;  // that window at the last pump (0: none)
     Uint32 wmWatchedUpTo_ = 0;                 // the newest SDL window when the root was last watched
     Uint64 focusLostAt_ = 0;
