@@ -174,7 +174,13 @@ unsigned long WindowManagerWindow(SDL_Window* any)
         XSelectInput(x.display, wm, StructureNotifyMask);
         g_watchedWm = wm;
     }
-    return Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm} ? wm : 0;
+    if (Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm})
+        return wm;
+    // Gone, or not yet named: watched again at the next look. A window
+    // manager restarting in its process (i3, icewm) makes its window anew
+    // with the id the old one had, which the watch of a gone window missed.
+    g_watchedWm = 0;
+    return 0;
 #else
     (void)any;
     return 0;

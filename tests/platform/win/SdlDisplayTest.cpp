@@ -2000,6 +2000,20 @@ LRESULT RecordAltTaps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // A desktop where the keys may go three ways: the program's window "First"
 // (shown), its "Second" (hidden) and another program's window, on a display
 // started for it (with the test's window manager, or none).
+// SDL's window of the X window (nullptr: none of SDL's).
+SDL_Window* SdlWindowOf(::Window xwindow)
+{
+    for (Uint32 id = 1; id < 64; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (w != nullptr && SDL_GetWindowWMInfo(w, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.window == xwindow)
+            return w;
+    }
+    return nullptr;
+}
+
 struct TThreeWindows {
     std::optional<TTestWindowManager> wm;
     HWND first = nullptr;
@@ -2574,15 +2588,7 @@ TEST(SdlDisplay, APressBetweenTheLookAndTheMoveKeepsTheKeys)
     ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlLookAndMove"));
     ::Display* x = desk.x;
     const ::Window other = desk.other;
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
-        SDL_Window* w = SDL_GetWindowFromID(id);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (w != nullptr && SDL_GetWindowWMInfo(w, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-            info.info.x11.window == desk.firstWindow)
-            window = w;
-    }
+    SDL_Window* window = SdlWindowOf(desk.firstWindow);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(RunUntilIdle(x));
     XSetInputFocus(x, other, RevertToParent, CurrentTime);
@@ -2671,6 +2677,72 @@ TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
     EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_EQ(FocusOf(x), made) << "the keys went to 0x" << std::hex << FocusOf(x);
     XDestroyWindow(x, made);
+}
+
+// A window manager that restarts in its process (i3, icewm) makes the
+// window it announces itself by anew with the id the old one had: looked
+// for while that id names no window, then named again, the window manager's
+// end after is still seen at once (the window's destruction), not at the
+// next look a second later.
+TEST(SdlDisplay, AWindowManagerBackWithItsOldWindowIdIsSeenToGo)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlWmSameId"));
+    SDL_Window* window = SdlWindowOf(desk.firstWindow);
+    ASSERT_NE(window, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+    ::Display* sdl = info.info.x11.display;
+    // The window manager's connection; its window named on the root and by
+    // itself, made with the id `id` where given.
+    ::Display* wm = OpenX();
+    ASSERT_NE(wm, nullptr);
+    const Atom supporting = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto announce = [&](::Window id) {
+        auto* priv = reinterpret_cast<_XPrivDisplay>(wm);
+        const auto alloc = priv->resource_alloc;
+        static ::Window chosen;
+        chosen = id;
+        if (id != 0)
+            priv->resource_alloc = [](::Display*) -> XID { return chosen; };
+        const ::Window w = XCreateSimpleWindow(wm, DefaultRootWindow(wm), 0, 0, 1, 1, 0, 0, 0);
+        priv->resource_alloc = alloc;
+        for (::Window on : {DefaultRootWindow(wm), w})
+            XChangeProperty(wm, on, supporting, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&w), 1);
+        XSync(wm, False);
+        return w;
+    };
+    // The window manager's end as the program takes it: the destruction of
+    // its window, reported to SDL's connection.
+    const auto seenToGo = [&](::Window w) {
+        XSync(sdl, False);
+        XEvent e;
+        if (XCheckTypedWindowEvent(sdl, w, DestroyNotify, &e) == False)
+            return false;
+        SDL_SysWMmsg message;
+        SDL_VERSION(&message.version);
+        message.subsystem = SDL_SYSWM_X11;
+        message.msg.x11.event = e;
+        return sdlx11::IsWindowManagerChange(&message);
+    };
+    const ::Window first = announce(0);
+    EXPECT_EQ(sdlx11::WindowManagerWindow(window), first);
+    XDestroyWindow(wm, first);
+    XSync(wm, False);
+    EXPECT_TRUE(seenToGo(first));
+    // Looked for while gone (the root still names it), then back.
+    EXPECT_EQ(sdlx11::WindowManagerWindow(window), 0U);
+    ASSERT_EQ(announce(first), first);
+    EXPECT_EQ(sdlx11::WindowManagerWindow(window), first);
+    XDestroyWindow(wm, first);
+    XSync(wm, False);
+    EXPECT_TRUE(seenToGo(first)) << "the window manager's end after its restart was not seen";
+    XDeleteProperty(wm, DefaultRootWindow(wm), supporting);
+    XCloseDisplay(wm);
 }
 
 // Without a window manager SDL focuses a window it shows, and the program
