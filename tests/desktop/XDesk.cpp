@@ -42,10 +42,17 @@
 //   nowm [SECONDS]              wait until none does
 //   wmcheck                     the window the window manager announces
 //                               itself by (_NET_SUPPORTING_WM_CHECK), 0
-//                               without one
+//                               without one; its destruction is watched
+//                               from now on (wmagain)
 //   newwm ID [SECONDS]          wait until a window manager announces itself
 //                               by another window than ID (one that replaced
 //                               it, or started after it)
+//   wmagain ID [SECONDS]        wait until the window ID (as `wmcheck`
+//                               printed it, which watches it) is destroyed
+//                               and a window manager announces itself
+//                               again, by that id too (i3 and icewm,
+//                               restarted in place, make their window anew
+//                               and get the id the old one had)
 //   raise TITLE                 raises the window (its frame, under a window
 //                               manager) on the server, as another client
 //                               may: the program's stacking is not followed
@@ -291,30 +298,65 @@ std::vector<Window> Children(Window w)
     return out;
 }
 
-// The titled viewable windows under `w` (itself included), depth first. An
-// override-redirect window that holds windows is a window manager's frame,
-// whose title is no window's (i3 names its frames "[i3 con] container
-// around ...").
-void Titled(Window w, std::vector<std::pair<Window, std::string>>& out)
+// The window a window manager announces itself by (_NET_SUPPORTING_WM_CHECK
+// naming a window that names itself the same way), 0 without one: a window
+// manager that ended may leave the root's property behind.
+Window WindowManagerCheck()
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const std::vector<unsigned long> named = XProperty32(display, DefaultRootWindow(display), check, XA_WINDOW, 1);
+    if (named.size() != 1 || named.front() == 0)
+        return 0;
+    return XProperty32(display, named.front(), check, XA_WINDOW, 1) == named ? named.front() : 0;
+}
+
+bool HasWindowManager()
+{
+    return WindowManagerCheck() != 0;
+}
+
+// The windows of the window manager's own client (the one it announces
+// itself by made them too): a client's windows share the bits of their ids
+// above the server's resource mask. Nothing without a window manager.
+struct TWindowManagers {
+    Window base = 0;
+    Window mask = 0;
+    [[nodiscard]] bool Made(Window w) const { return base != 0 && (w & ~mask) == base; }
+};
+TWindowManagers WindowManagersNow()
+{
+    const Window mask = reinterpret_cast<_XPrivDisplay>(display)->private4;
+    const Window check = WindowManagerCheck();
+    return TWindowManagers{check & ~mask, mask};
+}
+
+// The titled viewable windows under `w` (itself included), depth first. A
+// window manager's frames and parts are no window of a program: an
+// override-redirect window that holds windows (i3 names its frames "[i3 con]
+// container around ...") and a window of the window manager's own client
+// (icewm names its frames "Frame", their insides "Container", their title
+// bars' buttons) give no title, the windows inside them do.
+void Titled(Window w, const TWindowManagers& wm, std::vector<std::pair<Window, std::string>>& out)
 {
     XWindowAttributes a;
     if (!Viewable(w, a) || (a.width <= 1 && a.height <= 1))  // a window manager's own marker windows
         return;
     const std::vector<Window> children = Children(w);
     std::string title = TitleOf(w);
-    if (!title.empty() && (a.override_redirect == False || children.empty()))
+    if (!title.empty() && (a.override_redirect == False || children.empty()) && !wm.Made(w))
         out.emplace_back(w, std::move(title));
     for (Window c : children)
-        Titled(c, out);
+        Titled(c, wm, out);
 }
 
 // Titled windows, the topmost first.
 std::vector<std::pair<Window, std::string>> Stack()
 {
     std::vector<std::pair<Window, std::string>> out;
+    const TWindowManagers wm = WindowManagersNow();
     std::vector<Window> tops = Children(DefaultRootWindow(display));
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        Titled(*it, out);
+        Titled(*it, wm, out);
     return out;
 }
 
@@ -339,23 +381,6 @@ std::optional<TFound> Popup()
         return TFound{*it, a.x, a.y, a.width, a.height};
     }
     return std::nullopt;
-}
-
-// The window a window manager announces itself by (_NET_SUPPORTING_WM_CHECK
-// naming a window that names itself the same way), 0 without one: a window
-// manager that ended may leave the root's property behind.
-Window WindowManagerCheck()
-{
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const std::vector<unsigned long> named = XProperty32(display, DefaultRootWindow(display), check, XA_WINDOW, 1);
-    if (named.size() != 1 || named.front() == 0)
-        return 0;
-    return XProperty32(display, named.front(), check, XA_WINDOW, 1) == named ? named.front() : 0;
-}
-
-bool HasWindowManager()
-{
-    return WindowManagerCheck() != 0;
 }
 
 // A window's place and size on the screen.
@@ -818,12 +843,13 @@ std::optional<int> RunTrayCommand(int argc, char** argv)
 // --- Another program, and the window manager's states ------------------
 
 // The title of the window with the keyboard focus, or of the nearest titled
-// window above it.
+// window above it; the window manager's own windows give none (Titled).
 std::string FocusTitle()
 {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
+    const TWindowManagers wm = WindowManagersNow();
     // With the focus on PointerRoot the keys go to the window under the
     // pointer: the titled window nearest to it is the one they reach.
     if (focus == PointerRoot) {
@@ -839,14 +865,14 @@ std::string FocusTitle()
         for (int depth = 0;
              depth < 8 && XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &mask) && child != 0; ++depth) {
             at = child;
-            if (std::string named = TitleOf(at); !named.empty())
+            if (std::string named = TitleOf(at); !named.empty() && !wm.Made(at))
                 title = named;
         }
         return title;
     }
     for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(display); w = ParentOf(w)) {
         std::string title = TitleOf(w);
-        if (!title.empty())
+        if (!title.empty() && !wm.Made(w))
             return title;
     }
     return std::string();
@@ -1290,15 +1316,15 @@ struct TReading {
     bool ofTheProgram;
 };
 constexpr TReading kReading[] = {
-    {"idle", false},     {"wm", false},      {"nowm", false},     {"wmcheck", false},  {"newwm", false},
-    {"heads", false},    {"reading", false}, {"find", true},      {"gone", true},      {"until", true},
-    {"popup", true},     {"nopopup", true},  {"covers", true},    {"pixel", true},     {"stack", true},
-    {"top", true},       {"shot", true},     {"unpainted", true}, {"checksum", true},  {"same", true},
-    {"steady", true},    {"seek", true},     {"digest", true},    {"still", true},     {"differs", true},
-    {"docked", true},    {"shows", true},    {"pixelis", true},   {"pixelnot", true},  {"popupnot", true},
-    {"ink", true},       {"focused", true},  {"wmstate", true},   {"urgent", true},    {"hints", true},
-    {"functions", true}, {"allowed", true},  {"maximized", true}, {"clipboard", true}, {"count", true},
-    {"bells", true}};
+    {"idle", false},    {"wm", false},       {"nowm", false},    {"wmcheck", false},  {"newwm", false},
+    {"wmagain", false}, {"heads", false},    {"reading", false}, {"find", true},      {"gone", true},
+    {"until", true},    {"popup", true},     {"nopopup", true},  {"covers", true},    {"pixel", true},
+    {"stack", true},    {"top", true},       {"shot", true},     {"unpainted", true}, {"checksum", true},
+    {"same", true},     {"steady", true},    {"seek", true},     {"digest", true},    {"still", true},
+    {"differs", true},  {"docked", true},    {"shows", true},    {"pixelis", true},   {"pixelnot", true},
+    {"popupnot", true}, {"ink", true},       {"focused", true},  {"wmstate", true},   {"urgent", true},
+    {"hints", true},    {"functions", true}, {"allowed", true},  {"maximized", true}, {"clipboard", true},
+    {"count", true},    {"bells", true}};
 
 bool OnlyReads(const std::string& command)
 {
@@ -1371,7 +1397,34 @@ int Run(int argc, char** argv)
         return 0;
     }
     if (command == "wmcheck") {
-        std::printf("%lu\n", WindowManagerCheck());
+        // Its destruction from now on, not an older one of a window that
+        // had its id (wmagain).
+        const Window check = WindowManagerCheck();
+        if (check != 0) {
+            XSync(display, False);
+            XEvent gone;
+            while (XCheckTypedWindowEvent(display, check, DestroyNotify, &gone) != False) {
+            }
+            XSelectInput(display, check, StructureNotifyMask);
+            XSync(display, False);
+        }
+        std::printf("%lu\n", check);
+        return 0;
+    }
+    if (command == "wmagain" && argc >= 3) {
+        const Window old = std::strtoul(argv[2], nullptr, 0);
+        const double seconds = Seconds(argc, argv, 3, 20);
+        const auto end =
+            std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+        XEvent gone;
+        if (old == 0 ||
+            !AwaitEvent(
+                end, [&](const XEvent& e) { return e.type == DestroyNotify && e.xdestroywindow.window == old; }, gone))
+            return Fail("the window manager's window %s was not destroyed", argv[2]);
+        const auto left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+        if (!WaitFor(std::max(0.0, left), [] { return HasWindowManager(); }))
+            return Fail("%s", "no window manager announced itself again");
         return 0;
     }
     if (command == "newwm" && argc >= 3) {

@@ -9,13 +9,8 @@
 # typed after it are in the chat box as well; under i3 (given Alt+V in its
 # configuration) an Alt+right-drag on the window, which sizes it.
 rc="$work/openbox-alt-v.xml"
-# The chat box, below the window's top: i3 gives the main window the whole
-# screen (the box is then 110 pixels above the window's bottom).
-chat_y=730
-if [ "$WM" = i3 ]; then
-  geometry "$main"
-  chat_y=$((g_h - 110))
-fi
+# The chat box, below the window's top (under i3 near its bottom).
+find_chat_box
 replace_wm() { # openbox options
   local check
   check=$(x wmcheck)

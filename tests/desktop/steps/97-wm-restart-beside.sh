@@ -3,17 +3,21 @@
 # The user types into an xterm beside the program, without a pause, while
 # the window manager restarts again and again: openbox --restart five
 # times, fluxbox restarted by its signal (SIGHUP) and by its menu's
-# Restart, xfwm4 replaced by another xfwm4 twice. Each time the keys are
-# with nobody for a moment, and the program must not take them, since the
-# user's last press to a window went to the xterm. Letters the window
-# manager itself loses while it restarts reach no window; every other
-# letter reaches the xterm, and none the program's chat box. The main
-# window has not the keys, and a click on it gives them back. Without a
-# window manager there is none to restart (step 96 clicks into an xterm).
+# Restart, xfwm4 replaced by another xfwm4 twice, i3 restarted in place
+# (i3-msg restart) three times, icewm by its --restart, its SIGHUP and its
+# --restart again. Each time the keys are with nobody for a moment, and
+# the program must not take them, since the user's last press to a window
+# went to the xterm. Letters the window manager itself loses while it
+# restarts reach no window; every other letter reaches the xterm, and none
+# the program's chat box. The main window has not the keys, and a click on
+# it gives them back. Without a window manager there is none to restart
+# (step 96 clicks into an xterm). Under i3 the main window is tiled over
+# the screen and the xterm floats above it (the harness's configuration).
 case $WM in
-  openbox | fluxbox | xfwm4) ;;
+  openbox | fluxbox | xfwm4 | i3 | icewm) ;;
   *) return 0 ;;
 esac
+find_chat_box
 typed="$work/typed-restart"
 start_xterm 40x4-20-20 "$typed"
 x click $((g_x + 120)) $((g_y + 30))
@@ -28,7 +32,7 @@ done
 lines() { wc -l <"$typed"; }
 # The window manager restarts once (how: its argument), and is back.
 restart_wm() { # how [text typed once the menu's Restart is chosen]
-  local check starts
+  local check starts answer
   check=$(x wmcheck)
   case $1 in
     openbox)
@@ -73,6 +77,27 @@ restart_wm() { # how [text typed once the menu's Restart is chosen]
       pids+=("$wm_pid")
       x newwm "$check" 30 || fail "xfwm4 --replace does not take over: $(tail -n 5 "$work/wm.log")"
       ;;
+    i3)
+      # i3 runs itself again in its process, and the new one answers the
+      # restart once it has taken the windows over. Its window, the one it
+      # announces itself by, is made anew with the old one's id (as are
+      # its frames), so the old one's end is what shows the restart.
+      answer=$(i3-msg restart 2>&1) || fail "i3-msg restart failed: $answer"
+      [[ $answer == *'"success":true'* ]] || fail "i3 does not restart: $answer"
+      x wmagain "$check" || fail "i3 did not restart: $(tail -n 5 "$work/wm.log")"
+      ;;
+    icewm | icewm-signal)
+      # icewm runs itself again in its process, asked by its --restart (a
+      # message to the running one) or its SIGHUP; its window is made anew
+      # with the old one's id.
+      if [ "$1" = icewm ]; then
+        HOME="$work/icewm-home" ICEWM_PRIVCFG="$work/icewm-home/.icewm" icewm --restart >>"$work/wm.log" 2>&1 ||
+          fail "icewm --restart failed: $(tail -n 5 "$work/wm.log")"
+      else
+        kill -HUP "$wm_pid"
+      fi
+      x wmagain "$check" || fail "icewm did not restart ($1): $(tail -n 5 "$work/wm.log")"
+      ;;
   esac
   x wm || fail "$WM does not come back after its restart ($1): $(tail -n 5 "$work/wm.log")"
 }
@@ -80,6 +105,8 @@ case $WM in
   openbox) restarts=(openbox openbox openbox openbox openbox) ;;
   fluxbox) restarts=(signal menu) ;;
   xfwm4) restarts=(xfwm4 xfwm4) ;;
+  i3) restarts=(i3 i3 i3) ;;
+  icewm) restarts=(icewm icewm-signal icewm) ;;
 esac
 # Typing, in the background (its process in `typer`).
 typer=""
