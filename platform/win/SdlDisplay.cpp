@@ -1033,8 +1033,11 @@ public:
                     HandOnRestart();   // before the new one's offers, read in this pump
                     break;
                 }
-                if (tray_.Handle(e.syswm.msg))
+                if (tray_.Handle(e.syswm.msg)) {
+                    if (const std::optional<sdlx11::TPress> press = sdlx11::UserPressOf(e.syswm.msg))
+                        DTrace("tray icon pressed: button %u at %lu", press->detail, press->time);
                     break;
+                }
                 for (auto& [h, w] : windows_) {
                     if (w.window == nullptr)
                         continue;
