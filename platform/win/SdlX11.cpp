@@ -1113,7 +1113,6 @@ std::optional<TKeyEvent> KeyEventOf(const SDL_SysWMmsg* message)
 #endif
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
 // Buttons 4 to 7 are the wheel's.
@@ -1121,6 +1120,11 @@ bool IsWheel(unsigned button)
 {
     return button >= 4 && button <= 7;
 }
+
+}  // namespace
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
 
 // The key or button (not the wheel's) pressed as the server made the event.
 std::optional<TPress> PressOf(const XEvent& e)
@@ -1525,7 +1529,8 @@ void TDesktopInput::Run()
             std::lock_guard lock(state_->mutex);
             if (state_->stop)
                 return;
-            asked = state_->catchUpAsked;
+            if (state_->catchUpAsked > state_->catchUpDone)
+                asked = state_->catchUpAsked;
         }
         if (asked != 0)
             XSync(display_, False);
@@ -1723,7 +1728,7 @@ bool TDesktopInput::Note(unsigned long time, unsigned detail, bool key, bool pre
         else if (!pressed && down != keysDown_.end())
             keysDown_.erase(down);
     }
-    const bool press = pressed && !repeat && (key || detail < 4 || detail > 7);  // 4 to 7: the wheel
+    const bool press = pressed && !repeat && (key || !IsWheel(detail));
     std::lock_guard lock(state_->mutex);
     state_->entries.push_back(TEntry{time, detail, key, pressed});
     if (state_->entries.size() > kKept)
