@@ -882,6 +882,13 @@ public:
             desktopTried_ = true;
             if (!desktop_.Start(AnyWindow(), [this] { Wake(); }))
                 DTrace("no record of the desktop's input: the server has no XInput2");
+            desktop_.WatchWindowManager(wmWindow_);
+        }
+        // The window manager's window destroyed (one killed leaves the
+        // root's property behind): asked again at the end of this pump.
+        if (desktop_.WindowManagerGone()) {
+            wmCheckedAt_ = 0;
+            HandOnRestart();  // before the new one's offers, read in this pump
         }
         SDL_Event e;
         bool focusChanged = false;
@@ -1273,6 +1280,7 @@ private:
             return wm_;
         wmWindow_ = sdlx11::WindowManagerWindow(any);
         wm_ = wmWindow_ != 0;
+        desktop_.WatchWindowManager(wmWindow_);
         wmCheckedAt_ = now;
         return wm_;
     }

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -111,16 +112,45 @@ private:
     TQuiet previous_;
 };
 
-// The window a window manager announces itself by, whose destruction is
-// watched (a window manager killed leaves the root's property behind).
-::Window g_watchedWm = 0;
-
-// Whether the resource is one this connection made: the server gives each
-// client a range of ids, whose base and mask Xlib keeps in the display.
-bool MadeHere(::Display* display, XID id)
+// A client's resources: the range of ids the server gave its connection,
+// whose base and mask Xlib keeps in the display.
+struct TClient {
+    unsigned long base = 0;
+    unsigned long mask = 0;
+    [[nodiscard]] bool Made(XID id) const { return (id & ~mask) == base; }
+};
+TClient ClientOf(::Display* display)
 {
     const auto* d = reinterpret_cast<_XPrivDisplay>(display);
-    return (id & ~d->private4) == d->private3;
+    return TClient{d->private3, d->private4};
+}
+
+// Whether the resource is one this connection made.
+bool MadeHere(::Display* display, XID id)
+{
+    return ClientOf(display).Made(id);
+}
+
+// The window the root's _NET_SUPPORTING_WM_CHECK names, taken as a claim:
+// 0 where it names none, or a window of the program's client. A window
+// manager that died leaves the property behind, and the server hands its
+// ids to the clients that come after, the program perhaps: the program's
+// own window is never a window manager's.
+::Window ClaimedWindowManager(::Display* display, const TClient& program)
+{
+    const std::vector<unsigned long> named = Property32(
+        display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
+    if (named.size() != 1 || named.front() == 0 || program.Made(named.front()))
+        return 0;
+    return named.front();
+}
+
+// Whether the window manager's window is still there and names itself so
+// (it may go at any moment: call it with errors about it quiet).
+bool NamesItself(::Display* display, ::Window wm)
+{
+    return Property32(display, wm, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1) ==
+           std::vector<unsigned long>{wm};
 }
 
 int OnError(::Display* display, XErrorEvent* e)
@@ -160,27 +190,14 @@ unsigned long WindowManagerWindow(SDL_Window* any)
     TX x;
     if (!Of(any, x))
         return 0;
-    const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
-    const std::vector<unsigned long> named = Property32(x.display, DefaultRootWindow(x.display), check, XA_WINDOW, 1);
-    if (named.size() != 1 || named.front() == 0)
+    const ::Window wm = ClaimedWindowManager(x.display, ClientOf(x.display));
+    if (wm == 0)
         return 0;
     // A window manager that died leaves the property behind: its window must
     // still be there and name itself the same way. It may go at any moment
     // (a window manager stopped or replaced): an error about it is expected.
-    const ::Window wm = named.front();
     TQuietAbout quiet(x.display, wm);
-    if (wm != g_watchedWm) {
-        // Its destruction says the window manager went, property or not.
-        XSelectInput(x.display, wm, StructureNotifyMask);
-        g_watchedWm = wm;
-    }
-    if (Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm})
-        return wm;
-    // Gone, or not yet named: watched again at the next look. A window
-    // manager restarting in its process (i3, icewm) makes its window anew
-    // with the id the old one had, which the watch of a gone window missed.
-    g_watchedWm = 0;
-    return 0;
+    return NamesItself(x.display, wm) ? wm : 0;
 #else
     (void)any;
     return 0;
@@ -227,11 +244,6 @@ bool IsWindowManagerChange(const SDL_SysWMmsg* message)
         std::snprintf(name, sizeof name, "WM_S%d", DefaultScreen(display));
         return static_cast<Atom>(e.xclient.data.l[1]) == XInternAtom(display, name, False);
     }
-    case DestroyNotify:
-        if (g_watchedWm == 0 || e.xdestroywindow.window != g_watchedWm)
-            return false;
-        g_watchedWm = 0;
-        return true;
     default: return false;
     }
 #else
@@ -388,13 +400,15 @@ std::vector<::Window> DownUnderPointer(::Display* display)
 
 // Whether the window is one of the window manager's own (the window it
 // announces itself by, a frame, a menu): a client's windows share the bits
-// above the server's resource mask.
-bool WindowManagers(::Display* display, ::Window window)
+// above the server's resource mask. A window manager that died is none.
+bool WindowManagers(::Display* display, ::Window window, const TClient& program)
 {
     const auto* d = reinterpret_cast<_XPrivDisplay>(display);
-    const std::vector<unsigned long> wm = Property32(
-        display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
-    return !wm.empty() && (wm.front() & ~d->private4) == (window & ~d->private4);
+    const ::Window wm = ClaimedWindowManager(display, program);
+    if (wm == 0 || (wm & ~d->private4) != (window & ~d->private4))
+        return false;
+    TQuietAbout quiet(display, wm);
+    return NamesItself(display, wm);
 }
 
 }  // namespace
@@ -511,19 +525,6 @@ void Activate(SDL_Window* window, unsigned long time)
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-// A client's resources: the range of ids the server gave its connection,
-// whose base and mask Xlib keeps in the display.
-struct TClient {
-    unsigned long base = 0;
-    unsigned long mask = 0;
-    [[nodiscard]] bool Made(XID id) const { return (id & ~mask) == base; }
-};
-TClient ClientOf(::Display* display)
-{
-    const auto* d = reinterpret_cast<_XPrivDisplay>(display);
-    return TClient{d->private3, d->private4};
-}
-
 // The window's children, bottom first, and its parent; false where it is
 // gone (another client's window may go at any moment).
 bool TreeOf(::Display* display, ::Window w, std::vector<::Window>& children, ::Window* parent = nullptr)
@@ -569,7 +570,7 @@ TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
         return TKeysOn::Nobody;
     if (program.Made(window) || HoldsOf(display, window, 3, program))
         return TKeysOn::Ours;
-    return WindowManagers(display, window) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
+    return WindowManagers(display, window, program) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
 }
 
 // The focus on `focus` as the rule of the keys sees it, for the window `x`.
@@ -1438,6 +1439,8 @@ struct TDesktopInput::TState {
     std::atomic<bool> handAway{false};
     unsigned long catchUpAsked = 0;
     unsigned long catchUpDone = 0;
+    unsigned long wmAsked = 0;  // the window manager's window to watch (WatchWindowManager)
+    bool wmGone = false;
     bool stop = false;
     std::thread thread;
 };
@@ -1525,13 +1528,17 @@ void TDesktopInput::Run()
 #if defined(SDL_VIDEO_DRIVER_X11)
     for (;;) {
         unsigned long asked = 0;
+        unsigned long wm = 0;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->stop)
                 return;
             if (state_->catchUpAsked > state_->catchUpDone)
                 asked = state_->catchUpAsked;
+            wm = state_->wmAsked;
         }
+        if (wm != wmWatched_)
+            WatchWindowManagerHere(wm);
         if (asked != 0)
             XSync(display_, False);
         Take();
@@ -1582,6 +1589,62 @@ bool TDesktopInput::PressSince(unsigned long since) const
 void TDesktopInput::SetHandAway(bool on)
 {
     state_->handAway = on;
+}
+
+void TDesktopInput::WatchWindowManager(unsigned long window)
+{
+    if (!running_)
+        return;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->wmAsked == window)
+            return;
+        state_->wmAsked = window;
+    }
+    const std::uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
+}
+
+bool TDesktopInput::WindowManagerGone()
+{
+    std::lock_guard lock(state_->mutex);
+    return std::exchange(state_->wmGone, false);
+}
+
+// On the record's thread: the window manager's window the program asked
+// for is watched on the record's connection (the events the record chose
+// there stay), then asked whether it is still there, so that its
+// destruction is told whenever it came.
+void TDesktopInput::WatchWindowManagerHere(unsigned long window)
+{
+    wmWatched_ = window;
+    if (window == 0)
+        return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TQuietAbout quiet(display_, window);
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display_, window, &a) != 0)
+        XSelectInput(display_, window, a.your_event_mask | StructureNotifyMask);
+    if (!NamesItself(display_, window))
+        WindowManagerWent();
+#endif
+}
+
+// On the record's thread: the watched window went. Told once; the program
+// asks again for the window its next look finds, the same id too (a window
+// manager restarting in its process makes its window anew with the old
+// one's id).
+void TDesktopInput::WindowManagerWent()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->wmGone = true;
+        if (state_->wmAsked == wmWatched_)
+            state_->wmAsked = 0;
+    }
+    wmWatched_ = 0;
+    if (onPress_)
+        onPress_();
 }
 
 void TDesktopInput::ReadButtonMap()
@@ -1684,7 +1747,7 @@ TKeysOn TDesktopInput::WhoseTop(unsigned long top, unsigned long& window)
                 next.insert(next.end(), children.begin(), children.end());
         }
         for (const ::Window w : next)
-            if (!WindowManagers(display_, w)) {
+            if (!WindowManagers(display_, w, program)) {
                 window = w;
                 return TKeysOn::AnotherProgram;
             }
@@ -1814,6 +1877,8 @@ void TDesktopInput::Take()
         }
         if (e.type == DestroyNotify) {
             std::erase_if(unwatched_, [&](const TWatchAsked& w) { return w.window == e.xdestroywindow.window; });
+            if (wmWatched_ != 0 && e.xdestroywindow.window == wmWatched_)
+                WindowManagerWent();
             continue;
         }
         if (e.type == FocusIn && e.xfocus.detail != NotifyPointer &&

@@ -36,17 +36,23 @@ void InstallErrorHandler();
 // The window a window manager announces itself by on the window's screen
 // (_NET_SUPPORTING_WM_CHECK naming a live window that names itself), 0
 // without one; another window, another window manager (one that replaced
-// it). That window may vanish at any moment (a window manager stopped or
-// replaced): an X error about it passes quietly, and its destruction is
-// watched.
+// it). The property is a claim: a window manager that crashed leaves it
+// behind, and the server hands its ids to the clients after it, the
+// program's connection perhaps; a window of the program's is never a
+// window manager's (0). That window may vanish at any moment (a window
+// manager stopped or replaced): an X error about it passes quietly. Only
+// read: its destruction is watched on the record's connection
+// (TDesktopInput::WatchWindowManager), never on SDL's, where a choice of
+// events on one of the program's windows would replace SDL's.
 [[nodiscard]] unsigned long WindowManagerWindow(SDL_Window* any);
 // Watches the root window for a window manager that starts, stops or is
 // replaced (again after SDL made windows, as it selects the root's events
 // anew).
 void WatchWindowManager(SDL_Window* any);
 // Whether a server event may mean another window manager, or none: the
-// root's _NET_SUPPORTING_WM_CHECK changed, a new owner of WM_S<screen>
-// announced itself, or the window manager's own window was destroyed.
+// root's _NET_SUPPORTING_WM_CHECK changed, or a new owner of WM_S<screen>
+// announced itself (the window manager's own window destroyed: the
+// record's TDesktopInput::WindowManagerGone).
 [[nodiscard]] bool IsWindowManagerChange(const SDL_SysWMmsg* message);
 
 // Stacks the windows in this order, the first on top (XRestackWindows);
@@ -288,7 +294,8 @@ public:
     TDesktopInput& operator=(const TDesktopInput&) = delete;
     // Starts the record on the server the window is on; false where the
     // window is not on X or the server has no XInput2 (2.2 or later).
-    // `onPress` is called on the record's thread after each new press.
+    // `onPress` is called on the record's thread after each new press, and
+    // as the window manager's window goes (WatchWindowManager).
     bool Start(SDL_Window* any, std::function<void()> onPress = {});
     [[nodiscard]] bool On() const { return running_; }
     // Ends the record and its thread.
@@ -330,6 +337,15 @@ public:
     // keys are in one of the program's gives the keys back to the pointer
     // at once (TKeysMove::HandAway), as before the program took them.
     void SetHandAway(bool on);
+    // Watches the window a window manager announces itself by
+    // (WindowManagerWindow; 0: none) on the record's connection: its
+    // destruction (the window manager killed, or restarting in its process)
+    // is told once, by WindowManagerGone and a call of `onPress`. The same
+    // window asked for again after it went is watched anew (a window
+    // manager restarting makes its window anew with the old one's id).
+    void WatchWindowManager(unsigned long window);
+    // Whether the watched window went since the last call.
+    [[nodiscard]] bool WindowManagerGone();
     // Whether `seen`, a press a window of the program read, is `first`
     // pressed anywhere: the same, or the key held since `first` and
     // repeated.
@@ -362,7 +378,10 @@ private:
     [[nodiscard]] unsigned long TopOf(unsigned long window);
     [[nodiscard]] unsigned long UnwatchedWithTheKeys();
     void HandAway(const TPress& press);
+    void WatchWindowManagerHere(unsigned long window);
+    void WindowManagerWent();
     _XDisplay* display_ = nullptr;  // the record's thread's alone
+    unsigned long wmWatched_ = 0;   // the window manager's window watched (the thread's)
     int opcode_ = 0;
     int wakeFd_ = -1;
     bool running_ = false;

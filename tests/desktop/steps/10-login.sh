@@ -21,10 +21,11 @@ x top Login || fail "the login window is not on top"
 # to the program.
 # Without a window manager (the default screen) the program gives the
 # xterm the keys it was clicked for, and none of its windows (the login's,
-# the progress window, the main window) takes them back.
+# the progress window, the main window) takes them back. After a window
+# manager's crash the user logs in as a new user would, with no xterm.
 beside=""
 moves=""
-if [ "$WM" = openbox ] || [ "$WM" = fluxbox ] || { [ "$WM" = none ] && [ "$SCREEN" = 1600x1000 ]; }; then
+if [ "$WM" = openbox ] || [ "$WM" = fluxbox ] || { [ "$WM" = none ] && [ "$SCREEN" = 1600x1000 ] && [ -z "$crashed" ]; }; then
   typed="$work/typed-beside"
   : >"$typed"
   xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &

@@ -2682,8 +2682,8 @@ TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
 // A window manager that restarts in its process (i3, icewm) makes the
 // window it announces itself by anew with the id the old one had: looked
 // for while that id names no window, then named again, the window manager's
-// end after is still seen at once (the window's destruction), not at the
-// next look a second later.
+// end after is still seen at once (the window's destruction, watched on the
+// record's connection), not at the next look a second later.
 TEST(SdlDisplay, AWindowManagerBackWithItsOldWindowIdIsSeenToGo)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -2696,6 +2696,8 @@ TEST(SdlDisplay, AWindowManagerBackWithItsOldWindowIdIsSeenToGo)
     SDL_VERSION(&info.version);
     ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
     ::Display* sdl = info.info.x11.display;
+    sdlx11::TDesktopInput record;
+    ASSERT_TRUE(record.Start(window));
     // The window manager's connection; its window named on the root and by
     // itself, made with the id `id` where given.
     ::Display* wm = OpenX();
@@ -2717,32 +2719,115 @@ TEST(SdlDisplay, AWindowManagerBackWithItsOldWindowIdIsSeenToGo)
         return w;
     };
     // The window manager's end as the program takes it: the destruction of
-    // its window, reported to SDL's connection.
+    // its window, told by the record (the window as the program's look
+    // found it, asked to be watched). Nothing was chosen on SDL's
+    // connection there.
     const auto seenToGo = [&](::Window w) {
-        XSync(sdl, False);
-        XEvent e;
-        if (XCheckTypedWindowEvent(sdl, w, DestroyNotify, &e) == False)
-            return false;
-        SDL_SysWMmsg message;
-        SDL_VERSION(&message.version);
-        message.subsystem = SDL_SYSWM_X11;
-        message.msg.x11.event = e;
-        return sdlx11::IsWindowManagerChange(&message);
+        EXPECT_EQ(sdlx11::WindowManagerWindow(window), w);
+        record.WatchWindowManager(w);
+        XWindowAttributes a{};
+        EXPECT_NE(XGetWindowAttributes(sdl, w, &a), 0);
+        EXPECT_EQ(a.your_event_mask, NoEventMask);
+        XDestroyWindow(wm, w);
+        XSync(wm, False);
+        return WaitOutside([&] { return record.WindowManagerGone(); });
     };
     const ::Window first = announce(0);
-    EXPECT_EQ(sdlx11::WindowManagerWindow(window), first);
-    XDestroyWindow(wm, first);
-    XSync(wm, False);
     EXPECT_TRUE(seenToGo(first));
     // Looked for while gone (the root still names it), then back.
     EXPECT_EQ(sdlx11::WindowManagerWindow(window), 0U);
     ASSERT_EQ(announce(first), first);
-    EXPECT_EQ(sdlx11::WindowManagerWindow(window), first);
-    XDestroyWindow(wm, first);
-    XSync(wm, False);
     EXPECT_TRUE(seenToGo(first)) << "the window manager's end after its restart was not seen";
+    EXPECT_FALSE(record.WindowManagerGone()) << "told twice";
     XDeleteProperty(wm, DefaultRootWindow(wm), supporting);
     XCloseDisplay(wm);
+}
+
+namespace {
+
+LRESULT RecordClicksAndChars(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR)
+        TypedChars() += static_cast<char>(wParam);
+    return RecordClicks(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// A window manager killed leaves the root's _NET_SUPPORTING_WM_CHECK
+// behind, and the server hands its ids to the clients that come after: the
+// property may name one of the program's own windows (the window itself
+// naming itself too, as the window manager's did). That is no window
+// manager, and the window keeps the events SDL chose on it: it takes a
+// click and a key.
+TEST(SdlDisplay, AWindowManagerPropertyNamingTheProgramsOwnWindowLeavesItsInputAlone)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    struct TCase {
+        const char* name;
+        bool namesItself;
+    };
+    const TCase cases[] = {
+        {"the root names the window", false},
+        {"the root and the window itself name it", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartSdlDisplay());
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = RecordClicksAndChars;
+        wc.lpszClassName = "SdlStaleWm";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND h = CreateWindowExA(0, "SdlStaleWm", "Stale", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200, nullptr,
+                                 nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window ours = 0;
+        ASSERT_TRUE(RunUntil([&] { return (ours = WindowTitled(x, "Stale")) != 0 && Shown(x, ours); }));
+        SDL_Window* window = SdlWindowOf(ours);
+        ASSERT_NE(window, nullptr);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+        ::Display* sdl = info.info.x11.display;
+        const auto sdlEvents = [&] {
+            XWindowAttributes a{};
+            XGetWindowAttributes(sdl, ours, &a);
+            return a.your_event_mask;
+        };
+        const long before = sdlEvents();
+        const Atom supporting = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        XChangeProperty(x, DefaultRootWindow(x), supporting, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&ours), 1);
+        if (c.namesItself)
+            XChangeProperty(x, ours, supporting, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&ours), 1);
+        XSync(x, False);
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_EQ(sdlx11::WindowManagerWindow(window), 0U);
+        EXPECT_EQ(sdlEvents(), before) << "the events SDL chose on its window were replaced";
+        // A click in the window and a key typed, through the server.
+        Clicks().clear();
+        TypedChars().clear();
+        int left = 0;
+        int top = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(x, ours, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+        ClickAt(x, left + 100, top + 80);
+        EXPECT_TRUE(RunUntil([&] {
+            return std::find(Clicks().begin(), Clicks().end(), std::make_pair(h, UINT{WM_LBUTTONUP})) != Clicks().end();
+        })) << "the click was not taken";
+        EXPECT_TRUE(RunUntil([&] { return FocusOf(x) == ours; })) << "the keys are on 0x" << std::hex << FocusOf(x);
+        FakeKeys(x, {XK_a});
+        EXPECT_TRUE(RunUntil([] { return TypedChars() == "a"; }, true)) << "typed: " << TypedChars();
+        XDeleteProperty(x, DefaultRootWindow(x), supporting);
+        XSync(x, False);
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
 }
 
 // Without a window manager SDL focuses a window it shows, and the program
