@@ -16,6 +16,7 @@ chat=$(chat_box_text)
 [ "$chat" = Tenfold ] || fail "the word typed into the chat box after $crashed's crash is not there (it has \"$chat\")"
 
 tools_item 119 "User Administration"
+stale_holder "User Administration open"
 geometry "User Administration"
 # The Username box: 160 x 21 at (16, 79) in the window.
 x click $((g_x + 96)) $((g_y + 89))
