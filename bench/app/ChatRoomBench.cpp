@@ -16,12 +16,12 @@
 //   SwitchRoom/lines:N the user switches to a room whose page holds N
 //                      blocks (from a room of a few): CPU from the
 //                      navigation to the first screen painted; the rest of
-//                      the page, read and laid out while the loop idles, is
+//                      the page, read and laid out only when reached, is
 //                      not in it
 //   SwitchRoomThenEnd/lines:N the same switch, then End pressed: CPU from
 //                      the navigation to the page's end painted (the
-//                      middle of the page, laid out while the loop idles,
-//                      is not in it)
+//                      middle of the page, laid out only when reached, is
+//                      not in it)
 //   SwitchRoomThenMiddle/lines:N the same switch, then the scroll bar's
 //                      thumb dragged to the middle of the room: CPU from
 //                      the navigation to the lines there painted
@@ -31,7 +31,7 @@
 //                      pixels) or narrower (W 0: 640 to 480), as a maximise,
 //                      a restore or a tile makes it: CPU from the new width
 //                      to the first screen painted (the rest, laid out
-//                      while the loop idles, is not in it)
+//                      only when reached, is not in it)
 //   SelectionThenThumb/lines:N/back:B the same switch, End pressed and the
 //                      room's last two lines selected, then the thumb
 //                      dragged to the middle of the room: CPU of that move

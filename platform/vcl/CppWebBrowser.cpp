@@ -180,6 +180,7 @@ WideString THtmlElement::InnerText() const
 {
     const WideString text = browser_->WholePage().BodyText();
     browser_->FollowTheEnd();
+    browser_->RepaintLaidOut();
     return text;
 }
 
@@ -466,7 +467,7 @@ void TCppWebBrowser::LayOutRead()
     if (scrollX_ != oldX || scrollY_ != oldY)
         Invalidate();
     else
-        InvalidateFrom(view_->ChangedFrom());
+        InvalidateFrom(std::min(view_->ChangedFrom(), view_->TakeRepaintFrom()));
 }
 
 void TCppWebBrowser::ReadWholeIfUncut(TReadPage& page)
@@ -627,6 +628,7 @@ int TCppWebBrowser::ContentHeight() const
 {
     const int height = WholePage().ContentHeight();
     const_cast<TCppWebBrowser*>(this)->FollowTheEnd();
+    const_cast<TCppWebBrowser*>(this)->RepaintLaidOut();
     return height;
 }
 
@@ -634,7 +636,13 @@ int TCppWebBrowser::ContentWidth() const
 {
     const int width = WholePage().ContentWidth();
     const_cast<TCppWebBrowser*>(this)->FollowTheEnd();
+    const_cast<TCppWebBrowser*>(this)->RepaintLaidOut();
     return width;
+}
+
+void TCppWebBrowser::RepaintLaidOut()
+{
+    InvalidateFrom(view_->TakeRepaintFrom());
 }
 
 void TCppWebBrowser::FollowTheEnd(int* y)
@@ -718,6 +726,7 @@ void TCppWebBrowser::UpdateScrollBars()
     horizontal.nPage = static_cast<UINT>(view.cx);
     horizontal.nPos = scrollX_;
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
+    RepaintLaidOut();
     // The rest of the page is neither read nor laid out while the loop
     // idles: the bars are sized by its estimated height (the bytes still
     // to come counted) until the reader goes there.
@@ -774,26 +783,33 @@ void TCppWebBrowser::ScrollTo(int x, int y, bool byThumb)
         scrollX_ = left.x;
         scrollY_ = left.y;
     }
-    if (clamped.x == scrollX_ && clamped.y == scrollY_)
+    if (clamped.x == scrollX_ && clamped.y == scrollY_) {
+        RepaintLaidOut();
         return;
+    }
     const int dx = scrollX_ - clamped.x;
     const int dy = scrollY_ - clamped.y;
     scrollX_ = clamped.x;
     scrollY_ = clamped.y;
     if (!HandleAllocated()) {
+        (void)view_->TakeRepaintFrom();
         Invalidate();
         return;
     }
     SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
     SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
     // The pixels shown move with the page; only what the move uncovers is
-    // painted (the chat view scrolled down by its new line paints the line).
+    // painted (the chat view scrolled down by its new line paints the line),
+    // unless laying out what it uncovers changed what was shown (a row
+    // there that widened a column).
     const SIZE view = ViewSize();
     if (std::abs(dx) >= view.cx || std::abs(dy) >= view.cy) {
+        (void)view_->TakeRepaintFrom();
         Invalidate();
         return;
     }
     ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    RepaintLaidOut();
     // The focus rectangle along the client's edges moved with the pixels:
     // its old edges, now inside the page, are painted again, and so are the
     // edges where it is drawn (what moved onto them is a part of it, or of
@@ -924,6 +940,9 @@ void TCppWebBrowser::Paint()
     DeleteObject(brush);
     Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     FollowTheEnd();
+    // Laid out for this paint, a row that widened a column changed what the
+    // window shows outside the part being painted: that is painted next.
+    RepaintLaidOut();
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.
@@ -1032,6 +1051,7 @@ void TCppWebBrowser::SelectAll()
     if (WholePage().SelectAll())
         Invalidate();
     FollowTheEnd();
+    RepaintLaidOut();
 }
 
 void TCppWebBrowser::CopyToClipboard()

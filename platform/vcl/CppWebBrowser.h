@@ -310,6 +310,10 @@ private:
     // Paints again the part of the page from page y `changed` down (all of
     // it for 0 or less, nothing for INT_MAX).
     void InvalidateFrom(int changed);
+    // Paints again what laying the page out as it is reached changed of
+    // the picture shown (THtmlView::TakeRepaintFrom): after every call that
+    // may lay out (a scroll, a paint, the page's size asked, a new size).
+    void RepaintLaidOut();
     // Whether any of the control is on the screen.
     [[nodiscard]] bool OnScreen();
     // Lays the page out at the client width and sets the scroll bars (a

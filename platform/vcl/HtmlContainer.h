@@ -68,7 +68,11 @@ public:
     std::size_t laidOut_ = 0;     // the source the last load or new layout laid out, in bytes
     std::size_t laidOutAll_ = 0;  // the source laid out since the view was made, in bytes
     int changedFrom_ = 0;         // where on the page its picture changed with it (INT_MAX: nowhere)
-    std::string bodyColor_;       // the body's bgcolor attribute
+    // Where a layout done as the page was reached (a column widened by a
+    // row laid out then) changed the picture already shown, since the view
+    // was last asked (THtmlView::TakeRepaintFrom); INT_MAX: nowhere.
+    int repaintFrom_ = INT_MAX;
+    std::string bodyColor_;  // the body's bgcolor attribute
 
     // A page laid out whole: one document, kept.
     litehtml::document::ptr live_;
@@ -214,8 +218,9 @@ public:
     // a cut near the end (the blocks of a page the program grows stand
     // alone), and placed with their bottom at the page's estimated end. The
     // middle, between what is laid out from the top and the end, is a gap of
-    // estimated height; the layout from the top goes on while the loop
-    // idles, and when it reaches the end's bytes it lays them out as its
+    // estimated height; the layout from the top goes on as the reader goes
+    // down or the whole page is asked about (its height, its text, Select
+    // All), and when it reaches the end's bytes it lays them out as its
     // own (a screen or so) and the end moves to where it truly stands: the
     // move is kept for the caller, who scrolls as far to show the same.
     // A page that grows while the gap is open adds to the end.
@@ -424,7 +429,7 @@ public:
     // a stretch under the page's head and the table's start tag (the first
     // with the body's start before the table), laid out as the others are,
     // so the first screen costs a screen's rows and the rest are laid out
-    // as they are shown or while the loop idles. Every piece's table takes
+    // as they are shown or asked about. Every piece's table takes
     // the columns' widths of the whole table, worked out once a load: each
     // row's cells' text is measured glyph by glyph in its column's font,
     // and the table's first rows with each column's widest rows give the

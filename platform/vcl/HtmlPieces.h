@@ -47,8 +47,9 @@ namespace html {
 // Pieces a page is cut into when it is read whole (a piece may grow past
 // it to the next place where a cut can be).
 constexpr std::size_t PieceBytes = 8192;
-// And the pieces laid out while the loop idles: small, so that a key or a
-// click waits only a few milliseconds for the one being laid out (each piece
+// And the pieces a page to come is laid out ahead in, a step of the idle
+// loop each (THtmlView::ReadAhead): small, so that a key or a click waits
+// only a few milliseconds for the one being laid out (each piece
 // costs a page head and a document besides its bytes: fewer, of 4 KB, lay a
 // room out in less time than pieces of 2 KB).
 constexpr std::size_t IdlePieceBytes = 4096;

@@ -438,6 +438,7 @@ void THtmlContainer::LayOutWidened()
             DropLastPiece();
         }
         changedFrom_ = 0;
+        repaintFrom_ = 0;
         if (EndApart()) {
             const std::size_t from = endFrom_;
             const bool last = EndIsLast();

@@ -201,8 +201,8 @@ bool THtmlView::ReadAhead(std::string_view bytes, const AnsiString& url, int wid
     // a piece more a step until the screen is full. The page read again
     // with rows changed (a notice) is read in place, as the page shown
     // reads it: the pieces the change did not reach stay. The pieces are
-    // those the loop lays out while it idles, as small: a chat line that
-    // comes meanwhile waits for one.
+    // small ones (IdlePieceBytes): a chat line that comes meanwhile waits
+    // for one.
     THtmlContainer& a = *ahead_;
     if (!a.loaded_ || a.Bytes() != bytes) {
         a.viewWidth_ = width;
@@ -314,7 +314,7 @@ void THtmlView::SetViewport(int width, int height, int* top)
     }
     // A page in pieces: the reader's place and the selection kept across
     // the new layout, which lays out the place first and the rest as it
-    // is shown or the caller idles; the selection is shown again when its
+    // is shown or asked about; the selection is shown again when its
     // part is laid out.
     const std::optional<THtmlContainer::TReadingPlace> place =
         top != nullptr ? c.ReadingPlace(*top) : std::optional<THtmlContainer::TReadingPlace>{};
@@ -326,18 +326,27 @@ void THtmlView::SetViewport(int width, int height, int* top)
         if (const std::optional<int> y = c.LayOutPlace(*place))
             *top = *y;
     c.ShowKeptSelection();
+    // (As a load does: a row of that screen may have widened a column.)
+    c.LayOutWidened();
 }
 
 int THtmlView::ContentWidth() const
 {
     container_->LayOutTo(INT_MAX);
+    container_->LayOutWidened();
     return container_->loaded_ ? container_->Width() : 0;
 }
 
 int THtmlView::ContentHeight() const
 {
     container_->LayOutTo(INT_MAX);
+    container_->LayOutWidened();
     return container_->loaded_ ? container_->Height() : 0;
+}
+
+int THtmlView::TakeRepaintFrom()
+{
+    return std::exchange(container_->repaintFrom_, INT_MAX);
 }
 
 bool THtmlView::LaidOutWhole() const
@@ -349,18 +358,6 @@ void THtmlView::LayOutTo(int bottom)
 {
     container_->LayOutTo(bottom);
     container_->LayOutWidened();
-}
-
-bool THtmlView::LayOutMore()
-{
-    THtmlContainer& c = *container_;
-    if (c.LaidOutWhole())
-        return false;
-    c.changedFrom_ = INT_MAX;
-    // One piece past the last (more when it joins them).
-    c.LayOutTo(c.Height() + 1, html::IdlePieceBytes);
-    c.LayOutWidened();
-    return !c.LaidOutWhole();
 }
 
 int THtmlView::EstimatedHeight() const
@@ -595,6 +592,7 @@ bool THtmlView::SelectAll()
     c.endSelection_ = false;
     c.kept_.reset();
     c.LayOutTo(INT_MAX);
+    c.LayOutWidened();
     return c.text_.SelectAll();
 }
 
@@ -626,6 +624,7 @@ WideString THtmlView::BodyText() const
 {
     THtmlContainer& c = *container_;
     c.LayOutTo(INT_MAX);
+    c.LayOutWidened();
     if (!c.loaded_)
         return {};
     if (!c.live_) {

@@ -24,15 +24,22 @@
 // cannot cut are laid out whole, as one document of the engine kept live.
 //
 // A page in pieces is laid out from its top as far as it is shown: a load
-// lays out the first screen (the viewport's height), Draw what it paints,
-// and what answers about the whole page (its size, its text, Select All)
-// the rest; a caller lays out more while it idles (LayOutMore) and sizes
-// its scroll bar by EstimatedHeight until then. A room of a thousand cards
-// opens at about the cost of one of ten. Shown at its end before that (End
-// pressed), the page's end is laid out apart and the middle waits
-// (LayOutEnd), so the end costs a screen too; so does a new width, which
-// keeps the reader's place (SetViewport), and a selection outlives the
-// parts laid out apart that it was made on.
+// lays out the first screen (the viewport's height), a scroll what it
+// shows (LayOutShown), Draw what it paints, and what answers about the
+// whole page (its size, its text, Select All) the rest; nothing else lays
+// it out, and a caller sizes its scroll bar by EstimatedHeight until then.
+// A room of a thousand cards opens at about the cost of one of ten. Shown
+// at its end before that (End pressed), the page's end is laid out apart
+// and the middle waits (LayOutEnd), so the end costs a screen too; so does
+// a new width, which keeps the reader's place (SetViewport), and a
+// selection outlives the parts laid out apart that it was made on.
+//
+// A long table's columns take their widths from the rows whose text makes
+// them the widest; a row reached later that needs more (a larger font or a
+// picture in a cell) widens its column for every row, the rows laid out
+// before laid out again. Whatever lays out as the page is reached may do
+// that (a scroll, Draw, the page's size, a new viewport): the picture
+// already shown then changes from the top, which TakeRepaintFrom tells.
 //
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
@@ -157,7 +164,7 @@ public:
     // the end; elsewhere the first line shown) and lays out that screen
     // first, apart where it is far from the top (see LayOutEnd), `top`
     // set to where the place now stands (INT_MAX: the page's end); the
-    // rest is laid out as it is shown or the caller idles. A selection is
+    // rest is laid out as it is shown or asked about. A selection is
     // kept meanwhile (copying gives its text) and shown again when its part
     // is laid out.
     void SetViewport(int width, int height, int* top = nullptr);
@@ -171,11 +178,13 @@ public:
     [[nodiscard]] bool LaidOutWhole() const;
     // Lays the page out at least down to page y `bottom` (INT_MAX: to its end).
     void LayOutTo(int bottom);
-    // Lays out the next piece (a small one: IdlePieceBytes) of a page not
-    // laid out to its end; false when it is (then ChangedFrom tells what
-    // the piece changed of the picture shown: a piece that had to be laid
-    // out again with it).
-    bool LayOutMore();
+    // Where what was laid out as the page was reached, since the last call,
+    // changed the picture already shown (a row that widened a column: 0,
+    // the whole page), as a page y to paint again from; INT_MAX: nowhere.
+    // A caller that shows the page asks after each call that may lay out
+    // (LayOutTo, LayOutShown, LayOutEnd, Draw, ContentWidth, ContentHeight,
+    // SetViewport, Select All, BodyText) and paints again from there.
+    [[nodiscard]] int TakeRepaintFrom();
     // The page's height laid out, and for the rest of its body the height
     // the bytes laid out had for as many bytes: ContentHeight once the page
     // is laid out to its end. The width is the width laid out.
@@ -192,7 +201,7 @@ public:
     // `height` pixels of it at least (a screen), from a cut near the end
     // (the rest from the top when little is left between), placed at the
     // bottom of the page's estimated height. The middle is laid out from
-    // the top as before (LayOutMore); when it reaches the end, the end
+    // the top as it is reached (LayOutShown, LayOutTo); when it reaches the end, the end
     // moves to where the page truly ends (TakeEndMove). Meanwhile the page
     // draws, points, grows and selects at its end (the selection goes to
     // the page's text when the middle reaches it); a selection dragged out

@@ -5,7 +5,11 @@
 # entry) is refused with a box, raised inside the Add Ticket button's own
 # click. Closed with Enter, a click into Stop Loss takes the keys there:
 # what is typed next is in that box. Refused again and closed with a click
-# on its OK, one click on Cancel closes the editor.
+# on its OK, one click on Cancel closes the editor. The first refusal raised
+# twice: while its box is up, the editor beside and under it shows what it
+# showed before: the boxes it half covers (Target Price 2 and 3 and Stop
+# Loss, whose right-aligned values lie under it, and Expiry Time, whose
+# digits' tops do) keep their picture.
 ticket_box() { # dy text: the price box at that row emptied and typed into
   geometry "Add Ticket"
   x click $((g_x + 150)) $((g_y + $1))
@@ -28,6 +32,34 @@ ticket_box 172 1.1000 # the entry
 ticket_box 200 1.0900 # the first target
 refused "Add Ticket with a first target below a BUY's entry"
 shot box-refused Marrowgate
+shot box-refused-editor "Add Ticket"
+# Where the box lies on the editor: the parts left of it and under it, as
+# far as the Ticket Expiry panel reaches (x y w h in the editor).
+geometry Marrowgate
+box_x=$g_x box_y=$g_y box_w=$g_w box_h=$g_h
+geometry "Add Ticket"
+box_left=$((box_x - g_x)) box_top=$((box_y - g_y)) box_bottom=$((box_y - g_y + box_h))
+beside=(10 "$box_top" $((box_left - 10)) "$box_h")
+under=(10 "$box_bottom" $((g_w - 20)) $((438 - box_bottom)))
+x key Return
+x gone Marrowgate || fail "Enter does not close the message box"
+# The same refusal again (the first target, put back by the refusal, typed
+# again), the parts beside and under the box read before it comes.
+ticket_box 200 1.0900
+before_beside=$(x checksum "Add Ticket" "${beside[@]}")
+before_under=$(x checksum "Add Ticket" "${under[@]}")
+refused "the first target typed again"
+geometry Marrowgate
+[ "$g_x $g_y $g_w $g_h" = "$box_x $box_y $box_w $box_h" ] ||
+  fail "the same refusal's box lies elsewhere: $g_x,$g_y ${g_w}x$g_h against $box_x,$box_y ${box_w}x$box_h"
+x same "Add Ticket" "$before_beside" "${beside[@]}" 5 >/dev/null || {
+  shot box-beside-changed "Add Ticket"
+  fail "the editor beside the message box (Target Price 2 and 3, Stop Loss) does not show what it showed before"
+}
+x same "Add Ticket" "$before_under" "${under[@]}" 5 >/dev/null || {
+  shot box-under-changed "Add Ticket"
+  fail "the editor under the message box (Expiry Time) does not show what it showed before"
+}
 x key Return
 x gone Marrowgate || fail "Enter does not close the message box"
 x focused "Add Ticket" || fail "Add Ticket does not have the keyboard after the message box"

@@ -1041,6 +1041,85 @@ TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
     EXPECT_EQ(body->ScrollTop(), 0);
 }
 
+// An order page whose columns' widths come from the rows their text makes
+// the widest, with a row further down wider than its text says (a larger
+// font in a cell): the page is laid out as far as it is shown, and the
+// row, once reached, widens its column for every row above it too. Reached
+// by scrolling a line at a time (the arrow key, the bar's arrow), or by a
+// question about the whole page (its height, its text), the window then shows what
+// the page laid out whole and scrolled there at once shows: not the rows
+// above at the old widths with the uncovered strip at the new ones.
+TEST_F(CppWebBrowserTest, ARowThatWidensAColumnWhenReachedRepaintsTheWholeWindow)
+{
+    const std::string head =
+        "<html><head><style>body { margin: 0; font-family: 'MG Test Fixed'; font-size: 13px; } "
+        "td.data { padding: 2px 4px; white-space: nowrap; }</style></head><body>\r\n"
+        "<table border=0 cellpadding=0 cellspacing=0>\r\n<TR><TH>Ticket</TH><TH>Pair</TH><TH>Entry</TH></TR>\r\n";
+    const auto row = [](int ticket, const std::string& pair) {
+        return "<TR>\r\n<TD class='data'>" + std::to_string(ticket) + "</TD>\r\n<TD class='data'>" + pair +
+               "</TD>\r\n<TD class='data'>1." + std::to_string(2000 + ticket % 700) + "</TD>\r\n</TR>\r\n";
+    };
+    // (Rows wider by their text than the wide row's text, which come first
+    // when the widths are read.)
+    constexpr int Wide = 1150;  // a row past the first pieces laid out
+    std::string rows;
+    for (int ticket = 1300; ticket > 100; --ticket)
+        rows += row(ticket, ticket == Wide      ? "<span style='font-size: 26px'>EURUSD, GBPUSD</span>"
+                            : ticket % 100 == 0 ? "EURUSD, GBPUSD and USDCHF"
+                                                : "EURUSD");
+    const std::string page = head + rows + "</table></body></html>";
+    const AnsiString scrolled = Write("scrolled.html", page);
+    const AnsiString whole = Write("whole.html", page);
+    // The picture of the page laid out whole, scrolled to `top` at once.
+    const auto wholeAt = [&](int top) {
+        browser->Navigate(AnsiToWide(whole));
+        Pump();
+        (void)browser->ContentHeight();
+        browser->ScrollTo(0, top);
+        Pump();
+        return Shot(true);
+    };
+    // Down a line at a time until the wide row has gone up the window,
+    // the window showing at each line what a whole paint of it draws.
+    const auto lineByLine = [&](const std::function<void()>& line) {
+        const int until = (1300 - Wide) * 20;  // (a row is 17 pixels high)
+        for (int turn = 0; turn < 1000 && browser->ScrollTop() < until; ++turn) {
+            line();
+            Pump();
+            ASSERT_TRUE(Shot(true) == Shot(false)) << "scrolled to " << browser->ScrollTop();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"the arrow key",
+         [&] {
+             browser->SetFocus();
+             lineByLine([&] { Press(VK_DOWN); });
+         }},
+        {"the scroll bar's arrow",
+         [&] { lineByLine([&] { SendMessage(browser->Handle(), WM_VSCROLL, SB_LINEDOWN, 0); }); }},
+        {"the page's height asked", [&] { (void)browser->Document()->Body()->ScrollHeight(); }},
+        {"the page's text asked", [&] { (void)browser->Document()->Body()->InnerText(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser->Navigate(AnsiToWide(scrolled));
+        Pump();
+        const std::string before = Shot(true);
+        c.reach();
+        Pump();
+        const int top = browser->ScrollTop();
+        const std::string shown = Shot(true);
+        EXPECT_TRUE(shown == Shot(false)) << "the window shows what a whole paint draws";
+        EXPECT_TRUE(shown == wholeAt(top)) << "the window shows the page laid out whole, at " << top;
+        if (top == 0)
+            EXPECT_TRUE(shown != before) << "the column widened for the rows shown";
+    }
+}
+
 TEST_F(CppWebBrowserTest, KeysAndTheWheelScrollTheFocusedPage)
 {
     const AnsiString path = Write("keys.html", "<html><head>" + PageStyle +

@@ -802,12 +802,12 @@ TEST(HtmlViewPieces, ALongPageIsLaidOutAsFarAsItIsShownAndTheRestWhenItIsReached
              view.SelectTo(299, middle);
              EXPECT_EQ(Text(view), toTheMiddle);
          }},
-        {"laid out while the loop idles", "",
+        {"scrolled down a screen at a time", "",
          [&](THtmlView& view) {
-             int pieces = 0;
-             while (view.LayOutMore())
-                 ++pieces;
-             EXPECT_GT(pieces, 2);
+             int screens = 0;
+             for (int top = 0; !view.LaidOutWhole() && screens < 1000; top += 120, ++screens)
+                 view.LayOutShown(top, top + 120);
+             EXPECT_GT(screens, 2);
              EXPECT_TRUE(view.LaidOutWhole());
          }},
         {"a line appended first", line, [&](THtmlView& view) { EXPECT_FALSE(view.LaidOutWhole()); }},
@@ -963,10 +963,9 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
             view->Load(page + c.added, "/pages/room.html", true);
         c.go(*view, scroll);
         const std::vector<COLORREF> shown = Picture(*view, scroll);
-        // The middle laid out while the loop idles: the end moves to where
+        // The middle laid out (the page's height asked): the end moves to where
         // the page truly ends, and shows the same there.
-        while (view->LayOutMore()) {
-        }
+        view->LayOutTo(INT_MAX);
         int from = 0;
         const int by = view->TakeEndMove(from);
         if (scroll + 120 > from)
@@ -1056,8 +1055,7 @@ TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereA
         for (const int at : painted)
             shown.push_back(Picture(*view, at));
         const std::string selected = Text(*view);
-        while (view->LayOutMore()) {
-        }
+        view->LayOutTo(INT_MAX);
         int from = 0;
         const int by = view->TakeEndMove(from);
         EXPECT_LE(from, scroll);
@@ -1166,8 +1164,7 @@ TEST(HtmlViewPieces, APageWhoseHeightTheTopMisjudgesShowsTheSameWhereverItIsShow
             const std::string selected = Text(*view);
             const std::vector<COLORREF> shown = Picture(*view, scroll);
             // The top lays out the rest and meets what was laid out apart.
-            while (view->LayOutMore()) {
-            }
+            view->LayOutTo(INT_MAX);
             ASSERT_TRUE(view->LaidOutWhole());
             int from = 0;
             const int by = view->TakeEndMove(from);
@@ -1731,13 +1728,12 @@ TEST(HtmlViewResults, APageInWindows1252CostsWhatThePageInUtf8Costs)
         ahead.Load(next, "/pages/pending.html");
         EXPECT_EQ(ahead.LastLayoutBytes(), 0u) << "shown as laid out ahead";
         ExpectThePageLaidOutWhole(ahead, next, width);
-        // Shown, laid out to its end as the loop lays it out while it
-        // idles, then notices on it.
+        // Shown, laid out to its end (its height asked), then notices on
+        // it.
         auto view = PageView(false, width);
         view->Load(page, "/pages/pending.html");
         (void)Picture(*view, 0, width);
-        while (view->LayOutMore()) {
-        }
+        view->LayOutTo(INT_MAX);
         const std::function<void()> notices[] = {
             [&] { rows[110] = row(998); },
             [&] { rows.insert(rows.begin(), row(997)); },
@@ -1807,8 +1803,8 @@ TEST(HtmlViewResults, WhatWasLaidOutAheadInAnotherFontOrModeIsNotWhatThePageShow
 // The columns' widths of a long table come from the rows their text makes
 // the widest; a row further down whose cell is wider than its text says (a
 // larger font inside it, a picture) must not overflow its column: once the
-// rows are laid out (from the top as the loop lays them out while it
-// idles, or from the end first), the pieces show what the table laid out
+// rows are laid out (from the top as the whole page is asked about, or
+// from the end first), the pieces show what the table laid out
 // whole shows, and so after a notice.
 TEST(HtmlViewResults, ARowWiderThanItsTextSaysWidensItsColumnForEveryRow)
 {
@@ -1838,26 +1834,23 @@ TEST(HtmlViewResults, ARowWiderThanItsTextSaysWidensItsColumnForEveryRow)
             }
             ExpectTheSamePage(view, *whole, width);
         };
-        const auto idle = [](THtmlView& view) {
-            while (view.LayOutMore()) {
-            }
-        };
+        const auto rest = [](THtmlView& view) { view.LayOutTo(INT_MAX); };
         auto view = PageView(false, width);
         view->Load(page, "/pages/pending.html");
         (void)Picture(*view, 0, width);
-        idle(*view);
+        rest(*view);
         expectTheWholeTable(*view);
         auto ended = PageView(false, width);
         ended->Load(page, "/pages/pending.html");
         ended->LayOutEnd(120);
         (void)Picture(*ended, ended->EstimatedHeight() - 120, width);
-        idle(*ended);
+        rest(*ended);
         expectTheWholeTable(*ended);
         // A notice at the top: the rows read in place keep the column.
         rows.insert(rows.begin(), ResultsRow(501));
         const std::string next = ResultsPage(rows);
         view->Load(next, "/pages/pending.html", true);
-        idle(*view);
+        rest(*view);
         whole->Load(next, "/pages/pending.html");
         expectTheWholeTable(*view);
     }
@@ -1966,8 +1959,8 @@ TEST(HtmlViewResults, ALongTableIsLaidOutByPiecesOfRowsFirstScreenFirstWithTheCo
 // thumb is dragged lays out a screen of its rows there apart, with the
 // columns of the whole table, not the rows above. Notices that change rows
 // above it keep it: moved where the columns keep their widths, laid out
-// again there where they do not. The rows between come while the loop
-// idles, and the page then shows what it shows laid out whole.
+// again there where they do not. The rows between come when the whole
+// page is asked about, and it then shows what it shows laid out whole.
 TEST(HtmlViewResults, ALongTableShownAtItsEndOrInItsMiddleLaysOutThoseRowsApart)
 {
     const int width = 400;
@@ -2008,9 +2001,8 @@ TEST(HtmlViewResults, ALongTableShownAtItsEndOrInItsMiddleLaysOutThoseRowsApart)
     view->LayOutShown(middle, middle + 120, true);
     EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
     EXPECT_FALSE(view->LaidOutWhole());
-    // The rows between while the loop idles.
-    while (view->LayOutMore()) {
-    }
+    // The rows between, the whole page asked about.
+    view->LayOutTo(INT_MAX);
     ExpectThePageLaidOutWhole(*view, next, width);
 }
 
@@ -2052,8 +2044,7 @@ TEST(HtmlViewResults, ASelectionInATablesEndStaysOnItsTextThroughNotices)
     const auto after = end();
     // Once the rows between are laid out, a notice moves it down with its
     // rows in the top's pieces.
-    while (view->LayOutMore()) {
-    }
+    view->LayOutTo(INT_MAX);
     rows.insert(rows.begin(), ResultsRow(503));
     view->Load(ResultsPage(rows), "/pages/pending.html", true);
     EXPECT_EQ(Text(*view), selected);
@@ -2104,8 +2095,7 @@ TEST(HtmlViewResults, ASelectionOnTheProgramsOrderRowsShowsAgainAfterANoticeThat
     auto view = PageView(false, width);
     view->SetViewport(width, height);
     view->Load(OrderPage(rows), "/pages/pending.html");
-    while (view->LayOutMore()) {
-    }
+    view->LayOutTo(INT_MAX);
     const int scroll = view->EstimatedHeight() - height;
     view->SelectFrom(10, scroll + 250);
     view->SelectTo(300, scroll + 330);
@@ -2163,8 +2153,7 @@ TEST(HtmlViewResults, ANoticeThatWidensAColumnKeepsTheReadersPlaceAndLaysOutThat
         const std::string page = ResultsPage(rows);
         auto view = PageView(false, width);
         view->Load(page, "/pages/pending.html");
-        while (view->LayOutMore()) {
-        }
+        view->LayOutTo(INT_MAX);
         const int whole = view->ContentHeight();
         int top = atTheEnd ? whole - height : whole / 2;
         const int before = top;

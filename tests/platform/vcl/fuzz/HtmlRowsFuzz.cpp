@@ -11,6 +11,7 @@
 // crash, never hang, and the elements the rows were read in live as long as
 // the table that took them.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -116,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int top = half;
     ended.Load(plain, "/fuzz/pending.html", true, &top);
     ended.Draw(FuzzTarget(), 0, -half, RECT{0, 0, 160, 120});
-    for (int turn = 0; turn < 8 && ended.LayOutMore(); ++turn) {
-    }
+    ended.LayOutTo(INT_MAX);
     return 0;
 }

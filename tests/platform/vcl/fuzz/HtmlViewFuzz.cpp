@@ -6,6 +6,7 @@
 // resolver see the same bytes.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The page with its body over again to 56 KB, long enough to be shown at
     // its middle by the estimate (the thumb dragged there) before its top
     // reaches it: a stretch laid out apart there, selected in, then the
-    // end, then the rest laid out while the loop idles. A body that leaves
+    // end, then the rest laid out (the whole page asked about). A body that leaves
     // an element open nests each copy inside the last one; the engine lays
     // out nested tables in a time that grows with the depth's power, and any
     // element in a time that grows with the depth's square: such a body is
@@ -153,9 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     middle.LayOutShown(half + 200, half + 320);
     middle.LayOutEnd(120);
     (void)middle.SelectedText();
-    // Far enough for the top to meet the stretch.
-    for (int turn = 0; turn < 8 && middle.LayOutMore(); ++turn) {
-    }
+    // The top laid out to meet the stretch.
+    middle.LayOutTo(INT_MAX);
     (void)middle.SelectedText();
     return 0;
 }
