@@ -331,14 +331,14 @@ public:
         // is mapped at once), the keyboard is held from before SDL's focus
         // until then, so that a letter the user types meanwhile reaches the
         // user's window, not this one.
-        const bool held =
-            elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() && sdlx11::HoldKeyboard(w.window);
-        const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
-        SDL_ShowWindow(w.window);
-        if (elsewhere)
-            MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
-        if (held)
-            sdlx11::ReleaseKeyboard(w.window);
+        {
+            const sdlx11::TKeyboardHold hold(
+                elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() ? w.window : nullptr);
+            const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
+            SDL_ShowWindow(w.window);
+            if (elsewhere)
+                MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
+        }
         if (unasked) {
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
             // A modal window still comes above the windows it shuts out,
@@ -1562,7 +1562,6 @@ private:
     {
         if (!desktop_.On())
             return cameBack_ ? sdlx11::THand::Ours : sdlx11::THand::Unknown;
-        desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         if (seen != nullptr)
             *seen = now;
@@ -1675,7 +1674,6 @@ private:
             keysFor_ = nullptr;
             return;
         }
-        desktop_.CatchUp();
         if (desktop_.Hand().last != keysForPress_) {
             keysFor_ = nullptr;  // the user has gone on since
             return;
@@ -1698,7 +1696,6 @@ private:
     {
         if (!restartHand_)
             return;
-        desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         const bool buttonSince = now.last != *restartHand_ && !now.last.key;
         if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince ||
@@ -1719,7 +1716,6 @@ private:
     {
         if (!restartHand_)
             return false;
-        desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         return now.hand == sdlx11::THand::Elsewhere && now.window == restartTo_.window;
     }
