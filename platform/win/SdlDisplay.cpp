@@ -320,7 +320,9 @@ public:
         // window manager ran when it started (given back to that program).
         // A pop-up takes them only as a lone one does (KeysToLonePopup);
         // one shown from a window of ours that has the keys asks nothing.
-        const bool elsewhere = (!w.popup || SDL_GetKeyboardFocus() == nullptr) && !MayTakeKeys();
+        const bool asked = !w.popup || SDL_GetKeyboardFocus() == nullptr;
+        const bool elsewhere = asked && !MayTakeKeys();
+        const unsigned long decidedAt = casePresses_;
         const bool unasked = !w.popup && elsewhere;
         if (!w.popup)
             sdlx11::SetUnasked(w.window, unasked);
@@ -338,6 +340,12 @@ public:
             SDL_ShowWindow(w.window);
             if (elsewhere)
                 MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
+            else if (asked && sdlFocusesShown_.value_or(true) && !WindowManager() && desktop_.PressSince(decidedAt))
+                // A press the user made in another program after the
+                // window was let take the keys: the record gave them to the
+                // pointer at once, and SDL's focus of the window, which
+                // bears the server's time of its request, took them after.
+                MoveKeys(w.window, sdlx11::TKeysMove::HandAway);
         }
         if (unasked) {
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
@@ -1427,7 +1435,7 @@ private:
         }
         // The window manager gives the keys for the user: what the user
         // types there is theirs.
-        desktop_.UserGotKeys();
+        desktop_.UserGotKeys(casePresses_);
         if (it->second.minimized || SDL_GetKeyboardFocus() == it->second.window)
             return;
         if (to != h)
@@ -1613,7 +1621,7 @@ private:
             window, [&] { return c = facts(); }, back, [&] { return !desktop_.PressSince(casePresses_); });
         if (moved && c.move != sdlx11::TKeysMove::GiveBack && c.move != sdlx11::TKeysMove::HandAway &&
             (c.hand != sdlx11::THand::Elsewhere || !c.hadKeys))
-            desktop_.UserGotKeys();
+            desktop_.UserGotKeys(casePresses_);
         return moved;
     }
     bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr)

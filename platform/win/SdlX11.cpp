@@ -1584,10 +1584,11 @@ TDesktopInput::THandNow TDesktopInput::Hand()
     return THandNow{state_->last, state_->hand, state_->window, state_->presses.load()};
 }
 
-void TDesktopInput::UserGotKeys()
+void TDesktopInput::UserGotKeys(unsigned long since)
 {
     std::lock_guard lock(state_->mutex);
-    state_->userKeys = true;
+    if (state_->presses.load() == since)
+        state_->userKeys = true;
 }
 
 bool TDesktopInput::PressSince(unsigned long since) const
@@ -1844,7 +1845,16 @@ void TDesktopInput::HandAway(const TPress& press)
     TKeysCase c;
     c.move = TKeysMove::HandAway;
     c.hand = THand::Elsewhere;
-    (void)MoveKeysOn(TX{display_, None}, TClient{ourBase_, ourMask_}, press.time, c, nullptr, {});
+    const TX x{display_, None};
+    const TClient program{ourBase_, ourMask_};
+    // The server refuses the move where the focus moved after the press:
+    // only the program can have moved it to one of its windows then (its
+    // own moves wait for the record, which had not read the press), by
+    // SDL's own focus of a window it shows, which bears the server's time
+    // of the request. The keys still in one of the program's windows are
+    // then given back at the server's time.
+    if (MoveKeysOn(x, program, press.time, c, nullptr, {}))
+        (void)MoveKeysOn(x, program, CurrentTime, c, nullptr, {});
 #else
     (void)press;
 #endif

@@ -335,7 +335,10 @@ public:
     // The program's windows got the keys for the user's own press (a
     // window manager's offer that answers it, the program's move the rule
     // allowed): the keys typed there are the user's presses to the program.
-    void UserGotKeys();
+    // Only where no press arrived after `since` (the `presses` of the hand
+    // the move was decided by): a press to another program the record took
+    // meanwhile stands.
+    void UserGotKeys(unsigned long since);
     // Whether a press arrived after `since` (a THandNow's `presses`); no
     // request is made (this serves with the server grabbed).
     [[nodiscard]] bool PressSince(unsigned long since) const;

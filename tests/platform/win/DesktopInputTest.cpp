@@ -108,7 +108,7 @@ TEST(DesktopInput, TheHandIsWhereTheLastPressToAWindowWent)
         unsigned long time = 1000;
         for (const TStep& s : c.steps) {
             if (s.userGotKeys)
-                record.UserGotKeys();
+                record.UserGotKeys(record.Hand().presses);
             const unsigned detail = s.key ? kKey : 1;
             ASSERT_TRUE(record.Note(time, detail, s.key, true));
             record.Note(time + 1, detail, s.key, false);
@@ -121,6 +121,31 @@ TEST(DesktopInput, TheHandIsWhereTheLastPressToAWindowWent)
             time += 100;
         }
     }
+}
+
+// The program's move of the keys for the user, decided before a press to
+// another program arrived (the user clicked into an xterm as the program
+// gave its window the keys): the keys typed into the program then are no
+// press of the user's to it; once a move is decided on that press, they are.
+TEST(DesktopInput, KeysTheProgramTookOnAnOldHandAreNotTheUsers)
+{
+    constexpr unsigned long kXterm = 0x600001;
+    TDesktopInput record;
+    const auto press = [&](unsigned long time, bool key, TKeysOn went, unsigned long window) {
+        const unsigned detail = key ? kKey : 1;
+        ASSERT_TRUE(record.Note(time, detail, key, true));
+        record.Note(time + 1, detail, key, false);
+        record.Went(TPress{time, key, detail}, went, window);
+    };
+    press(1000, true, TKeysOn::Ours, 0);
+    const unsigned long decided = record.Hand().presses;
+    press(1100, false, TKeysOn::AnotherProgram, kXterm);
+    record.UserGotKeys(decided);
+    press(1200, true, TKeysOn::Ours, 0);
+    EXPECT_EQ(record.Hand().hand, THand::Elsewhere);
+    record.UserGotKeys(record.Hand().presses);
+    press(1300, true, TKeysOn::Ours, 0);
+    EXPECT_EQ(record.Hand().hand, THand::Ours);
 }
 
 // A keyboard grab reports the keys going to the grabber and back (modes
