@@ -110,6 +110,7 @@ elif [ -n "$slow" ]; then
   delay_replies 0 >/dev/null || fail "the double does not answer at once again"
   got=$(await_text "$expected" 60 cat "$typed") ||
     fail "the words typed into the xterm at a slow login did not all reach it (it has \"$got\")"
+  echo "desktop: $n words, ${#expected} letters, typed into the xterm at a slow login: all reached it"
   x focused "Typing beside" || fail "the program took the keyboard from the xterm"
   click_in "$main" 554 14
   x focused "$main" || fail "a click on the main window does not give it the keyboard"
