@@ -364,7 +364,7 @@ public:
     // A focus event of a window the record watches (the root, a window at
     // its top) as the record's thread reads it: FocusIn or FocusOut, X's
     // mode and detail. A keyboard grab (a window manager's binding, the
-    // program's HoldKeyboard) reports the keys going to the grabbing window
+    // program's TKeyboardHold) reports the keys going to the grabbing window
     // and back (modes NotifyGrab, NotifyUngrab): no move of the focus; the
     // keys pressed while it lasts go to the grabber. A move of the focus
     // while the keyboard is grabbed (NotifyWhileGrabbed) is one. For the
