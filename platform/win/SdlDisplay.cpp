@@ -320,7 +320,9 @@ public:
         // window manager ran when it started (given back to that program).
         // A pop-up takes them only as a lone one does (KeysToLonePopup);
         // one shown from a window of ours that has the keys asks nothing.
-        const bool elsewhere = (!w.popup || SDL_GetKeyboardFocus() == nullptr) && !MayTakeKeys();
+        const bool asked = !w.popup || SDL_GetKeyboardFocus() == nullptr;
+        const bool elsewhere = asked && !MayTakeKeys();
+        const unsigned long decidedAt = casePresses_;
         const bool unasked = !w.popup && elsewhere;
         if (!w.popup)
             sdlx11::SetUnasked(w.window, unasked);
@@ -331,14 +333,20 @@ public:
         // is mapped at once), the keyboard is held from before SDL's focus
         // until then, so that a letter the user types meanwhile reaches the
         // user's window, not this one.
-        const bool held =
-            elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() && sdlx11::HoldKeyboard(w.window);
-        const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
-        SDL_ShowWindow(w.window);
-        if (elsewhere)
-            MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
-        if (held)
-            sdlx11::ReleaseKeyboard(w.window);
+        {
+            const sdlx11::TKeyboardHold hold(
+                elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() ? w.window : nullptr);
+            const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
+            SDL_ShowWindow(w.window);
+            if (elsewhere)
+                MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
+            else if (asked && sdlFocusesShown_.value_or(true) && !WindowManager() && desktop_.PressSince(decidedAt))
+                // A press the user made in another program after the
+                // window was let take the keys: the record gave them to the
+                // pointer at once, and SDL's focus of the window, which
+                // bears the server's time of its request, took them after.
+                MoveKeys(w.window, sdlx11::TKeysMove::HandAway);
+        }
         if (unasked) {
             DTrace("shown unasked %p: the keys stay in another program", (void*)hwnd);
             // A modal window still comes above the windows it shuts out,
@@ -1435,7 +1443,7 @@ private:
         }
         // The window manager gives the keys for the user: what the user
         // types there is theirs.
-        desktop_.UserGotKeys();
+        desktop_.UserGotKeys(casePresses_);
         if (it->second.minimized || SDL_GetKeyboardFocus() == it->second.window)
             return;
         if (to != h)
@@ -1570,7 +1578,6 @@ private:
     {
         if (!desktop_.On())
             return cameBack_ ? sdlx11::THand::Ours : sdlx11::THand::Unknown;
-        desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         if (seen != nullptr)
             *seen = now;
@@ -1622,7 +1629,7 @@ private:
             window, [&] { return c = facts(); }, back, [&] { return !desktop_.PressSince(casePresses_); });
         if (moved && c.move != sdlx11::TKeysMove::GiveBack && c.move != sdlx11::TKeysMove::HandAway &&
             (c.hand != sdlx11::THand::Elsewhere || !c.hadKeys))
-            desktop_.UserGotKeys();
+            desktop_.UserGotKeys(casePresses_);
         return moved;
     }
     bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr)
@@ -1683,7 +1690,6 @@ private:
             keysFor_ = nullptr;
             return;
         }
-        desktop_.CatchUp();
         if (desktop_.Hand().last != keysForPress_) {
             keysFor_ = nullptr;  // the user has gone on since
             return;
@@ -1706,7 +1712,6 @@ private:
     {
         if (!restartHand_)
             return;
-        desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         const bool buttonSince = now.last != *restartHand_ && !now.last.key;
         if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince ||
@@ -1727,7 +1732,6 @@ private:
     {
         if (!restartHand_)
             return false;
-        desktop_.CatchUp();
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         return now.hand == sdlx11::THand::Elsewhere && now.window == restartTo_.window;
     }

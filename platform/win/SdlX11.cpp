@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -573,12 +574,13 @@ TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
     return WindowManagers(display, window, program) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
 }
 
-// The focus on `focus` as the rule of the keys sees it, for the window `x`.
-TKeysOn KeysOnOf(const TX& x, ::Window focus)
+// The focus on `focus` as the rule of the keys sees it, for the window `x`
+// (None: for no window of the program's), `program` the program's client.
+TKeysOn KeysOnOf(const TX& x, ::Window focus, const TClient& program)
 {
-    if (focus == x.window)
+    if (focus == x.window && focus != None)
         return TKeysOn::ThisWindow;
-    return Whose(x.display, focus, ClientOf(x.display));
+    return Whose(x.display, focus, program);
 }
 
 }  // namespace
@@ -593,7 +595,7 @@ TKeysOn KeysOn(SDL_Window* window)
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(x.display, &focus, &revert);
-    return KeysOnOf(x, focus);
+    return KeysOnOf(x, focus, ClientOf(x.display));
 #else
     (void)window;
     return TKeysOn::Nobody;
@@ -643,30 +645,26 @@ TKeyboard Keyboard(SDL_Window* any)
     return k;
 }
 
-bool HoldKeyboard(SDL_Window* any)
+TKeyboardHold::TKeyboardHold(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(any, x))
-        return false;
-    return XGrabKeyboard(x.display, DefaultRootWindow(x.display), False, GrabModeAsync, GrabModeSync, CurrentTime) ==
-           GrabSuccess;
+    if (Of(any, x) && XGrabKeyboard(x.display, DefaultRootWindow(x.display), False, GrabModeAsync, GrabModeSync,
+                                    CurrentTime) == GrabSuccess)
+        window_ = any;
 #else
     (void)any;
-    return false;
 #endif
 }
 
-void ReleaseKeyboard(SDL_Window* any)
+TKeyboardHold::~TKeyboardHold()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(any, x))
+    if (window_ == nullptr || !Of(window_, x))
         return;
     XUngrabKeyboard(x.display, CurrentTime);
     XFlush(x.display);
-#else
-    (void)any;
 #endif
 }
 
@@ -700,22 +698,15 @@ Time ServerTime(const TX& x)
     return CurrentTime;
 }
 
-}  // namespace
-#endif
-
-bool MoveKeys(SDL_Window* window, const std::function<TKeysCase()>& facts, const TKeyboard* back,
-              const std::function<bool()>& stillSo)
+// The one look and move of the keys (MoveKeys): the window `x` (None for the
+// record's moves, which concern no window) takes the keys as the rule
+// decides for `c`, the focus looked at with the server grabbed until the
+// move. `program` tells the program's windows (the record's connection is
+// not the program's); `now` dates a move the rule makes at once.
+bool MoveKeysOn(const TX& x, const TClient& program, Time now, TKeysCase c, const TKeyboard* back,
+                const std::function<bool()>& stillSo)
 {
-#if defined(SDL_VIDEO_DRIVER_X11)
     static_assert(kRevertToPointer == RevertToPointerRoot);
-    TX x;
-    if (!Of(window, x))
-        return false;
-    // The server's time first, then the facts: a press the user makes after
-    // that time is dated after the move (the focus its window manager, or
-    // the record, gives for it wins), and one made before is in the facts.
-    const Time now = ServerTime(x);
-    TKeysCase c = facts();
     // Where the keys go, and how the focus reverts when that window goes.
     ::Window to = x.window;
     int revert = RevertToParent;
@@ -734,7 +725,7 @@ bool MoveKeys(SDL_Window* window, const std::function<TKeysCase()>& facts, const
     ::Window focus = None;
     int reverts = 0;
     XGetInputFocus(x.display, &focus, &reverts);
-    c.on = KeysOnOf(x, focus);
+    c.on = KeysOnOf(x, focus, program);
     std::optional<unsigned long> time = KeysFollowTheHand(c);
     // A window to take the keys must be shown (another program's that went
     // meanwhile is no error).
@@ -747,6 +738,23 @@ bool MoveKeys(SDL_Window* window, const std::function<TKeysCase()>& facts, const
     XUngrabServer(x.display);
     XFlush(x.display);
     return time.has_value();
+}
+
+}  // namespace
+#endif
+
+bool MoveKeys(SDL_Window* window, const std::function<TKeysCase()>& facts, const TKeyboard* back,
+              const std::function<bool()>& stillSo)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return false;
+    // The server's time first, then the facts: a press the user makes after
+    // that time is dated after the move (the focus its window manager, or
+    // the record, gives for it wins), and one made before is in the facts.
+    const Time now = ServerTime(x);
+    return MoveKeysOn(x, ClientOf(x.display), now, facts(), back, stillSo);
 #else
     (void)window;
     (void)facts;
@@ -1426,6 +1434,13 @@ std::vector<THead> XineramaHeads()
 
 namespace sdlx11 {
 
+namespace {
+// How long the program waits, at most, for the record's round trip
+// (CatchUp): the record's thread held up by the server (grabbed by another
+// client) must not hold the program, nor the keyboard it holds still.
+constexpr std::chrono::milliseconds kCatchUpWait{5000};
+}  // namespace
+
 // What the record's thread and the program share.
 struct TDesktopInput::TState {
     mutable std::mutex mutex;
@@ -1566,19 +1581,21 @@ void TDesktopInput::CatchUp()
     const unsigned long asked = ++state_->catchUpAsked;
     const std::uint64_t one = 1;
     (void)!write(wakeFd_, &one, sizeof one);
-    state_->caughtUp.wait(lock, [&] { return state_->catchUpDone >= asked || state_->stop; });
+    (void)state_->caughtUp.wait_for(lock, kCatchUpWait, [&] { return state_->catchUpDone >= asked || state_->stop; });
 }
 
-TDesktopInput::THandNow TDesktopInput::Hand() const
+TDesktopInput::THandNow TDesktopInput::Hand()
 {
+    CatchUp();
     std::lock_guard lock(state_->mutex);
     return THandNow{state_->last, state_->hand, state_->window, state_->presses.load()};
 }
 
-void TDesktopInput::UserGotKeys()
+void TDesktopInput::UserGotKeys(unsigned long since)
 {
     std::lock_guard lock(state_->mutex);
-    state_->userKeys = true;
+    if (state_->presses.load() == since)
+        state_->userKeys = true;
 }
 
 bool TDesktopInput::PressSince(unsigned long since) const
@@ -1763,20 +1780,73 @@ TKeysOn TDesktopInput::WhereWent(const TPress& press, unsigned long& window)
 {
     window = 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // A key goes to the focus, or with the focus on PointerRoot to the
-    // window under the pointer, as a button does: the pointer's window as
-    // the crossings read before the press say.
-    if (press.key && !keysToUnwatched_.empty()) {
+    // A key goes to the keyboard's grabber, or to the focus, or with the
+    // focus on PointerRoot to the window under the pointer, as a button
+    // does: the pointer's window as the crossings read before the press say.
+    if (press.key && grabbedBy_ == 0 && !keysToUnwatched_.empty()) {
         keysIn_ = UnwatchedWithTheKeys();
         keysToUnwatched_.clear();
     }
-    if (press.key && keysIn_ != PointerRoot)
-        return keysIn_ == None ? TKeysOn::Nobody : WhoseTop(keysIn_, window);
-    return WhoseTop(pointerIn_, window);
+    const unsigned long to = press.key ? KeysGoTo() : PointerRoot;
+    if (to == None)
+        return TKeysOn::Nobody;
+    return WhoseTop(to == PointerRoot ? pointerIn_ : to, window);
 #else
     (void)press;
     return TKeysOn::Nobody;
 #endif
+}
+
+void TDesktopInput::Focus(const TFocusSeen& e)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // What a top's (or the root's) event says of the keys: not the pointer's
+    // window's focus on PointerRoot, nor a move inside the top.
+    const bool told = e.detail != NotifyPointer && (e.detail != NotifyInferior || e.root);
+    if (e.mode == NotifyGrab || e.mode == NotifyUngrab) {
+        // The grabber is left as the grab ends (its FocusOut), the keys
+        // back with the focus, which the grab did not move.
+        if (e.mode == NotifyUngrab)
+            grabbedBy_ = 0;
+        else if (e.in && told)
+            grabbedBy_ = e.window;
+        return;
+    }
+    if (e.in) {
+        if (!told)
+            return;
+        keysToUnwatched_.clear();
+        if (!e.root)
+            keysIn_ = e.window;
+        else if (e.detail == NotifyPointerRoot || e.detail == NotifyInferior)
+            keysIn_ = PointerRoot;  // the root's own focus sends the keys where the pointer is, as PointerRoot
+        else if (e.detail == NotifyDetailNone)
+            keysIn_ = None;
+        return;
+    }
+    // The keys leaving the top that had them: the server reports where they
+    // went right after (the FocusIn of the window, or the root's for
+    // PointerRoot and None), unless it went to a top whose watch it has not
+    // taken yet. Raw events and focus events come in the server's order: a
+    // key typed there before the watch would otherwise count where the keys
+    // were before.
+    if (e.window == keysIn_ && e.detail != NotifyPointer && e.detail != NotifyInferior && !unwatched_.empty()) {
+        keysToUnwatched_.clear();
+        for (const TWatchAsked& w : unwatched_)
+            keysToUnwatched_.push_back(w.window);
+    }
+#else
+    (void)e;
+#endif
+}
+
+unsigned long TDesktopInput::KeysGoTo() const
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (grabbedBy_ != 0)
+        return grabbedBy_;
+#endif
+    return keysIn_;
 }
 
 bool TDesktopInput::Note(unsigned long time, unsigned detail, bool key, bool pressed)
@@ -1838,15 +1908,16 @@ void TDesktopInput::HandAway(const TPress& press)
     TKeysCase c;
     c.move = TKeysMove::HandAway;
     c.hand = THand::Elsewhere;
-    XGrabServer(display_);
-    ::Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    c.on = Whose(display_, focus, TClient{ourBase_, ourMask_});
-    if (KeysFollowTheHand(c).has_value())
-        XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, press.time);
-    XUngrabServer(display_);
-    XFlush(display_);
+    const TX x{display_, None};
+    const TClient program{ourBase_, ourMask_};
+    // The server refuses the move where the focus moved after the press:
+    // only the program can have moved it to one of its windows then (its
+    // own moves wait for the record, which had not read the press), by
+    // SDL's own focus of a window it shows, which bears the server's time
+    // of the request. The keys still in one of the program's windows are
+    // then given back at the server's time.
+    if (MoveKeysOn(x, program, press.time, c, nullptr, {}))
+        (void)MoveKeysOn(x, program, CurrentTime, c, nullptr, {});
 #else
     (void)press;
 #endif
@@ -1881,30 +1952,9 @@ void TDesktopInput::Take()
                 WindowManagerWent();
             continue;
         }
-        if (e.type == FocusIn && e.xfocus.detail != NotifyPointer &&
-            (e.xfocus.detail != NotifyInferior || e.xfocus.window == DefaultRootWindow(display_))) {
-            keysToUnwatched_.clear();
-            if (e.xfocus.window != DefaultRootWindow(display_))
-                keysIn_ = e.xfocus.window;
-            else if (e.xfocus.detail == NotifyPointerRoot || e.xfocus.detail == NotifyInferior)
-                keysIn_ = PointerRoot;  // the root's own focus sends the keys where the pointer is, as PointerRoot
-            else if (e.xfocus.detail == NotifyDetailNone)
-                keysIn_ = None;
-            continue;
-        }
-        // The keys leaving the top that had them: the server reports where
-        // they went right after (the FocusIn of the window, or the root's for
-        // PointerRoot and None), unless it went to a top whose watch it has
-        // not taken yet. Raw events and focus events come in the server's
-        // order: a key typed there before the watch would otherwise count
-        // where the keys were before.
-        if (e.type == FocusOut) {
-            if (e.xfocus.window == keysIn_ && e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior &&
-                !unwatched_.empty()) {
-                keysToUnwatched_.clear();
-                for (const TWatchAsked& w : unwatched_)
-                    keysToUnwatched_.push_back(w.window);
-            }
+        if (e.type == FocusIn || e.type == FocusOut) {
+            Focus(TFocusSeen{e.type == FocusIn, e.xfocus.window, e.xfocus.window == DefaultRootWindow(display_),
+                             e.xfocus.mode, e.xfocus.detail});
             continue;
         }
         // A window mapped or unmapped under the pointer may have been

@@ -109,14 +109,24 @@ struct TKeyboard {
 // RevertToPointerRoot).
 inline constexpr int kRevertToPointer = 1;
 [[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
-// The keyboard held still for the program (a synchronous grab of it on the
-// root): what the user types meanwhile waits in the server, none lost, and
-// goes where the focus is when ReleaseKeyboard lets it on. Around SDL's
-// showing a window (its own focus given to the window) and the keys given
-// back, so that no letter comes between the two. False where another client
-// holds the keyboard (nothing is held then).
-[[nodiscard]] bool HoldKeyboard(SDL_Window* any);
-void ReleaseKeyboard(SDL_Window* any);
+// The keyboard held still for the program while the hold lasts (a
+// synchronous grab of it on the root, let go as the hold ends, whatever
+// happens meanwhile): what the user types meanwhile waits in the server, none
+// lost, and then goes where the focus is. Around SDL's showing a window (its
+// own focus given to the window) and the keys given back, so that no letter
+// comes between the two; what it spans waits on nothing unbounded (the
+// record's round trip is bounded: TDesktopInput::CatchUp). Nothing is held
+// for no window, or where another client holds the keyboard.
+class TKeyboardHold {
+public:
+    explicit TKeyboardHold(SDL_Window* any);
+    ~TKeyboardHold();
+    TKeyboardHold(const TKeyboardHold&) = delete;
+    TKeyboardHold& operator=(const TKeyboardHold&) = delete;
+
+private:
+    SDL_Window* window_ = nullptr;
+};
 // Every move of the keyboard focus the program makes: as KeysFollowTheHand
 // decides for the case `facts` gathers, whose `on` is read from the server
 // here, with the server grabbed from that look until the move. The server's
@@ -302,9 +312,13 @@ public:
     void Stop();
     // Takes everything the server made until now (a round trip on the
     // record's connection): input made before the call is in the record.
-    // Never with the server grabbed by the program.
+    // Never with the server grabbed by the program. The wait is bounded
+    // (kCatchUpWait): a record's thread held up longer (the server grabbed
+    // by another client) leaves the record as it is.
     void CatchUp();
-    // The user's hand as the record has it: the last key or button pressed
+    // The user's hand as the record has it once it took everything the
+    // server made until now (CatchUp: never with the server grabbed by the
+    // program): the last key or button pressed
     // anywhere (the wheel left out: it brings no keys; time 0 for none
     // since the start), and where the last press that went to a window
     // went: a press to nobody's window (the desktop, a window manager's
@@ -324,11 +338,14 @@ public:
         unsigned long window = 0;   // the other program's window (Elsewhere)
         unsigned long presses = 0;  // how many presses the record took so far
     };
-    [[nodiscard]] THandNow Hand() const;
+    [[nodiscard]] THandNow Hand();
     // The program's windows got the keys for the user's own press (a
     // window manager's offer that answers it, the program's move the rule
     // allowed): the keys typed there are the user's presses to the program.
-    void UserGotKeys();
+    // Only where no press arrived after `since` (the `presses` of the hand
+    // the move was decided by): a press to another program the record took
+    // meanwhile stands.
+    void UserGotKeys(unsigned long since);
     // Whether a press arrived after `since` (a THandNow's `presses`); no
     // request is made (this serves with the server grabbed).
     [[nodiscard]] bool PressSince(unsigned long since) const;
@@ -360,6 +377,27 @@ public:
     bool Note(unsigned long time, unsigned detail, bool key, bool pressed);
     // Where a new press went, as the record's thread read it; for tests too.
     void Went(const TPress& press, TKeysOn went, unsigned long window);
+    // A focus event of a window the record watches (the root, a window at
+    // its top) as the record's thread reads it: FocusIn or FocusOut, X's
+    // mode and detail. A keyboard grab (a window manager's binding, the
+    // program's TKeyboardHold) reports the keys going to the grabbing window
+    // and back (modes NotifyGrab, NotifyUngrab): no move of the focus; the
+    // keys pressed while it lasts go to the grabber. A move of the focus
+    // while the keyboard is grabbed (NotifyWhileGrabbed) is one. For the
+    // record's own reading, and for tests.
+    struct TFocusSeen {
+        bool in = true;
+        unsigned long window = 0;
+        bool root = false;  // the window is the root
+        int mode = 0;       // NotifyNormal
+        int detail = 0;     // NotifyAncestor
+    };
+    void Focus(const TFocusSeen& e);
+    // Where a key pressed now goes: the window at the root's top (or the
+    // root) holding a keyboard grab while it lasts (the root for one on the
+    // root: nobody's), else the top holding the focus, or PointerRoot (the
+    // window under the pointer) or None. For tests too.
+    [[nodiscard]] unsigned long KeysGoTo() const;
 
 private:
     struct TEntry {
@@ -391,6 +429,7 @@ private:
     unsigned long ourMask_ = 0;
     unsigned long pointerIn_ = 0;  // the root's top window the pointer is in (or the root)
     unsigned long keysIn_ = 0;     // the root's top window holding the focus, PointerRoot or None
+    unsigned long grabbedBy_ = 0;  // the top (or the root) holding a keyboard grab; 0: none
     // New top windows whose watch the server may not have taken yet: the
     // window and the number of the request that watches it.
     struct TWatchAsked {

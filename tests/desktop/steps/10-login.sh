@@ -21,11 +21,27 @@ x top Login || fail "the login window is not on top"
 # to the program.
 # Without a window manager (the default screen) the program gives the
 # xterm the keys it was clicked for, and none of its windows (the login's,
-# the progress window, the main window) takes them back. After a window
-# manager's crash the user logs in as a new user would, with no xterm.
+# the progress window, the main window) takes them back.
+# MG_DESKTOP_LOGIN=slow, without a window manager: the login answered
+# slowly, and the user, at once after Return, clicks into an xterm at the
+# screen's top left and types words there until the main window has shown
+# and six words more: every word reaches the xterm, none the program's
+# windows (the login's, the progress window, the main window), none of
+# which takes the keys back. After a window manager's crash the user logs
+# in as a new user would, with no xterm.
 beside=""
 moves=""
-if [ "$WM" = openbox ] || [ "$WM" = fluxbox ] || { [ "$WM" = none ] && [ "$SCREEN" = 1600x1000 ] && [ -z "$crashed" ]; }; then
+slow=""
+if [ "${MG_DESKTOP_LOGIN:-}" = slow ]; then
+  [ "$WM" = none ] || fail "MG_DESKTOP_LOGIN=slow is a run without a window manager"
+  slow=yes
+  typed="$work/typed-slow"
+  : >"$typed"
+  xterm -geometry 60x8+0+0 -title "Typing beside" -e sh -c "stty -icanon -echo; cat >'$typed'" &
+  beside=$!
+  pids+=("$beside")
+  x find "Typing beside" >/dev/null || fail "the xterm does not come up"
+elif [ "$WM" = openbox ] || [ "$WM" = fluxbox ] || { [ "$WM" = none ] && [ "$SCREEN" = 1600x1000 ] && [ -z "$crashed" ]; }; then
   typed="$work/typed-beside"
   : >"$typed"
   xterm -geometry 40x4-20-20 -title "Typing beside" -e sh -c "cat >'$typed'" &
@@ -66,6 +82,36 @@ if [ -n "$moves" ]; then
   expected=$'abcdefghij\nklmnopqrst\nuvwxyzabcd\nefghijklmn'
   got=$(await_text "$expected" 60 cat "$typed") ||
     fail "the letters typed into the xterm while the program logged in did not all reach it (it has \"$got\")"
+  x focused "Typing beside" || fail "the program took the keyboard from the xterm"
+  click_in "$main" 554 14
+  x focused "$main" || fail "a click on the main window does not give it the keyboard"
+  kill "$beside"
+  x gone "Typing beside" || fail "the xterm stays"
+elif [ -n "$slow" ]; then
+  geometry "Typing beside"
+  read -r t_x t_y <<<"$g_x $g_y"
+  delay_replies 2500 >/dev/null || fail "the double does not slow its replies"
+  # From Return on the program is busy logging in: what follows reads
+  # nothing of the program (xdesk, not x) until the words are typed.
+  xdesk key Return
+  xdesk click $((t_x + 40)) $((t_y + 30))
+  expected=""
+  after=""
+  for n in $(seq 1 400); do
+    xdesk type "n$n " 60 || fail "cannot type into the xterm"
+    expected="${expected}n$n "
+    if [ -z "$after" ] && xdesk stack | grep -q "^${main%\*}"; then after=6; fi
+    if [ -n "$after" ]; then
+      [ "$after" = 0 ] && break
+      after=$((after - 1))
+    fi
+    sleep 0.3
+  done
+  [ "$after" = 0 ] || fail "the main window did not show while the user typed 400 words into the xterm"
+  delay_replies 0 >/dev/null || fail "the double does not answer at once again"
+  got=$(await_text "$expected" 60 cat "$typed") ||
+    fail "the words typed into the xterm at a slow login did not all reach it (it has \"$got\")"
+  echo "desktop: $n words, ${#expected} letters, typed into the xterm at a slow login: all reached it"
   x focused "Typing beside" || fail "the program took the keyboard from the xterm"
   click_in "$main" 554 14
   x focused "$main" || fail "a click on the main window does not give it the keyboard"

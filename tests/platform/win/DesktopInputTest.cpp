@@ -1,7 +1,10 @@
 // The record of the desktop's input, fed as its thread feeds it, without a
 // server: which press is the same as another across the server's clock's
-// wrap, and where the user's hand is as presses go to windows and to nobody.
+// wrap, where the user's hand is as presses go to windows and to nobody, and
+// where the keys go as the focus moves and grabs of the keyboard come and go.
 #include <gtest/gtest.h>
+
+#include <X11/X.h>
 
 #include "platform/win/SdlX11.h"
 
@@ -105,7 +108,7 @@ TEST(DesktopInput, TheHandIsWhereTheLastPressToAWindowWent)
         unsigned long time = 1000;
         for (const TStep& s : c.steps) {
             if (s.userGotKeys)
-                record.UserGotKeys();
+                record.UserGotKeys(record.Hand().presses);
             const unsigned detail = s.key ? kKey : 1;
             ASSERT_TRUE(record.Note(time, detail, s.key, true));
             record.Note(time + 1, detail, s.key, false);
@@ -116,6 +119,106 @@ TEST(DesktopInput, TheHandIsWhereTheLastPressToAWindowWent)
             if (s.hand == THand::Elsewhere)
                 EXPECT_EQ(now.window, kXterm);
             time += 100;
+        }
+    }
+}
+
+// The program's move of the keys for the user, decided before a press to
+// another program arrived (the user clicked into an xterm as the program
+// gave its window the keys): the keys typed into the program then are no
+// press of the user's to it; once a move is decided on that press, they are.
+TEST(DesktopInput, KeysTheProgramTookOnAnOldHandAreNotTheUsers)
+{
+    constexpr unsigned long kXterm = 0x600001;
+    TDesktopInput record;
+    const auto press = [&](unsigned long time, bool key, TKeysOn went, unsigned long window) {
+        const unsigned detail = key ? kKey : 1;
+        ASSERT_TRUE(record.Note(time, detail, key, true));
+        record.Note(time + 1, detail, key, false);
+        record.Went(TPress{time, key, detail}, went, window);
+    };
+    press(1000, true, TKeysOn::Ours, 0);
+    const unsigned long decided = record.Hand().presses;
+    press(1100, false, TKeysOn::AnotherProgram, kXterm);
+    record.UserGotKeys(decided);
+    press(1200, true, TKeysOn::Ours, 0);
+    EXPECT_EQ(record.Hand().hand, THand::Elsewhere);
+    record.UserGotKeys(record.Hand().presses);
+    press(1300, true, TKeysOn::Ours, 0);
+    EXPECT_EQ(record.Hand().hand, THand::Ours);
+}
+
+// A keyboard grab reports the keys going to the grabber and back (modes
+// NotifyGrab, NotifyUngrab): no move of the focus, the keys pressed while it
+// lasts going to the grabber (a window manager's binding or the program's
+// hold on the root: nobody's), and back with the focus as it ends. A move of
+// the focus while the keyboard is grabbed is one, in force once the grab
+// ends. Each case: focus events as the root and its top windows report them,
+// and where a key pressed after each goes.
+TEST(DesktopInput, AGrabOfTheKeyboardIsNoMoveOfTheFocus)
+{
+    constexpr unsigned long kRoot = 0x3B0;
+    constexpr unsigned long kLogin = 0x200001;  // the program's
+    constexpr unsigned long kXterm = 0x600001;  // another program's
+    struct TStep {
+        TDesktopInput::TFocusSeen seen;
+        unsigned long keysGoTo;
+    };
+    const auto in = [](unsigned long w, int mode, int detail) {
+        return TDesktopInput::TFocusSeen{true, w, w == kRoot, mode, detail};
+    };
+    const auto out = [](unsigned long w, int mode, int detail) {
+        return TDesktopInput::TFocusSeen{false, w, w == kRoot, mode, detail};
+    };
+    struct TCase {
+        const char* what;
+        std::vector<TStep> steps;
+    };
+    const TCase cases[] = {
+        {"the focus moved from window to window",
+         {{in(kLogin, NotifyNormal, NotifyNonlinear), kLogin},
+          {out(kLogin, NotifyNormal, NotifyNonlinear), kLogin},
+          {in(kXterm, NotifyNormal, NotifyNonlinear), kXterm}}},
+        {"a binding grabs the keyboard on the root while the xterm has the keys, and lets go",
+         {{in(kXterm, NotifyNormal, NotifyNonlinear), kXterm},
+          {out(kXterm, NotifyGrab, NotifyAncestor), kXterm},
+          {in(kRoot, NotifyGrab, NotifyInferior), kRoot},
+          {out(kRoot, NotifyUngrab, NotifyInferior), kXterm},
+          {in(kXterm, NotifyUngrab, NotifyAncestor), kXterm}}},
+        {"the program holds the keyboard while its window has the keys",
+         {{in(kLogin, NotifyNormal, NotifyNonlinear), kLogin},
+          {out(kLogin, NotifyGrab, NotifyAncestor), kLogin},
+          {in(kRoot, NotifyGrab, NotifyInferior), kRoot},
+          {in(kLogin, NotifyUngrab, NotifyAncestor), kLogin}}},
+        {"another program grabs the keyboard on its window while the program has the keys",
+         {{in(kLogin, NotifyNormal, NotifyNonlinear), kLogin},
+          {out(kLogin, NotifyGrab, NotifyNonlinear), kLogin},
+          {in(kXterm, NotifyGrab, NotifyNonlinear), kXterm},
+          {out(kXterm, NotifyUngrab, NotifyNonlinear), kLogin},
+          {in(kLogin, NotifyUngrab, NotifyNonlinear), kLogin}}},
+        {"the focus given back while the keyboard is held, in force once it is let go",
+         {{in(kLogin, NotifyNormal, NotifyNonlinear), kLogin},
+          {in(kRoot, NotifyGrab, NotifyInferior), kRoot},
+          {out(kLogin, NotifyWhileGrabbed, NotifyNonlinear), kRoot},
+          {in(kXterm, NotifyWhileGrabbed, NotifyNonlinear), kRoot},
+          {out(kRoot, NotifyUngrab, NotifyInferior), kXterm},
+          {in(kXterm, NotifyUngrab, NotifyAncestor), kXterm}}},
+        {"the keys with the pointer, a grab on the root and its end",
+         {{in(kRoot, NotifyNormal, NotifyPointerRoot), PointerRoot},
+          {in(kXterm, NotifyNormal, NotifyPointer), PointerRoot},
+          {in(kRoot, NotifyGrab, NotifyPointerRoot), kRoot},
+          {in(kRoot, NotifyUngrab, NotifyPointerRoot), PointerRoot}}},
+        {"the keys to nobody, then to the root itself (the pointer's window)",
+         {{in(kRoot, NotifyNormal, NotifyDetailNone), None}, {in(kRoot, NotifyNormal, NotifyInferior), PointerRoot}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDesktopInput record;
+        int step = 0;
+        for (const TStep& s : c.steps) {
+            record.Focus(s.seen);
+            EXPECT_EQ(record.KeysGoTo(), s.keysGoTo) << "after step " << step;
+            ++step;
         }
     }
 }

@@ -2901,4 +2901,32 @@ TEST(SdlDisplay, APressElsewhereGivesTheKeysAwayWhileTheProgramIsBusy)
     EXPECT_EQ(FocusOf(x), static_cast<::Window>(PointerRoot));
 }
 
+// The same press, followed before the record could give the keys away by a
+// focus of the program's window bearing a later time (as SDL's own focus of
+// a window it shows does, the program having decided on its window before
+// the press): the server refuses a move dated at the press, and the keys go
+// to the pointer all the same.
+TEST(SdlDisplay, APressElsewhereGivesTheKeysAwayAfterALaterFocusOfTheProgram)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlHandAwayAfterLateFocus"));
+    ::Display* x = desk.x;
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
+    // The server held: the record reads the press but cannot look at the
+    // focus until the program's window has had it, a few of the server's
+    // milliseconds after the press.
+    XGrabServer(x);
+    ClickAt(x, 750, 340);
+    usleep(20000);
+    XSetInputFocus(x, desk.firstWindow, RevertToParent, CurrentTime);
+    XUngrabServer(x);
+    XSync(x, False);
+    EXPECT_TRUE(WaitOutside([&] { return FocusOf(x) == static_cast<::Window>(PointerRoot); }))
+        << "the keys stay in 0x" << std::hex << FocusOf(x);
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_EQ(FocusOf(x), static_cast<::Window>(PointerRoot));
+}
+
 #endif
