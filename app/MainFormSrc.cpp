@@ -417,6 +417,10 @@ void TMainForm::WaitFor(const bool& flag)
 
 void TMainForm::Initialise()
 {
+    // A step that fails (the server gone since the login) leaves the window
+    // as the login's message finds it, no longer initialising: the charts
+    // draw and the greeting is not added again at each trading status.
+    const TOnFailure notInitialising([this] { initialising = false; });
     initialising = true;
     StatusForm->Start("System Initialisation...", true);
     StatusForm->AddLine("Performing restructure database check...");
@@ -2538,20 +2542,6 @@ void RunTicketStatement(TQuery* query, const AnsiString& sql, const TTicketValue
     query->ExecSQL();
 }
 
-// Runs `work` in one transaction of the local store: all of it or none.
-void InLocalTransaction(const std::function<void()>& work)
-{
-    TDatabase* database = localDM->Database;
-    database->StartTransaction();
-    try {
-        work();
-    } catch (...) {
-        database->Rollback();
-        throw;
-    }
-    database->Commit();
-}
-
 }  // namespace
 
 void TMainForm::CommandListAllTickets(const AnsiString&, const AnsiString& value)
@@ -2710,7 +2700,7 @@ void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
     TQuery* query = localDM->miscQuery;
     TicketsChanging();
     // The old copy goes only when the new one is stored.
-    InLocalTransaction([&] {
+    localDM->InTransaction([&] {
         RunTicketStatement(query, "delete from ticket_tbl where ticket_id=:id", values);
         query->Close();
         query->SQL()->SetText("select * from strategy_tbl where strategy_id=:sid");

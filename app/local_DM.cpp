@@ -325,6 +325,22 @@ AnsiString TlocalDM::GetLocalResource(const AnsiString& name)
     return miscQuery->FieldByName("resource_value")->AsString();
 }
 
+void TlocalDM::InTransaction(const std::function<void()>& work)
+{
+    Database->StartTransaction();
+    try {
+        work();
+    } catch (...) {
+        // The work's error is the one to report.
+        try {
+            Database->Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    Database->Commit();
+}
+
 bool TlocalDM::SetLocalResource(const AnsiString& name, const AnsiString& value)
 {
     if (!Database->Connected())

@@ -59,6 +59,9 @@ class TlocalDM : public TDataModule {
     // that name. False (nothing written) when the store is closed or cannot
     // be written (reported once, ReportUnwritable); other errors raise.
     bool SetLocalResource(const AnsiString& name, const AnsiString& value);
+    // Runs `work` in one transaction of the store: all of it or none (a
+    // failure rolls back what it had written, and passes on).
+    void InTransaction(const std::function<void()>& work);
     // Re-opens the members query.
     void RefreshUsers();
     // The store's upgrade steps, in order, each behind its marker row: the

@@ -26,6 +26,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/services/Shell.h"
 #include "platform/vcl/Application.h"
@@ -387,6 +388,10 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
     }
     if (StrToInt(update) == 1) {
         WaitForm->ShowWait("Please wait latest patch downloading...");
+        // The wait window goes however the download ends, one that failed
+        // (the patch database away, the patch not written) included: it
+        // must not stay over the login for good.
+        const TFinally endOfWait([] { WaitForm->Hide(); });
         serverDM->patchConnection->Connect();
         TMyQuery* query = serverDM->patchQuery;
         query->Close();

@@ -21,6 +21,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
@@ -227,6 +228,9 @@ void TserverDM::MyConnectionError(TObject*, const EDAError&, bool&)
     // recurse without end. Its caller, further up, logs the failure.
     if (reconnecting_)
         return;
+    // Cleared however the reconnect ends, so that a failure that is not the
+    // database's (which passes on) does not stop every later reconnect.
+    const TRestoreOnExit endOfReconnect(reconnecting_);
     reconnecting_ = true;
     try {
         MyConnection->Close();
@@ -235,7 +239,6 @@ void TserverDM::MyConnectionError(TObject*, const EDAError&, bool&)
         LogEvent(kEventError, "TserverDM::MyConnectionError", "1340",
                  "MSSQL Server - Failed on attempting to reconnect!", 0);
     }
-    reconnecting_ = false;
 }
 
 void TserverDM::keepAliveTimerTimer(TObject*)

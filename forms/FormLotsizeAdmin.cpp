@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/DBGrid.h"
@@ -184,22 +185,29 @@ void TLotsizeAdminForm::FillLotsizeTable(const AnsiString& text)
     if (std::none_of(rates.begin(), rates.end(), [](const TFeedRate& rate) { return rate.symbol == "EUR"; }))
         rates.push_back({"EUR", "Euro", "1"});
     closeButton->SetEnabled(false);
-    miscQuery->Close();
-    miscQuery->SQL()->SetText("delete from lotsize_tbl");
-    miscQuery->ExecSQL();
-    const AnsiString now = IntToStr(DateTimeToFileDate(Now()));
-    for (const TFeedRate& rate : rates) {
-        miscQuery->SQL()->SetText("insert into lotsize_tbl (currency_symbol, currency_name, euro_exchange_rate, "
-                                  "lotsize, last_update) values ( :symbol, :name, :rate, '0', :updated)");
-        miscQuery->ParamByName("symbol")->SetAsString(rate.symbol);
-        miscQuery->ParamByName("name")->SetAsString(rate.name);
-        miscQuery->ParamByName("rate")->SetAsString(rate.rate);
-        miscQuery->ParamByName("updated")->SetAsString(now);
+    // The buttons come back however the write ends: one that failed is said
+    // (by the application's error box), and the window can be closed.
+    const TFinally enableAgain([this] {
+        closeButton->SetEnabled(true);
+        EnableActions();
+    });
+    // A write that fails (the store full or locked) keeps the old rows.
+    localDM->InTransaction([&] {
+        miscQuery->Close();
+        miscQuery->SQL()->SetText("delete from lotsize_tbl");
         miscQuery->ExecSQL();
-    }
-    closeButton->SetEnabled(true);
+        const AnsiString now = IntToStr(DateTimeToFileDate(Now()));
+        for (const TFeedRate& rate : rates) {
+            miscQuery->SQL()->SetText("insert into lotsize_tbl (currency_symbol, currency_name, euro_exchange_rate, "
+                                      "lotsize, last_update) values ( :symbol, :name, :rate, '0', :updated)");
+            miscQuery->ParamByName("symbol")->SetAsString(rate.symbol);
+            miscQuery->ParamByName("name")->SetAsString(rate.name);
+            miscQuery->ParamByName("rate")->SetAsString(rate.rate);
+            miscQuery->ParamByName("updated")->SetAsString(now);
+            miscQuery->ExecSQL();
+        }
+    });
     ReopenTable();
-    EnableActions();
 }
 
 void TLotsizeAdminForm::UpdateExchangeRates(const AnsiString& text)
@@ -211,16 +219,22 @@ void TLotsizeAdminForm::UpdateExchangeRates(const AnsiString& text)
         return;
     }
     closeButton->SetEnabled(false);
-    for (const TFeedRate& rate : ParseRateFeed(text)) {
-        miscQuery->Close();
-        miscQuery->SQL()->SetText("update lotsize_tbl set euro_exchange_rate=:rate where currency_symbol=:symbol");
-        miscQuery->ParamByName("rate")->SetAsString(rate.rate);
-        miscQuery->ParamByName("symbol")->SetAsString(rate.symbol);
-        miscQuery->ExecSQL();
-    }
-    closeButton->SetEnabled(true);
+    // As the fill: the buttons come back, and the rates are written together
+    // or not at all.
+    const TFinally enableAgain([this] {
+        closeButton->SetEnabled(true);
+        EnableActions();
+    });
+    localDM->InTransaction([&] {
+        for (const TFeedRate& rate : ParseRateFeed(text)) {
+            miscQuery->Close();
+            miscQuery->SQL()->SetText("update lotsize_tbl set euro_exchange_rate=:rate where currency_symbol=:symbol");
+            miscQuery->ParamByName("rate")->SetAsString(rate.rate);
+            miscQuery->ParamByName("symbol")->SetAsString(rate.symbol);
+            miscQuery->ExecSQL();
+        }
+    });
     ReopenTable();
-    EnableActions();
 }
 
 void TLotsizeAdminForm::lotsizeQueryCalcFields(TDataSet* dataset)

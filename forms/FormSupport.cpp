@@ -13,6 +13,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/StringField.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Application.h"
@@ -69,15 +70,19 @@ void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<
         int size;
     };
     std::vector<TColumn> columns;
-    const TDataSetNotifyEvent calculate = dataset->OnCalcFields;
-    dataset->OnCalcFields = TDataSetNotifyEvent();
-    dataset->Open();
-    for (int i = 0; i < dataset->FieldCount(); ++i) {
-        const TField* field = dataset->Fields()->Fields(i);
-        columns.push_back({field->FieldName(), field->DataType(), field->Size()});
+    {
+        // The handler comes back however the run ends: an opening that
+        // failed (the server away) leaves the dataset without fields, so the
+        // next showing comes here again and must find the handler to keep.
+        const TRestoreOnExit calculate(dataset->OnCalcFields);
+        dataset->OnCalcFields = TDataSetNotifyEvent();
+        dataset->Open();
+        for (int i = 0; i < dataset->FieldCount(); ++i) {
+            const TField* field = dataset->Fields()->Fields(i);
+            columns.push_back({field->FieldName(), field->DataType(), field->Size()});
+        }
+        dataset->Close();
     }
-    dataset->Close();
-    dataset->OnCalcFields = calculate;
     TFieldDefs* defs = dataset->FieldDefs();
     defs->Clear();
     for (const TColumn& column : columns)

@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
@@ -382,10 +383,16 @@ void TUserPreferencesForm::SaveButtonClick(TObject*)
 {
     SaveButton->SetEnabled(false);
     cancelButton->SetEnabled(false);
-    if (SavePreferences())
-        return;
-    SaveButton->SetEnabled(true);
-    cancelButton->SetEnabled(true);
+    // Back for another try whenever the save did not close the window: it
+    // failed in words, or raised (the local lot sizes could not be read).
+    bool saved = false;
+    const TFinally enableAgain([this, &saved] {
+        if (saved)
+            return;
+        SaveButton->SetEnabled(true);
+        cancelButton->SetEnabled(true);
+    });
+    saved = SavePreferences();
 }
 
 void TUserPreferencesForm::cancelButtonClick(TObject*)

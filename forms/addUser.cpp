@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Dialogs.h"
@@ -134,6 +135,15 @@ void TAddUserForm::AddUser()
     // hand this editor someone else's row.
     userId_ = static_cast<int>(currQuery->InsertId());
     placeholder_ = true;
+    // Stopped before the editor is left (its list not read), the editor
+    // removes the placeholder again; quietly, as the error that stopped it
+    // is the one said.
+    const TOnFailure removeAgain([this] {
+        try {
+            RemovePlaceholder();
+        } catch (...) {
+        }
+    });
     RunStatement(currQuery,
                  "select * from subscribed_service_tbl as s, currency_pair_tbl as c where " +
                      CFormat(kShownSubscription, IntToStr(userId_)),

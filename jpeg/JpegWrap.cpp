@@ -39,6 +39,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Graphic.h"
@@ -129,19 +130,6 @@ public:
 
 private:
     bool& flag_;
-};
-
-// Runs a clean-up when the scope ends, however it ends.
-template <class F>
-class TFinally {
-public:
-    explicit TFinally(F action) : action_(std::move(action)) {}
-    ~TFinally() { action_(); }
-    TFinally(const TFinally&) = delete;
-    TFinally& operator=(const TFinally&) = delete;
-
-private:
-    F action_;
 };
 
 // A bitmap in the screen's format (the screen is true colour: 32 bits, B, G,

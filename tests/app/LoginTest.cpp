@@ -39,6 +39,7 @@
 #include "skin/SUIStatusBar.h"
 #include "skin/SUITitleBar.h"
 #include "tests/app/ProgramFixture.h"
+#include "tests/app/ScriptedDatabaseLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@
 
 namespace {
 
-using commandserver::AddPair;
+using commandserver::PairList;
 using commandserver::Record;
 
 // The one box an administrator without a database account of his own sees.
@@ -70,15 +71,6 @@ AnsiString Hex(const std::string& bytes)
         hex += digits[static_cast<unsigned char>(c) & 15];
     }
     return hex;
-}
-
-// A value of reply pairs, built as the server writes it.
-std::string Pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::string list;
-    for (const auto& [name, value] : pairs)
-        list = AddPair(list, name, value);
-    return list;
 }
 
 class LoginTest : public TCreatedProgramTest {
@@ -474,7 +466,7 @@ TEST_F(LoginTest, EachMissingFieldOfTheLoginReplyNamesItself)
         for (const auto& pair : full)
             if (pair.first != c.missing)
                 pairs.push_back(pair);
-        const std::string value = Pairs(pairs);
+        const std::string value = PairList(pairs);
         dialogs->Clear();
         serverDM->DispatchCommand("LOGIN", value);
         EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|" + std::string(c.text) + value}) << c.missing;
@@ -495,7 +487,7 @@ TEST_F(LoginTest, ANonNumericValueRaisesIntoTheDispatcher)
         for (auto& pair : pairs)
             if (pair.first == name)
                 pair.second = "one";
-        EXPECT_THROW(serverDM->DispatchCommand("LOGIN", Pairs(pairs)), EConvertError) << name;
+        EXPECT_THROW(serverDM->DispatchCommand("LOGIN", PairList(pairs)), EConvertError) << name;
     }
     EXPECT_FALSE(MainForm->loggedIn);
 }
@@ -963,12 +955,12 @@ TEST_F(LoginTest, AProgramThatEndsAfterTheServiceAcceptedItsLoginLogsTheSessionO
 TEST_F(LoginTest, AnExpertAdvisorOnlyAccountClosesTheLoginWindowItself)
 {
     LoginForm->SetModalResult(mrNone);
-    serverDM->DispatchCommand("LOGIN", Pairs({{"result", "0"},
-                                              {"user_id", "3"},
-                                              {"user_type", "0"},
-                                              {"account_status", "1"},
-                                              {"mt4_enabled", "1"},
-                                              {"mg_enabled", "0"}}));
+    serverDM->DispatchCommand("LOGIN", PairList({{"result", "0"},
+                                                 {"user_id", "3"},
+                                                 {"user_type", "0"},
+                                                 {"account_status", "1"},
+                                                 {"mt4_enabled", "1"},
+                                                 {"mg_enabled", "0"}}));
     EXPECT_EQ(LoginForm->ModalResult(), mrOk);
     EXPECT_TRUE(MainForm->loggedIn);
     EXPECT_TRUE(MainForm->windowShown);
@@ -993,7 +985,7 @@ TEST_F(LoginTest, TheCheckVersionRecordsStartUpEndsAtThePermissionMessage)
     MainForm->password = "newadmin1";
     MainForm->userType = 1;
     MainForm->mgEnabled = 1;
-    serverDM->DispatchCommand("CHECK-VERSION", Pairs({{"result", "0"}, {"version_update", "0"}}));
+    serverDM->DispatchCommand("CHECK-VERSION", PairList({{"result", "0"}, {"version_update", "0"}}));
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(Dialogs(), std::vector<std::string>{kNoPermission});
     EXPECT_TRUE(Bodies().empty());
@@ -1018,7 +1010,7 @@ TEST_F(LoginTest, TheCheckVersionRecord)
     MainForm->windowShown = false;
     LoginForm->suiLoginForm->SetEnabled(false);
     dialogs->Clear();
-    deliver(Pairs({{"result", "-1"}, {"version_update", "1"}}));
+    deliver(PairList({{"result", "-1"}, {"version_update", "1"}}));
     EXPECT_TRUE(LoginForm->suiLoginForm->Enabled());
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Version Check Failed|The version check could not be completed."});
     EXPECT_FALSE(MainForm->windowShown);
@@ -1026,15 +1018,15 @@ TEST_F(LoginTest, TheCheckVersionRecord)
 
     // Missing fields.
     dialogs->Clear();
-    deliver(Pairs({{"version_update", "1"}}));
-    deliver(Pairs({{"result", "0"}}));
+    deliver(PairList({{"version_update", "1"}}));
+    deliver(PairList({{"result", "0"}}));
     EXPECT_EQ(Dialogs(),
-              (std::vector<std::string>{"Marrowgate|login result not provided: " + Pairs({{"version_update", "1"}}),
-                                        "Marrowgate|version_update not provided: " + Pairs({{"result", "0"}})}));
+              (std::vector<std::string>{"Marrowgate|login result not provided: " + PairList({{"version_update", "1"}}),
+                                        "Marrowgate|version_update not provided: " + PairList({{"result", "0"}})}));
 
     // 0: the initialisation again, and the disconnect timer.
     MainForm->disconnectTimer->SetEnabled(false);
-    deliver(Pairs({{"result", "0"}, {"version_update", "0"}}));
+    deliver(PairList({{"result", "0"}, {"version_update", "0"}}));
     EXPECT_TRUE(MainForm->windowShown);
     EXPECT_TRUE(MainForm->disconnectTimer->Enabled());
     EXPECT_TRUE(launches->Requests().empty());
@@ -1045,7 +1037,7 @@ TEST_F(LoginTest, TheCheckVersionRecord)
     for (int i = 0; i < 256; ++i)
         patch += static_cast<char>(i);
     PatchRows({{1, 90, 1, "old", 3}, {1, 95, 1, patch, 2}, {2, 0, 0, "withdrawn", 1}});
-    deliver(Pairs({{"result", "0"}, {"version_update", "1"}}));
+    deliver(PairList({{"result", "0"}, {"version_update", "1"}}));
     ASSERT_EQ(launches->Requests().size(), 1U);
     EXPECT_EQ(launches->Requests()[0].file, folder.string() + "/Update.exe");
     EXPECT_EQ(launches->Requests()[0].parameters, "1");
@@ -1071,7 +1063,7 @@ TEST_F(LoginTest, ACheckVersionRecordWithoutAPublishedPatchFailsAndGoesOn)
     PatchRows({{2, 0, 0, "withdrawn", 1}});
     MainForm->windowShown = false;
     dialogs->Clear();
-    Server().Inject("testmember", Record("CHECK-VERSION", Pairs({{"result", "0"}, {"version_update", "1"}})));
+    Server().Inject("testmember", Record("CHECK-VERSION", PairList({{"result", "0"}, {"version_update", "1"}})));
     serverDM->PostCommand(serverDM->Endpoint, CFormat("command=refresh&username=%s&session_id=%s", MainForm->username,
                                                       MainForm->sessionId));
     EXPECT_TRUE(launches->Requests().empty());
@@ -1079,6 +1071,30 @@ TEST_F(LoginTest, ACheckVersionRecordWithoutAPublishedPatchFailsAndGoesOn)
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Version Check Failed|The version check could not be completed."});
     EXPECT_TRUE(MainForm->windowShown);
     EXPECT_FALSE(WaitForm->Visible());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+// The patch's read refused by the patch database: the error leaves the
+// reply's handling (the program's error box says it), and the wait window
+// the download showed goes with it rather than stay over the login.
+TEST_F(LoginTest, APatchDownloadThatFailsTakesItsWaitWindowAway)
+{
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    PatchRows({{1, 95, 1, "patch", 1}});
+    MainForm->windowShown = false;
+    TScriptedDatabaseLinks links(serverDM->patchConnection, Db().host, Db().port);
+    links.refuse = "select patch_exe";
+    links.refusalCode = 1146;
+    links.refusal = "Table 'version_tbl' doesn't exist";
+    Server().Inject("testmember", Record("CHECK-VERSION", PairList({{"result", "0"}, {"version_update", "1"}})));
+    EXPECT_THROW(serverDM->PostCommand(serverDM->Endpoint, CFormat("command=refresh&username=%s&session_id=%s",
+                                                                   MainForm->username, MainForm->sessionId)),
+                 Exception);
+    EXPECT_EQ(WaitForm->messageLabel->Text(), "Please wait latest patch downloading...");
+    EXPECT_FALSE(WaitForm->Visible());
+    EXPECT_TRUE(launches->Requests().empty());
     EXPECT_FALSE(Application->Terminated());
 }
 
@@ -1168,13 +1184,13 @@ TEST_F(LoginTest, CreateAccountPostsTheFieldsAndReportsEachResult)
     }
     // A reply without a result, and one that is no number.
     dialogs->Clear();
-    serverDM->DispatchCommand("CREATE-ACCOUNT", Pairs({{"reason", "x"}}));
+    serverDM->DispatchCommand("CREATE-ACCOUNT", PairList({{"reason", "x"}}));
     EXPECT_EQ(Dialogs(),
-              std::vector<std::string>{"Marrowgate|new user result not provided: " + Pairs({{"reason", "x"}})});
-    EXPECT_THROW(serverDM->DispatchCommand("CREATE-ACCOUNT", Pairs({{"result", "ok"}})), EConvertError);
+              std::vector<std::string>{"Marrowgate|new user result not provided: " + PairList({{"reason", "x"}})});
+    EXPECT_THROW(serverDM->DispatchCommand("CREATE-ACCOUNT", PairList({{"result", "ok"}})), EConvertError);
     // Any positive result counts as success.
     NewUserForm->SetModalResult(mrNone);
-    serverDM->DispatchCommand("CREATE-ACCOUNT", Pairs({{"result", "5"}}));
+    serverDM->DispatchCommand("CREATE-ACCOUNT", PairList({{"result", "5"}}));
     EXPECT_EQ(NewUserForm->ModalResult(), mrOk);
 }
 

@@ -386,6 +386,47 @@ TEST_F(LotsizeFormsTest, AFeedThatCannotBeFetchedIsSaid)
     }
 }
 
+// A write of the feed's rates that the store refuses part way (a row it
+// will not take) is said by the error box; the table keeps what it had (the
+// rows written before the refusal go again) and every button comes back,
+// Close among them: the fill at the first opening, then Refresh Rates.
+TEST_F(LotsizeFormsTest, AWriteTheStoreRefusesKeepsTheTableAndGivesTheButtonsBack)
+{
+    Server().ServeDocument("/EUR/rss.xml", Feed({"USD|1.5|", "GBP|0.75|"}));
+    LocalSql("create trigger refuse_gbp before insert on lotsize_tbl when new.currency_symbol = 'GBP' "
+             "begin select raise(abort, 'no GBP'); end");
+    const auto buttonsBack = [] {
+        for (const TsuiButton* button : {LotsizeAdminForm->refreshButton, LotsizeAdminForm->configureButton,
+                                         LotsizeAdminForm->configureAllButton, LotsizeAdminForm->closeButton})
+            EXPECT_TRUE(button->Enabled()) << button->Caption();
+    };
+    ShowAdmin([&] {
+        // The fill, at the opening: the table stays empty.
+        EXPECT_TRUE(Table().empty());
+        buttonsBack();
+        ASSERT_EQ(Dialogs().size(), 1u);
+        EXPECT_NE(Dialogs()[0].find("no GBP"), std::string::npos) << Dialogs()[0];
+
+        LocalSql("drop trigger refuse_gbp");
+        AddRow("USD", "1.25", "1");
+        AddRow("GBP", "0.8", "1");
+        LocalSql("create trigger refuse_gbp before update on lotsize_tbl when new.currency_symbol = 'GBP' "
+                 "begin select raise(abort, 'no GBP'); end");
+        // The window's list shows the rows added.
+        LotsizeAdminForm->lotsizeQuery->Close();
+        LotsizeAdminForm->lotsizeQuery->Open();
+        LotsizeAdminForm->refreshButtonClick(nullptr);
+        Application->ProcessMessages();
+        EXPECT_EQ(Table(), (std::vector<std::string>{"USD 1.25 1", "GBP 0.8 1"}));
+        buttonsBack();
+        const std::vector<std::string> said = Dialogs();
+        ASSERT_EQ(said.size(), 2u) << said.back();
+        EXPECT_NE(said[1].find("no GBP"), std::string::npos) << said[1];
+        LotsizeAdminForm->closeButton->Click();
+    });
+    EXPECT_EQ(LotsizeAdminForm->ModalResult(), mrOk);
+}
+
 TEST(RateFeed, ItemsAreReadWithoutReadingPastTheText)
 {
     struct Case {

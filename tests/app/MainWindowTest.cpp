@@ -58,20 +58,13 @@
 
 namespace {
 
-using commandserver::AddPair;
+using commandserver::PairList;
 using commandserver::Record;
-
-std::string Pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::string list;
-    for (const auto& [name, value] : pairs)
-        list = AddPair(list, name, value);
-    return list;
-}
 
 std::string Strategy(const std::string& name, const std::string& id, const std::string& beta)
 {
-    return Pairs({{"strategy_name", name}, {"strategy_id", id}, {"beta_flag", beta}, {"type", "1"}, {"status", "1"}});
+    return PairList(
+        {{"strategy_name", name}, {"strategy_id", id}, {"beta_flag", beta}, {"type", "1"}, {"status", "1"}});
 }
 
 std::vector<std::string> Items(TsuiComboBox* box)
@@ -152,17 +145,17 @@ TEST_F(MainWindowTest, StrategiesFillTheTableAndTheSelectorsOfTheChosenType)
     MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
     // The result first: the table empties and only "All Strategies" stays.
     Exec("insert into strategy_tbl (strategy_id, name, beta_flag) values (9, 'old', 0)");
-    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"result", "0"}, {"s", Strategy("x", "1", "0")}}));
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", PairList({{"result", "0"}, {"s", Strategy("x", "1", "0")}}));
     EXPECT_TRUE(Rows("select * from strategy_tbl", {"name"}).empty());
     EXPECT_EQ(Items(MainForm->liveStrategyCB), std::vector<std::string>{"All Strategies"});
     EXPECT_EQ(rebuilt, (std::vector<std::string>{"completed", "cancelled", "live", "pending", "equity"}));
     EXPECT_TRUE(MainForm->strategiesListed);
 
-    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("Trend \"Rider\" 'x'", "3", "0")},
-                                                                 {"b", Strategy("Beta grid", "4", "1")},
-                                                                 {"c", Strategy("Asia", "5", "0")},
-                                                                 {"result", "0"},
-                                                                 {"d", Strategy("after", "6", "0")}}));
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", PairList({{"a", Strategy("Trend \"Rider\" 'x'", "3", "0")},
+                                                                    {"b", Strategy("Beta grid", "4", "1")},
+                                                                    {"c", Strategy("Asia", "5", "0")},
+                                                                    {"result", "0"},
+                                                                    {"d", Strategy("after", "6", "0")}}));
     EXPECT_EQ(Rows("select * from strategy_tbl order by strategy_id", {"strategy_id", "name", "beta_flag"}),
               (std::vector<std::string>{"3|Trend \"Rider\" 'x'|0", "4|Beta grid|1", "5|Asia|0"}));
     for (TsuiComboBox* box : {MainForm->pendingStrategyCB, MainForm->liveStrategyCB, MainForm->completedStrategyCB,
@@ -178,40 +171,41 @@ TEST_F(MainWindowTest, StrategiesFillTheTableAndTheSelectorsOfTheChosenType)
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(MainForm->liveStrategyCB->Items()->Objects(1)), 1);
 
     // A strategy without one of its keys ends the walk; earlier ones stay.
-    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("kept", "7", "1")},
-                                                                 {"b", Pairs({{"strategy_name", "broken"}})},
-                                                                 {"c", Strategy("lost", "8", "1")},
-                                                                 {"result", "0"}}));
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", PairList({{"a", Strategy("kept", "7", "1")},
+                                                                    {"b", PairList({{"strategy_name", "broken"}})},
+                                                                    {"c", Strategy("lost", "8", "1")},
+                                                                    {"result", "0"}}));
     EXPECT_EQ(Rows("select * from strategy_tbl", {"name"}), std::vector<std::string>{"kept"});
     // No result at all: a message, nothing changed.
-    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("z", "9", "0")}}));
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", PairList({{"a", Strategy("z", "9", "0")}}));
     EXPECT_EQ(Rows("select * from strategy_tbl", {"name"}), std::vector<std::string>{"kept"});
-    EXPECT_TRUE(Dialogs().back().ends_with("|strategy list failed: " + Pairs({{"a", Strategy("z", "9", "0")}})));
+    EXPECT_TRUE(Dialogs().back().ends_with("|strategy list failed: " + PairList({{"a", Strategy("z", "9", "0")}})));
 }
 
 TEST_F(MainWindowTest, MembersAreReadByPositionAndNoticesKeepTheTableCurrent)
 {
     LogIn();
     const auto member = [](const char* name, const char* type, const char* id) {
-        return Pairs({{"x", name}, {"y", type}, {"z", id}});
+        return PairList({{"x", name}, {"y", type}, {"z", id}});
     };
-    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", Pairs({{"o'brien", member("Pat \"O\" Brien", "0", "12")},
-                                                                      {"boss", member("The Boss", "1", "1")},
-                                                                      {"result", "0"},
-                                                                      {"late", member("Late", "0", "3")}}));
+    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN",
+                                       PairList({{"o'brien", member("Pat \"O\" Brien", "0", "12")},
+                                                 {"boss", member("The Boss", "1", "1")},
+                                                 {"result", "0"},
+                                                 {"late", member("Late", "0", "3")}}));
     EXPECT_EQ(Rows("select * from user_tbl order by user_id", {"username", "name", "type", "user_id"}),
               (std::vector<std::string>{"boss|The Boss|1|1", "o'brien|Pat \"O\" Brien|0|12"}));
     EXPECT_TRUE(MainForm->usersListed);
 
     // A member pair missing its third value ends the walk.
-    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", Pairs({{"a", member("A", "0", "5")},
-                                                                      {"b", Pairs({{"x", "B"}, {"y", "0"}})},
-                                                                      {"c", member("C", "0", "6")},
-                                                                      {"result", "0"}}));
+    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", PairList({{"a", member("A", "0", "5")},
+                                                                         {"b", PairList({{"x", "B"}, {"y", "0"}})},
+                                                                         {"c", member("C", "0", "6")},
+                                                                         {"result", "0"}}));
     EXPECT_EQ(Rows("select * from user_tbl", {"username"}), std::vector<std::string>{"a"});
 
     const auto login = [](const char* user, const char* id) {
-        return Pairs({{"result", "0"}, {"username", user}, {"name", "N"}, {"user_id", id}, {"type", "0"}});
+        return PairList({{"result", "0"}, {"username", user}, {"name", "N"}, {"user_id", id}, {"type", "0"}});
     };
     // Own name: nothing changes, nothing plays.
     localDM->SetLocalResource("PlayLoginSound", "1");
@@ -227,13 +221,13 @@ TEST_F(MainWindowTest, MembersAreReadByPositionAndNoticesKeepTheTableCurrent)
     EXPECT_EQ(sounds->Calls().size(), soundsBefore + 2);
     // "NULL" plays nothing.
     localDM->SetLocalResource("PlayLoginSound", "NULL");
-    MainForm->CommandLogout("LOGOUT", Pairs({{"result", "0"}, {"username", "x\"y"}}));
+    MainForm->CommandLogout("LOGOUT", PairList({{"result", "0"}, {"username", "x\"y"}}));
     EXPECT_EQ(Rows("select * from user_tbl", {"username"}), std::vector<std::string>{"a"});
     EXPECT_EQ(sounds->Calls().size(), soundsBefore + 2);
 
     // Missing keys name themselves.
-    MainForm->CommandLogin("LOGIN", Pairs({{"result", "0"}, {"username", "q"}}));
-    MainForm->CommandLogout("LOGOUT", Pairs({{"result", "0"}}));
+    MainForm->CommandLogin("LOGIN", PairList({{"result", "0"}, {"username", "q"}}));
+    MainForm->CommandLogout("LOGOUT", PairList({{"result", "0"}}));
     const std::vector<std::string> shown = Dialogs();
     ASSERT_GE(shown.size(), 2U);
     EXPECT_TRUE(shown[shown.size() - 2].find("|name result not provided: ") != std::string::npos);
@@ -270,7 +264,7 @@ TEST_F(MainWindowTest, TheRefreshPostsOnlyWhileLoggedInAndSwallowsFailures)
         pausedDuringPost = !MainForm->MessageTimer->Enabled() && !serverDM->keepAliveTimer->Enabled();
         throw std::runtime_error("broken reply");
     };
-    Server().Inject("testmember", Record("PING", Pairs({{"result", "0"}})));
+    Server().Inject("testmember", Record("PING", PairList({{"result", "0"}})));
     EXPECT_NO_THROW(MainForm->MessageTimerTimer(nullptr));
     EXPECT_TRUE(pausedDuringPost);
     EXPECT_TRUE(MainForm->MessageTimer->Enabled());
@@ -294,7 +288,7 @@ TEST_F(MainWindowTest, AHeldRefreshLeavesTheWindowsAnsweringAndASecondPostWaitsI
     serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
         order.push_back("SEND-MESSAGE");
     };
-    Server().Inject("testmember", Record("PING", Pairs({{"result", "0"}})));
+    Server().Inject("testmember", Record("PING", PairList({{"result", "0"}})));
     auto* probe = New<TForm>(Application);
     probe->SetBounds(40, 40, 200, 100);
     probe->Show();
@@ -559,7 +553,7 @@ TEST_F(MainWindowTest, AChatLineShowsAsSentOnlyWhenTheReplySaysTheServerTookIt)
     LogIn();
     MainForm->CreateChatPages();
     MainForm->topicEdit->SetItemIndex(1);
-    const std::string missing = Pairs({{"message", "no result"}});
+    const std::string missing = PairList({{"message", "no result"}});
     struct TCase {
         const char* what;
         std::string injected;
@@ -567,7 +561,7 @@ TEST_F(MainWindowTest, AChatLineShowsAsSentOnlyWhenTheReplySaysTheServerTookIt)
     };
     const TCase cases[] = {
         {"result 0", "", {}},
-        {"result 3", Record("SEND-MESSAGE", Pairs({{"result", "3"}})), {"SendMessage Failed [ 3]"}},
+        {"result 3", Record("SEND-MESSAGE", PairList({{"result", "3"}})), {"SendMessage Failed [ 3]"}},
         {"no result", Record("SEND-MESSAGE", missing), {"send message result not provided [" + missing + "]"}},
     };
     for (const TCase& c : cases) {
@@ -660,7 +654,7 @@ TEST_F(MainWindowTest, ABroadcastTheServerStopsTakingMidwaySaysWhichRoomsHaveIt)
          "rejected: unknown session"},
         {"to all and refused",
          [this] {
-             Server().Inject("testmember", Record("SEND-MESSAGE", Pairs({{"result", "7"}})));
+             Server().Inject("testmember", Record("SEND-MESSAGE", PairList({{"result", "7"}})));
          },
          "SendMessage Failed [ 7]", ""},
     };
@@ -761,7 +755,7 @@ TEST_F(MainWindowTest, ChatNoticesOfOthersAppearEscapedAndOwnOnesNot)
     LogIn();
     MainForm->CreateChatPages();
     const auto notice = [](const char* user, const char* message, const char* room) {
-        return Pairs({{"result", "0"}, {"message", message}, {"username", user}, {"date", "12:00"}, {"room", room}});
+        return PairList({{"result", "0"}, {"message", message}, {"username", user}, {"date", "12:00"}, {"room", room}});
     };
     MainForm->CommandChatMessage("CHAT-MESSAGE", notice("testmember", "mine", "General "));
     EXPECT_EQ(Page("General_.html"), Expand(kPageHead));
@@ -773,10 +767,10 @@ TEST_F(MainWindowTest, ChatNoticesOfOthersAppearEscapedAndOwnOnesNot)
     MainForm->CommandChatMessage("CHAT-MESSAGE", notice("eve", "x", "Elsewhere"));
     EXPECT_FALSE(std::filesystem::exists(folder / "Elsewhere.html"));
     // A missing room names itself.
-    const std::string noRoom = Pairs({{"result", "0"}, {"message", "m"}, {"username", "eve"}, {"date", "d"}});
+    const std::string noRoom = PairList({{"result", "0"}, {"message", "m"}, {"username", "eve"}, {"date", "d"}});
     MainForm->CommandChatMessage("CHAT-MESSAGE", noRoom);
     EXPECT_TRUE(Dialogs().back().ends_with("|room result not provided: " + noRoom));
-    MainForm->CommandSendMessage("SEND-MESSAGE", Pairs({{"result", "3"}}));
+    MainForm->CommandSendMessage("SEND-MESSAGE", PairList({{"result", "3"}}));
     EXPECT_TRUE(Dialogs().back().ends_with("|SendMessage Failed [ 3]"));
 }
 
@@ -1011,7 +1005,8 @@ TEST_F(MainWindowTest, StrategySelectorsFollowEachOtherOnceUnderTheGuard)
 {
     std::vector<std::string> rebuilt;
     MainForm->CommandGetStrategyList(
-        "GET-STRATEGY-LIST", Pairs({{"a", Strategy("A", "1", "0")}, {"b", Strategy("B", "2", "0")}, {"result", "0"}}));
+        "GET-STRATEGY-LIST",
+        PairList({{"a", Strategy("A", "1", "0")}, {"b", Strategy("B", "2", "0")}, {"result", "0"}}));
     MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
     MainForm->liveStrategyCB->SetItemIndex(2);
     MainForm->liveStrategyCBChange(nullptr);

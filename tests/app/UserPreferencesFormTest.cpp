@@ -444,6 +444,29 @@ TEST_F(UserPreferencesFormTest, ASaveTheServerDidNotStoreKeepsTheWindowOpenForAn
     }
 }
 
+// Apply whose save raises (the local lot sizes it sends cannot be read):
+// the error leaves the click, and Apply and Cancel come back for another
+// try, which saves once the table reads again.
+TEST_F(UserPreferencesFormTest, ASaveThatRaisesGivesApplyAndCancelBack)
+{
+    LocalSql("insert into lotsize_tbl (currency_symbol, lotsize) values ('EUR', '2.7')");
+    TUserPreferencesForm& form = *UserPreferencesForm;
+    bool again = false;
+    OnModal[UserPreferencesForm] = [&] {
+        form.mt4_enabledCB->SetChecked(true);
+        LocalSql("alter table lotsize_tbl rename to lotsize_tbl_away");
+        EXPECT_THROW(form.SaveButton->Click(), Exception);
+        LocalSql("alter table lotsize_tbl_away rename to lotsize_tbl");
+        again = form.SaveButton->Enabled() && form.cancelButton->Enabled();
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        form.SaveButton->Click();
+    };
+    form.ShowMode(0);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(Bodies().size(), firstRequest + 2);
+}
+
 TEST_F(UserPreferencesFormTest, ALotSizeListOfAnySizeIsSentWhole)
 {
     for (int i = 0; i < 400; ++i)
