@@ -34,9 +34,9 @@
 // - Minimised windows keep their place: the window manager iconifies them,
 //   and a window the outside world restores, maps or iconifies becomes a
 //   WM_SYSCOMMAND to the window. Without a window manager a window is
-//   unmapped only while a tray may take it in; with nothing to minimise
-//   into it is restored at once, and so is one left minimised when the
-//   tray goes. A minimised window that is hidden (into the tray) is
+//   unmapped only while a tray holds the icons (it may go into the tray);
+//   with nothing to minimise into it is restored at once, and so is one
+//   left minimised when the tray goes or lets go of them. A minimised window that is hidden (into the tray) is
 //   withdrawn, off the task bar, which SDL does only for mapped windows.
 // - A window manager learns what it may do to a window from its styles: a
 //   sizeable window's least (and any largest) size as the window system
@@ -60,7 +60,8 @@
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there
-//   is one (SdlSystemTray.h), which is then the area the user can reach.
+//   is one (SdlSystemTray.h), which is the area the user can reach while it
+//   holds every icon.
 #include <SDL.h>
 
 #include <poll.h>
@@ -306,9 +307,9 @@ public:
             sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
         if (w.minimized && !WindowManager()) {
             // Shown iconic with nothing to iconify it into: it stays unmapped
-            // while a tray may take it in, and is restored where there is
-            // none.
-            if (!tray_.Present()) {
+            // while a tray holds the icon it may go into, and is restored
+            // where none does.
+            if (!tray_.Reachable()) {
                 DTrace("shown iconic %p without a window manager or a tray: restored", (void*)hwnd);
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             }
@@ -640,7 +641,7 @@ public:
             }
     }
 
-    [[nodiscard]] bool HasNotificationArea() const override { return tray_.Present(); }
+    [[nodiscard]] bool HasNotificationArea() const override { return tray_.Reachable(); }
     void ShowTrayIcon(const TTrayAreaIcon& icon) override { tray_.Show(icon); }
     void RemoveTrayIcon(HWND window, UINT id) override { tray_.Remove(window, id); }
 
@@ -698,7 +699,7 @@ public:
         if (minimized) {
             if (managed) {
                 SDL_MinimizeWindow(w.window);
-            } else if (tray_.Present()) {
+            } else if (tray_.Reachable()) {
                 SDL_HideWindow(w.window);  // on its way into the tray
             } else {
                 // Nothing to iconify it into and no tray to hide it in: it
@@ -876,7 +877,6 @@ public:
             bool& flag;
             ~TDone() { flag = false; }
         } done{pumping_};
-        const bool trayBefore = tray_.Present();
         AttachTray();
         if (!desktopTried_ && AnyWindow() != nullptr) {
             desktopTried_ = true;
@@ -1091,8 +1091,9 @@ public:
         FollowFocus(focusChanged);
         FollowHandOnRestart();
         FollowKeysForUser();
-        if (trayBefore && !tray_.Present())
+        if (trayReachable_ && !tray_.Reachable())
             GiveBackIconic();
+        trayReachable_ = tray_.Reachable();
         FollowHeldPointer();
     }
 
@@ -1806,9 +1807,10 @@ private:
         return on != sdlx11::TKeysOn::ThisWindow && on != sdlx11::TKeysOn::Ours;
     }
 
-    // The tray went away: without a window manager, a window minimised while
-    // it was there is unmapped with nothing to bring it back (the tray had
-    // not taken it in yet, or it is not the tray icon's), and is restored.
+    // The tray went away or let go of the icons: without a window manager,
+    // a window minimised while it held them is unmapped with nothing to
+    // bring it back (the tray had not taken it in yet, or it is not the tray
+    // icon's), and is restored.
     void GiveBackIconic()
     {
         if (WindowManager())
@@ -2432,6 +2434,7 @@ private:
     TSdlSystemTray tray_;
     Uint32 trayWindowsSeen_ = 0;  // the newest SDL window the tray knows of
     Uint64 trayCheckedAt_ = 0;
+    bool trayReachable_ = false;  // as the last pump left it
     std::map<int, SDL_Cursor*> system_;
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;
