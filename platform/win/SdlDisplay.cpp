@@ -236,6 +236,11 @@ constexpr Uint64 kFocusSettle = 250;
 // program, may take to be shown by the window manager (back from the tray)
 // and still take the keys itself.
 constexpr Uint64 kKeysForUserWait = 5000;
+// How long SDL may wait for the server to report a window's map before the
+// display ends its wait (ShowBounded): a window manager maps a window in a
+// moment, even on a busy machine; one that takes longer has the window
+// mapped a little later all the same.
+constexpr unsigned kMapBound = 3000;
 // How often, at least, the pointer is read from the server while a button is
 // held or the mouse captured: a move SDL never sees wakes no wait.
 constexpr std::uint32_t kHeldPointerPoll = 30;
@@ -335,7 +340,7 @@ public:
         const bool held =
             elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() && sdlx11::HoldKeyboard(w.window);
         const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
-        SDL_ShowWindow(w.window);
+        ShowBounded(hwnd, w, SDL_ShowWindow);
         if (elsewhere)
             MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
         if (held)
@@ -709,10 +714,7 @@ public:
             }
             return;
         }
-        if (managed)
-            SDL_RestoreWindow(w.window);
-        else
-            SDL_ShowWindow(w.window);
+        ShowBounded(hwnd, w, managed ? SDL_RestoreWindow : SDL_ShowWindow);
         w.presentAll = true;
     }
 
@@ -1093,6 +1095,7 @@ public:
         FollowKeysForUser();
         if (trayReachable_ && !tray_.Reachable())
             GiveBackIconic();
+        FollowLostMaps();
         trayReachable_ = tray_.Reachable();
         FollowHeldPointer();
     }
@@ -1110,6 +1113,8 @@ public:
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(kFocusGrace));
         if (Holding())  // the pointer is read from the server on every pump
             milliseconds = std::min<std::uint32_t>(milliseconds, kHeldPointerPoll);
+        if (std::any_of(windows_.begin(), windows_.end(), [](const auto& p) { return p.second.mapLostAt != 0; }))
+            milliseconds = std::min<std::uint32_t>(milliseconds, 1000);  // the map is asked again
         const Uint64 now = SDL_GetTicks64();
         if (focusSettlesAt_ > now)  // SDL reports a focus change only on a later pump
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(focusSettlesAt_ - now));
@@ -1206,6 +1211,7 @@ private:
         bool shapePending = false;  // set while minimised, not on the server yet
         RECT screen{};
         bool visible = false;
+        Uint64 mapLostAt = 0;  // when its map was last asked again (ShowBounded), 0 once mapped
         std::string title;
         BYTE opacity = 255;
         // The places the window may be shown at until the requests of ours
@@ -1805,6 +1811,41 @@ private:
         // The server's word: the last focus event read may be old.
         const sdlx11::TKeysOn on = sdlx11::KeysOn(it->second.window);
         return on != sdlx11::TKeysOn::ThisWindow && on != sdlx11::TKeysOn::Ours;
+    }
+
+    // Shows a window through SDL, which waits for the server's map without
+    // end: a window manager restarted as it is asked to map the window
+    // takes the request with it, and the program hung there, the window
+    // never shown (hidden in the tray, it had no icon and no window). The
+    // wait is bounded, and the map asked again until the window is mapped
+    // (FollowLostMaps).
+    void ShowBounded(HWND hwnd, TWin& w, void (*show)(SDL_Window*))
+    {
+        SDL_Window* window = w.window;
+        if (sdlx11::ShowBounded(
+                window, [&] { show(window); }, kMapBound))
+            return;
+        DTrace("the map of %p was not answered: asked again", (void*)hwnd);
+        sdlx11::MapAgain(window);
+        w.mapLostAt = SDL_GetTicks64();
+    }
+
+    // A shown window whose map went unanswered is asked again once a
+    // second (a new window manager, or the server with none, maps it).
+    void FollowLostMaps()
+    {
+        const Uint64 now = SDL_GetTicks64();
+        for (auto& [h, w] : windows_) {
+            if (w.mapLostAt == 0)
+                continue;
+            if (w.window == nullptr || !w.visible || w.minimized || sdlx11::IsShown(w.window)) {
+                w.mapLostAt = 0;
+            } else if (now - w.mapLostAt >= 1000) {
+                DTrace("the map of %p asked again", (void*)h);
+                sdlx11::MapAgain(w.window);
+                w.mapLostAt = now;
+            }
+        }
     }
 
     // The tray went away or let go of the icons: without a window manager,

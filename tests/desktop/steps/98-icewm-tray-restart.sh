@@ -3,7 +3,9 @@
 # Under icewm, with its task bar shown (the harness hides it), whose system
 # tray the program's icon docks in: the main window minimised into the tray
 # while icewm restarts in its process (its --restart), the user looking
-# again at once, or after a wait. icewm's tray goes and comes back with its
+# again at once, or after a wait, and the program busy through the restart
+# (stopped: it reads the old tray's end and the new one's announcement in
+# one go, the new tray there before it looks). icewm's tray goes and comes back with its
 # window's old id: the window comes back at once, or stays hidden with its
 # icon docked in the new tray, whose double click brings it back; it is
 # never hidden without an icon. Then the task bar is hidden again.
@@ -22,13 +24,19 @@ tray_icon=$(x docked Marrowgate 30) || fail "the tray icon does not dock in icew
 geometry "$main"
 read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
 shot icewm-tray
-for pause in 0 2 3.5; do
+for pause in 0 2 3.5 busy; do
   click_in "$main" -54 18
   x gone "$main" || fail "minimising leaves the main window on the screen with icewm's tray there"
   x wmstate "$t_id" Withdrawn || fail "the window hidden in icewm's tray is not withdrawn"
-  icewm_restart
-  # The user looks again, at once or after a pause (icewm settling).
-  sleep "$pause"
+  if [ $pause = busy ]; then
+    kill -STOP "$program_pid"
+    icewm_restart
+    kill -CONT "$program_pid"
+  else
+    icewm_restart
+    # The user looks again, at once or after a pause (icewm settling).
+    sleep "$pause"
+  fi
   if ! x find "$main" 0 >/dev/null; then
     x wmstate "$t_id" Withdrawn 0 || fail "the window is neither back nor in the tray after icewm restarted"
     tray_icon=$(x docked Marrowgate 30) ||

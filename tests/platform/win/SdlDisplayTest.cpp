@@ -965,6 +965,45 @@ TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
     XCloseDisplay(x);
 }
 
+// A window manager that goes away holding the request to map a window (one
+// restarted at that moment, as the window comes back from the tray) never
+// maps it, and SDL waits for the map without end: the program hung, its
+// window never shown. The show returns all the same, and the map is asked
+// again until the window is mapped (here by the server, no window manager
+// running any more).
+TEST(SdlDisplay, AShowWhoseMapAWindowManagerTookAwayDoesNotHang)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlLostMap";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlLostMap", "Lost map", WS_POPUP, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    // A window manager that takes the map requests and answers none.
+    ::Display* holder = OpenX();
+    ASSERT_NE(holder, nullptr);
+    XSelectInput(holder, DefaultRootWindow(holder), SubstructureRedirectMask);
+    XSync(holder, False);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    const ::Window client = WindowTitled(x, "Lost map");
+    ASSERT_NE(client, 0u);
+    const auto mapped = [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable;
+    };
+    EXPECT_FALSE(mapped());
+    XCloseDisplay(holder);  // it goes, the request with it
+    EXPECT_TRUE(RunUntil(mapped)) << "the window is never mapped";
+    EXPECT_TRUE(RunUntilIdle());
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 namespace {
 
 // Whether the window's shape on the server holds the point.
