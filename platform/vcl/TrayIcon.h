@@ -17,8 +17,10 @@
 // of the loop: the form hides and OnMinimize fires. On a desktop whose
 // notification area the user cannot reach (TDisplay::HasNotificationArea),
 // the form stays minimised where the desktop keeps minimised windows; when
-// the area goes away while the form is hidden in it, the icon restores the
-// form (nothing else could bring it back).
+// the area goes out of reach while the form is hidden in it (a display's
+// tray gone, or no longer holding the icon), the icon restores the form on
+// its next turn (nothing else could bring it back), unless the area is
+// within reach again by then.
 //
 // Ownership: the icon owns its window, its timer and the icon image it
 // shows; Icons and PopupMenu are the form's.

@@ -34,9 +34,9 @@
 // - Minimised windows keep their place: the window manager iconifies them,
 //   and a window the outside world restores, maps or iconifies becomes a
 //   WM_SYSCOMMAND to the window. Without a window manager a window is
-//   unmapped only while a tray may take it in; with nothing to minimise
-//   into it is restored at once, and so is one left minimised when the
-//   tray goes. A minimised window that is hidden (into the tray) is
+//   unmapped only while a tray holds the icons (it may go into the tray);
+//   with nothing to minimise into it is restored at once, and so is one
+//   left minimised when the tray goes or lets go of them. A minimised window that is hidden (into the tray) is
 //   withdrawn, off the task bar, which SDL does only for mapped windows.
 // - A window manager learns what it may do to a window from its styles: a
 //   sizeable window's least (and any largest) size as the window system
@@ -60,7 +60,8 @@
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there
-//   is one (SdlSystemTray.h), which is then the area the user can reach.
+//   is one (SdlSystemTray.h), which is the area the user can reach while it
+//   holds every icon.
 #include <SDL.h>
 
 #include <poll.h>
@@ -235,6 +236,11 @@ constexpr Uint64 kFocusSettle = 250;
 // program, may take to be shown by the window manager (back from the tray)
 // and still take the keys itself.
 constexpr Uint64 kKeysForUserWait = 5000;
+// How long SDL may wait for the server to report a window's map before the
+// display ends its wait (ShowBounded): a window manager maps a window in a
+// moment, even on a busy machine; one that takes longer has the window
+// mapped a little later all the same.
+constexpr unsigned kMapBound = 3000;
 // How often, at least, the pointer is read from the server while a button is
 // held or the mouse captured: a move SDL never sees wakes no wait.
 constexpr std::uint32_t kHeldPointerPoll = 30;
@@ -306,9 +312,9 @@ public:
             sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
         if (w.minimized && !WindowManager()) {
             // Shown iconic with nothing to iconify it into: it stays unmapped
-            // while a tray may take it in, and is restored where there is
-            // none.
-            if (!tray_.Present()) {
+            // while a tray holds the icon it may go into, and is restored
+            // where none does.
+            if (!tray_.Reachable()) {
                 DTrace("shown iconic %p without a window manager or a tray: restored", (void*)hwnd);
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
             }
@@ -337,7 +343,7 @@ public:
             const sdlx11::TKeyboardHold hold(
                 elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() ? w.window : nullptr);
             const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
-            SDL_ShowWindow(w.window);
+            ShowBounded(hwnd, w, SDL_ShowWindow);
             if (elsewhere)
                 MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
             else if (asked && sdlFocusesShown_.value_or(true) && !WindowManager() && desktop_.PressSince(decidedAt))
@@ -648,7 +654,7 @@ public:
             }
     }
 
-    [[nodiscard]] bool HasNotificationArea() const override { return tray_.Present(); }
+    [[nodiscard]] bool HasNotificationArea() const override { return tray_.Reachable(); }
     void ShowTrayIcon(const TTrayAreaIcon& icon) override { tray_.Show(icon); }
     void RemoveTrayIcon(HWND window, UINT id) override { tray_.Remove(window, id); }
 
@@ -706,7 +712,7 @@ public:
         if (minimized) {
             if (managed) {
                 SDL_MinimizeWindow(w.window);
-            } else if (tray_.Present()) {
+            } else if (tray_.Reachable()) {
                 SDL_HideWindow(w.window);  // on its way into the tray
             } else {
                 // Nothing to iconify it into and no tray to hide it in: it
@@ -716,10 +722,7 @@ public:
             }
             return;
         }
-        if (managed)
-            SDL_RestoreWindow(w.window);
-        else
-            SDL_ShowWindow(w.window);
+        ShowBounded(hwnd, w, managed ? SDL_RestoreWindow : SDL_ShowWindow);
         w.presentAll = true;
     }
 
@@ -884,7 +887,6 @@ public:
             bool& flag;
             ~TDone() { flag = false; }
         } done{pumping_};
-        const bool trayBefore = tray_.Present();
         AttachTray();
         if (!desktopTried_ && AnyWindow() != nullptr) {
             desktopTried_ = true;
@@ -1106,8 +1108,10 @@ public:
         FollowFocus(focusChanged);
         FollowHandOnRestart();
         FollowKeysForUser();
-        if (trayBefore && !tray_.Present())
+        if (trayReachable_ && !tray_.Reachable())
             GiveBackIconic();
+        FollowLostMaps();
+        trayReachable_ = tray_.Reachable();
         FollowHeldPointer();
     }
 
@@ -1124,6 +1128,8 @@ public:
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(kFocusGrace));
         if (Holding())  // the pointer is read from the server on every pump
             milliseconds = std::min<std::uint32_t>(milliseconds, kHeldPointerPoll);
+        if (std::any_of(windows_.begin(), windows_.end(), [](const auto& p) { return p.second.mapLostAt != 0; }))
+            milliseconds = std::min<std::uint32_t>(milliseconds, 1000);  // the map is asked again
         const Uint64 now = SDL_GetTicks64();
         if (focusSettlesAt_ > now)  // SDL reports a focus change only on a later pump
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(focusSettlesAt_ - now));
@@ -1220,6 +1226,7 @@ private:
         bool shapePending = false;  // set while minimised, not on the server yet
         RECT screen{};
         bool visible = false;
+        Uint64 mapLostAt = 0;  // when its map was last asked again (ShowBounded), 0 once mapped
         std::string title;
         BYTE opacity = 255;
         // The places the window may be shown at until the requests of ours
@@ -1818,9 +1825,45 @@ private:
         return on != sdlx11::TKeysOn::ThisWindow && on != sdlx11::TKeysOn::Ours;
     }
 
-    // The tray went away: without a window manager, a window minimised while
-    // it was there is unmapped with nothing to bring it back (the tray had
-    // not taken it in yet, or it is not the tray icon's), and is restored.
+    // Shows a window through SDL, which waits for the server's map without
+    // end: a window manager restarted as it is asked to map the window
+    // takes the request with it, and the program hung there, the window
+    // never shown (hidden in the tray, it had no icon and no window). The
+    // wait is bounded, and the map asked again until the window is mapped
+    // (FollowLostMaps).
+    void ShowBounded(HWND hwnd, TWin& w, void (*show)(SDL_Window*))
+    {
+        SDL_Window* window = w.window;
+        if (sdlx11::ShowBounded(
+                window, [&] { show(window); }, kMapBound))
+            return;
+        DTrace("the map of %p was not answered: asked again", (void*)hwnd);
+        sdlx11::MapAgain(window);
+        w.mapLostAt = SDL_GetTicks64();
+    }
+
+    // A shown window whose map went unanswered is asked again once a
+    // second (a new window manager, or the server with none, maps it).
+    void FollowLostMaps()
+    {
+        const Uint64 now = SDL_GetTicks64();
+        for (auto& [h, w] : windows_) {
+            if (w.mapLostAt == 0)
+                continue;
+            if (w.window == nullptr || !w.visible || w.minimized || sdlx11::IsShown(w.window)) {
+                w.mapLostAt = 0;
+            } else if (now - w.mapLostAt >= 1000) {
+                DTrace("the map of %p asked again", (void*)h);
+                sdlx11::MapAgain(w.window);
+                w.mapLostAt = now;
+            }
+        }
+    }
+
+    // The tray went away or let go of the icons: without a window manager,
+    // a window minimised while it held them is unmapped with nothing to
+    // bring it back (the tray had not taken it in yet, or it is not the tray
+    // icon's), and is restored.
     void GiveBackIconic()
     {
         if (WindowManager())
@@ -2444,6 +2487,7 @@ private:
     TSdlSystemTray tray_;
     Uint32 trayWindowsSeen_ = 0;  // the newest SDL window the tray knows of
     Uint64 trayCheckedAt_ = 0;
+    bool trayReachable_ = false;  // as the last pump left it
     std::map<int, SDL_Cursor*> system_;
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;

@@ -31,8 +31,8 @@ constexpr unsigned long kXEmbedMapped = 1;
 struct TIcon {
     TTrayAreaIcon icon;
     ::Window window = 0;  // ours; 0 while there is none
-    bool docked = false;  // inside the tray's area
-    ::Window tray = 0;    // the tray it asked to dock in
+    bool docked = false;  // taken into the tray's area
+    ::Window tray = 0;    // the tray it asked to dock in, 0 once that one is gone
     bool mapped = false;
     int width = 0;  // as the tray gives it
     int height = 0;
@@ -66,6 +66,23 @@ struct TSdlSystemTray::TState {
     Atom utf8 = 0;
     ::Window owner = 0;  // the tray: the selection's owner, 0 while there is none
     std::vector<TIcon> icons;
+    bool reported = false;  // whether the area was last reported reachable
+
+    // The user can reach the icons: a tray is there and has taken every
+    // one of them into its area.
+    [[nodiscard]] bool Reachable() const
+    {
+        return owner != 0 && std::all_of(icons.begin(), icons.end(), [](const TIcon& i) { return i.docked; });
+    }
+    // The area became reachable or stopped being so: the icons' windows
+    // are told.
+    void Report()
+    {
+        if (display == nullptr || Reachable() == reported)
+            return;
+        reported = !reported;
+        DisplayTrayAreaChanged();
+    }
 
     TIcon* Find(HWND window, UINT id)
     {
@@ -248,6 +265,7 @@ struct TSdlSystemTray::TState {
             }
             for (TIcon& i : icons) {
                 i.docked = false;
+                i.tray = 0;  // a tray that comes, even one with its window's id, is asked anew
                 if (i.window != 0 && std::find(top.begin(), top.end(), i.window) != top.end())
                     Destroy(i);
             }
@@ -266,6 +284,9 @@ struct TSdlSystemTray::TState {
                 Dock(i);
         });
     }
+
+    // A server event: true when it was the tray's or an icon's.
+    bool Handle(const XEvent& e);
 
     void Destroy(TIcon& i)
     {
@@ -307,8 +328,8 @@ void TSdlSystemTray::Attach(SDL_Window* any)
     s.netWmName = XInternAtom(s.display, "_NET_WM_NAME", False);
     s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
     s.WatchRoot();
-    if (s.FindTray())
-        DisplayTrayAreaChanged();
+    s.FindTray();
+    s.Report();
 }
 
 void TSdlSystemTray::Recheck()
@@ -318,8 +339,9 @@ void TSdlSystemTray::Recheck()
         return;
     s.WatchRoot();
     // A tray that announced itself before the root window was watched again.
-    if (s.owner == 0 && s.FindTray())
-        DisplayTrayAreaChanged();
+    if (s.owner == 0)
+        s.FindTray();
+    s.Report();
 }
 
 bool TSdlSystemTray::Attached() const
@@ -330,6 +352,11 @@ bool TSdlSystemTray::Attached() const
 bool TSdlSystemTray::Present() const
 {
     return state_->owner != 0;
+}
+
+bool TSdlSystemTray::Reachable() const
+{
+    return state_->Reachable();
 }
 
 void TSdlSystemTray::Show(const TTrayAreaIcon& icon)
@@ -346,6 +373,7 @@ void TSdlSystemTray::Show(const TTrayAreaIcon& icon)
         return;
     if (i->window == 0) {
         s.DockInCurrentTray(*i);
+        s.Report();  // a new icon is out of reach until the tray takes it
         return;
     }
     if (renamed)
@@ -364,6 +392,7 @@ void TSdlSystemTray::Remove(HWND window, UINT id)
         XFlush(s.display);
     }
     std::erase_if(s.icons, [&](const TIcon& x) { return x.icon.Window == window && x.icon.Id == id; });
+    s.Report();
 }
 
 bool TSdlSystemTray::Handle(const SDL_SysWMmsg* message)
@@ -371,79 +400,86 @@ bool TSdlSystemTray::Handle(const SDL_SysWMmsg* message)
     TState& s = *state_;
     if (s.display == nullptr || message == nullptr || message->subsystem != SDL_SYSWM_X11)
         return false;
-    const XEvent& e = message->msg.x11.event;
+    const bool handled = s.Handle(message->msg.x11.event);
+    s.Report();
+    return handled;
+}
+
+bool TSdlSystemTray::TState::Handle(const XEvent& e)
+{
     switch (e.type) {
     case ClientMessage:
-        if (e.xclient.window == s.root && e.xclient.message_type == s.managerMessage &&
-            static_cast<Atom>(e.xclient.data.l[1]) == s.selection) {
-            const bool was = s.owner != 0;
-            if (s.FindTray() && !was)
-                DisplayTrayAreaChanged();
+        if (e.xclient.window == root && e.xclient.message_type == managerMessage &&
+            static_cast<Atom>(e.xclient.data.l[1]) == selection) {
+            FindTray();
             return true;
         }
-        return s.OfWindow(e.xclient.window) != nullptr && e.xclient.message_type == s.xembed;
+        return OfWindow(e.xclient.window) != nullptr && e.xclient.message_type == xembed;
     case DestroyNotify:
-        if (s.owner != 0 && e.xdestroywindow.window == s.owner) {
-            s.TrayGone();
-            DisplayTrayAreaChanged();
+        if (owner != 0 && e.xdestroywindow.window == owner) {
+            TrayGone();
             return true;
         }
-        if (TIcon* i = s.OfWindow(e.xdestroywindow.window)) {
-            // Gone with the tray's area: nothing to destroy any more.
+        if (TIcon* i = OfWindow(e.xdestroywindow.window)) {
+            // Gone with the tray's area: nothing to destroy any more, and
+            // the next tray is asked anew (a tray run again in its process
+            // makes its window with the id the old one had).
             i->window = 0;
+            i->tray = 0;
             i->docked = false;
             i->mapped = false;
             return true;
         }
         return false;
     case ReparentNotify: {
-        TIcon* i = s.OfWindow(e.xreparent.window);
+        TIcon* i = OfWindow(e.xreparent.window);
         if (i == nullptr)
             return false;
-        if (e.xreparent.parent == s.root) {
+        if (e.xreparent.parent == root) {
             // Handed back: by a tray going away (a new window docks when
             // one is there again), or by one a newer tray replaced, in which
-            // the icon docks now. A tray that lets it go stays without it.
+            // the icon docks now. A tray that lets it go stays without it,
+            // and the area is out of reach.
             const ::Window had = i->tray;
-            s.Destroy(*i);
-            XFlush(s.display);
-            if (s.owner != had)
-                s.DockInCurrentTray(*i);
+            Destroy(*i);
+            XFlush(display);
+            if (owner != had)
+                DockInCurrentTray(*i);
         } else {
-            i->docked = true;
+            i->docked = owner != 0;
         }
         return true;
     }
     case ConfigureNotify: {
-        TIcon* i = s.OfWindow(e.xconfigure.window);
+        TIcon* i = OfWindow(e.xconfigure.window);
         if (i == nullptr)
             return false;
         const bool smaller = e.xconfigure.width < i->width || e.xconfigure.height < i->height;
         i->width = e.xconfigure.width;
         i->height = e.xconfigure.height;
         if (smaller)  // no exposure comes for a window that shrank
-            s.Paint(*i);
+            Paint(*i);
         return true;
     }
     case MapNotify:
     case UnmapNotify: {
-        TIcon* i = s.OfWindow(e.type == MapNotify ? e.xmap.window : e.xunmap.window);
+        TIcon* i = OfWindow(e.type == MapNotify ? e.xmap.window : e.xunmap.window);
         if (i == nullptr)
             return false;
         i->mapped = e.type == MapNotify;
         return true;
     }
     case Expose: {
-        TIcon* i = s.OfWindow(e.xexpose.window);
+        TIcon* i = OfWindow(e.xexpose.window);
         if (i == nullptr)
             return false;
         if (e.xexpose.count == 0)
-            s.Paint(*i);
+            Paint(*i);
         return true;
     }
     case ButtonPress:
     case ButtonRelease: {
-        TIcon* i = s.OfWindow(e.xbutton.window);
+        TIcon* i = OfWindow(e.xbutton.window);
         if (i == nullptr)
             return false;
         if (e.xbutton.button >= 1 && e.xbutton.button <= 3)
@@ -480,6 +516,10 @@ bool TSdlSystemTray::Attached() const
     return false;
 }
 bool TSdlSystemTray::Present() const
+{
+    return false;
+}
+bool TSdlSystemTray::Reachable() const
 {
     return false;
 }

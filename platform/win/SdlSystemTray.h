@@ -14,8 +14,16 @@
 //   made with the server grabbed and the tray's ownership checked first, and
 //   its destruction is watched (StructureNotify), so no request ever names a
 //   window that is gone; an icon the dying tray hands back to the root
-//   window is destroyed at once. The area appearing or going away is
-//   reported (DisplayTrayAreaChanged).
+//   window is destroyed at once.
+// - The area is within the user's reach only while a tray is there and has
+//   taken every icon into its area (the icon reparented into it): not while
+//   a dock request waits for its answer, nor once the icon is handed back
+//   or the tray is gone. Every change of that is reported
+//   (DisplayTrayAreaChanged), so a window hidden in the tray comes back
+//   whenever its icon stops being there. A tray that announces itself
+//   (even one run again in its process, whose window has the old one's id)
+//   is asked to take the icons it does not hold; a tray that ignores the
+//   request leaves the area out of reach.
 //
 // Every call does nothing where the display is not X11. The X headers stay
 // inside SdlSystemTray.cpp.
@@ -47,6 +55,9 @@ public:
     void Recheck();
     // Whether a tray is there now.
     [[nodiscard]] bool Present() const;
+    // Whether the user can reach the icons: a tray is there and holds every
+    // one of them (with no icons, whether a tray is there).
+    [[nodiscard]] bool Reachable() const;
 
     // An icon was added or changed / removed.
     void Show(const TTrayAreaIcon& icon);

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -900,6 +901,67 @@ bool IsShown(SDL_Window* window)
 #else
     (void)window;
     return true;
+#endif
+}
+
+bool ShowBounded(SDL_Window* window, const std::function<void()>& show, unsigned bound)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x)) {
+        show();
+        return true;
+    }
+    const std::string server = DisplayString(x.display);
+    const ::Window target = x.window;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool ended = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, std::chrono::milliseconds(bound), [&] { return done; }))
+            return;
+        ended = true;
+        lock.unlock();
+        ::Display* own = XOpenDisplay(server.c_str());
+        if (own == nullptr)
+            return;
+        // What SDL waits for: a MapNotify of the window, to the structure
+        // listeners of the window (SDL's connection among them).
+        XEvent e{};
+        e.xmap.type = MapNotify;
+        e.xmap.event = target;
+        e.xmap.window = target;
+        XSendEvent(own, target, False, StructureNotifyMask, &e);
+        XCloseDisplay(own);
+    });
+    show();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    changed.notify_one();
+    watch.join();
+    return !ended;
+#else
+    show();
+    (void)window;
+    (void)bound;
+    return true;
+#endif
+}
+
+void MapAgain(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    XMapRaised(x.display, x.window);
+    XFlush(x.display);
+#else
+    (void)window;
 #endif
 }
 

@@ -192,6 +192,17 @@ struct THead {
 // is not on X. SDL reports a map when it reads its event, which may be older
 // than an unmap the program has asked for.
 [[nodiscard]] bool IsShown(SDL_Window* window);
+// Runs `show`, an SDL call that maps the window and waits for the server to
+// report the map (SDL_ShowWindow, SDL_RestoreWindow of an iconic window),
+// a wait SDL never ends by itself: a window manager that goes away holding
+// the map request (one restarted at that moment) never maps the window, and
+// the program would hang there. After `bound` milliseconds a map notice of
+// the program's own, sent from a connection of its own, ends the wait.
+// False when it had to, the window being still unmapped then (MapAgain).
+bool ShowBounded(SDL_Window* window, const std::function<void()>& show, unsigned bound);
+// Asks for the window's map again without waiting: a window manager there
+// maps it, the server does where none runs.
+void MapAgain(SDL_Window* window);
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);
 // Asks for the window maximised or not: through the window manager when one

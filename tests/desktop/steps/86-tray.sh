@@ -7,7 +7,8 @@
 # went in maximised), with the keys though the user had gone to an xterm
 # meanwhile (read at once, or late), and so does the icon's menu (right button,
 # "Restore"); the tray going away while the window is hidden in it brings
-# the window back; a ticket updated while the window is in the tray makes
+# the window back, and so does a tray run again at once (or its icon, docked
+# in the new tray, does); a ticket updated while the window is in the tray makes
 # the icon blink until the window is restored. Without a tray (the other
 # steps) minimising keeps the window minimised in place (without a window
 # manager, shown).
@@ -144,3 +145,18 @@ x key Escape
 x nopopup || fail "Escape does not close the tray icon's menu"
 stop_tray
 back_in_place tray-gone "the tray going away"
+
+# The tray run again at once while the window is in it (a tray restarting):
+# the window comes back at once, or stays hidden with its icon docked in the
+# new tray, whose double click brings it back; never hidden without an icon.
+start_tray
+minimise_to_tray
+stop_tray
+start_tray
+shot tray-again Marrowgate
+if ! x find "$main" 0 >/dev/null; then
+  x wmstate "$t_id" Withdrawn 0 || fail "the window is neither back nor in the tray after the tray was run again"
+  x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+fi
+back_in_place tray-again-back "the tray run again"
+stop_tray

@@ -360,6 +360,22 @@ TEST_F(TrayIconTest, TheAreaGoingAwayBringsBackTheFormHiddenInIt)
     Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"minimize", "restore"}));
     display->SetNotificationArea(true);
+
+    // The area going away and back before the program's next turn (a tray
+    // run again at once, which holds the icon again by then): the form
+    // stays in it, reachable through the icon.
+    log.clear();
+    form->SetWindowState(wsMinimized);
+    Pump();
+    ASSERT_FALSE(form->Visible());
+    display->SetNotificationArea(false);
+    display->SetNotificationArea(true);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    tray->Restore();
+    Pump();
+    EXPECT_TRUE(form->Visible());
 }
 
 // With another program in front, a timer's focus on a control of the form

@@ -93,24 +93,51 @@ public:
     }
     ~TTestTray() { Close(); }
 
-    // Docks the icons that asked since the last call; the last one docked.
-    ::Window TakeDockRequests()
+    // The icons that asked to dock since the last call, left as they are
+    // (a tray that ignores them).
+    std::vector<::Window> DockRequests()
     {
+        std::vector<::Window> asked;
+        if (x_ == nullptr)  // ended
+            return asked;
         XSync(x_, False);
         while (XPending(x_) > 0) {
             XEvent e;
             XNextEvent(x_, &e);
-            if (e.type != ClientMessage || e.xclient.message_type != opcode_ || e.xclient.data.l[1] != 0)
-                continue;
-            icon_ = static_cast<::Window>(e.xclient.data.l[2]);
-            XAddToSaveSet(x_, icon_);
-            XReparentWindow(x_, icon_, area_, 8, 8);
-            XResizeWindow(x_, icon_, 24, 24);
-            XMapWindow(x_, icon_);
-            XSync(x_, False);
+            if (e.type == ClientMessage && e.xclient.message_type == opcode_ && e.xclient.data.l[1] == 0)
+                asked.push_back(static_cast<::Window>(e.xclient.data.l[2]));
         }
+        return asked;
+    }
+    // Docks the icons that asked since the last call; the last one docked.
+    ::Window TakeDockRequests()
+    {
+        for (const ::Window asked : DockRequests())
+            Take(asked);
         return icon_;
     }
+    // Docks an icon that asked. Kept, it is handed back to the root window
+    // when the tray ends; else it ends with the tray.
+    void Take(::Window icon, bool keep = true)
+    {
+        icon_ = icon;
+        if (keep)
+            XAddToSaveSet(x_, icon_);
+        XReparentWindow(x_, icon_, area_, 8, 8);
+        XResizeWindow(x_, icon_, 24, 24);
+        XMapWindow(x_, icon_);
+        XSync(x_, False);
+    }
+    // Hands the docked icon back to the root window, and stays.
+    void LetGo()
+    {
+        XUnmapWindow(x_, icon_);
+        XReparentWindow(x_, icon_, DefaultRootWindow(x_), 0, 0);
+        XRemoveFromSaveSet(x_, icon_);
+        XSync(x_, False);
+        icon_ = 0;
+    }
+
     // The colour of a pixel of the docked icon, 0xRRGGBB.
     [[nodiscard]] unsigned long IconPixel(int x, int y)
     {
@@ -405,7 +432,7 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
         TTestTray tray;
         ::Window docked = 0;
         ASSERT_TRUE(RunUntil([&] { return (docked = tray.TakeDockRequests()) != 0; }));
-        EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
+        EXPECT_TRUE(RunUntil([] { return CurrentDisplay().HasNotificationArea(); }));
         EXPECT_EQ(tray.IconName(), "Marrowgate");
         EXPECT_TRUE(RunUntil([&] { return tray.IconPixel(12, 12) == 0xA04614; }));
         EXPECT_EQ(tray.IconPixel(1, 1), TTestTray::kGrey) << "the tray's own background around the picture";
@@ -444,7 +471,7 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
         // Another tray: the icon docks again.
         TTestTray tray;
         EXPECT_TRUE(RunUntil([&] { return tray.TakeDockRequests() != 0; }));
-        EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
+        EXPECT_TRUE(RunUntil([] { return CurrentDisplay().HasNotificationArea(); }));
         TrayAreaRemove(owner, 1);
         EXPECT_TRUE(RunUntilIdle());
     }
@@ -798,6 +825,180 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
         EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "the tray went: it is back";
     }
 
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+// The tray area is within the user's reach only while a tray holds the
+// icon, and every change of that is reported: a window minimised (without a
+// window manager, unmapped on its way into the tray) while a tray holds the
+// icon comes back whenever the tray stops holding it, and one minimised
+// while no tray holds it is restored at once. What each tray does once the
+// icon asked to dock in it, and the area's changes it makes (the tray's
+// window of a tray run again at once may have the old one's id, which the
+// server gives a new connection anew).
+TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    testing::internal::CaptureStderr();
+    WNDCLASSA trayClass{};
+    trayClass.lpfnWndProc = RecordTray;
+    trayClass.lpszClassName = "SdlTrayHolds";
+    ASSERT_NE(RegisterClassA(&trayClass), 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlTrayHoldsWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND owner = CreateWindowExA(0, "SdlTrayHolds", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
+    HWND h = CreateWindowExA(0, "SdlTrayHoldsWindow", "Held", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 40, 30, 160, 90,
+                             nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const auto shown = [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable && a.x == 40 && a.y == 30;
+    };
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Held")) != 0 && shown(); }));
+    TTrayAreaIcon icon;
+    icon.Window = owner;
+    icon.Id = 1;
+    icon.CallbackMessage = WM_APP + 1;
+    icon.Tip = "Marrowgate";
+    icon.Width = icon.Height = 16;
+    icon.Pixels.assign(256, 0xFFA04614u);
+    TrayAreaShow(icon);
+    const auto reported = [] {
+        std::vector<WPARAM> out;
+        for (const auto& [message, reachable] : TrayLog())
+            if (message == 0)
+                out.push_back(reachable);
+        return out;
+    };
+    // A tray the test runs at once after another: it takes the icon.
+    const auto next = [](std::unique_ptr<TTestTray>& tray) {
+        tray = std::make_unique<TTestTray>();
+        EXPECT_TRUE(RunUntil([&] { return tray->TakeDockRequests() != 0; })) << "the new tray is not asked";
+    };
+
+    struct TCase {
+        const char* what;
+        bool takes;  // the tray takes the icon in (and the window is then minimised)
+        bool keeps;  // and hands it back when it ends
+        std::function<void(std::unique_ptr<TTestTray>&)> then;
+        std::vector<WPARAM> reported;  // the area's changes: 1 within reach, 0 out of it
+        bool reachable;                // at the end
+    };
+    const TCase cases[] = {
+        {"takes it, and its program ends", true, true, [](auto& tray) { tray->Close(); }, {1, 0}, false},
+        {"takes it, and its program ends with the icon", true, false, [](auto& tray) { tray->Close(); }, {1, 0}, false},
+        {"takes it, and lets it go", true, true, [](auto& tray) { tray->LetGo(); }, {1, 0}, false},
+        {"takes it, and is run again at once",
+         true,
+         true,
+         [&](auto& tray) {
+             tray->Close();
+             next(tray);
+         },
+         {1, 0, 1},
+         true},
+        {"takes it, and is run again at once without handing it back",
+         true,
+         false,
+         [&](auto& tray) {
+             tray->Close();
+             next(tray);
+         },
+         {1, 0, 1},
+         true},
+        {"ignores the request", false, false, [](auto&) {}, {}, false},
+        {"ends before it takes it", false, false, [](auto& tray) { tray->Close(); }, {}, false},
+        {"ends before it takes it, and another comes",
+         false,
+         false,
+         [&](auto& tray) {
+             tray->Close();
+             next(tray);
+         },
+         {1},
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrayLog().clear();
+        auto tray = std::make_unique<TTestTray>();
+        std::vector<::Window> asked;
+        ASSERT_TRUE(RunUntil([&] { return !(asked = tray->DockRequests()).empty(); }));
+        EXPECT_EQ(asked.size(), 1u);
+        // The request is not answered yet (or never will be): minimised, the
+        // window has nowhere to go and is restored at once.
+        ShowWindow(h, SW_MINIMIZE);
+        EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "minimised before the tray holds it";
+        EXPECT_FALSE(CurrentDisplay().HasNotificationArea());
+        if (c.takes) {
+            tray->Take(asked.front(), c.keeps);
+            ASSERT_TRUE(RunUntil([] { return CurrentDisplay().HasNotificationArea(); }));
+            ShowWindow(h, SW_MINIMIZE);
+            EXPECT_TRUE(RunUntil([&] { return !shown(); })) << "a tray holds the icon: the window may go into it";
+        }
+        c.then(tray);
+        EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "the window is not back";
+        EXPECT_TRUE(RunUntilIdle());
+        EXPECT_EQ(CurrentDisplay().HasNotificationArea(), c.reachable);
+        EXPECT_EQ(reported(), c.reported);
+        EXPECT_TRUE(tray->DockRequests().empty()) << "the icon asked a tray twice";
+        tray.reset();
+        EXPECT_TRUE(RunUntil([] { return !CurrentDisplay().HasNotificationArea(); }));
+        EXPECT_TRUE(RunUntilIdle());
+    }
+
+    TrayAreaRemove(owner, 1);
+    EXPECT_TRUE(RunUntilIdle());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    DestroyWindow(h);
+    DestroyWindow(owner);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+// A window manager that goes away holding the request to map a window (one
+// restarted at that moment, as the window comes back from the tray) never
+// maps it, and SDL waits for the map without end: the program hung, its
+// window never shown. The show returns all the same, and the map is asked
+// again until the window is mapped (here by the server, no window manager
+// running any more).
+TEST(SdlDisplay, AShowWhoseMapAWindowManagerTookAwayDoesNotHang)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlLostMap";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlLostMap", "Lost map", WS_POPUP, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    // A window manager that takes the map requests and answers none.
+    ::Display* holder = OpenX();
+    ASSERT_NE(holder, nullptr);
+    XSelectInput(holder, DefaultRootWindow(holder), SubstructureRedirectMask);
+    XSync(holder, False);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    const ::Window client = WindowTitled(x, "Lost map");
+    ASSERT_NE(client, 0u);
+    const auto mapped = [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable;
+    };
+    EXPECT_FALSE(mapped());
+    XCloseDisplay(holder);  // it goes, the request with it
+    EXPECT_TRUE(RunUntil(mapped)) << "the window is never mapped";
+    EXPECT_TRUE(RunUntilIdle());
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
