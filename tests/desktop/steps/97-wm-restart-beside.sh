@@ -8,11 +8,11 @@
 # --restart again. Each time the keys are with nobody for a moment, or a
 # window manager coming back gives them to the program's window, and the
 # program must not keep them, since the user's last press to a window went
-# to the xterm: every letter reaches the xterm (the same typing and
-# restarts without the program lose none; but those typed as fluxbox's
-# menu restarts it, its own to lose), and none the program's chat box. The xterm lies over the main window's corner, then beside it (under
-# i3, which tiles the main window over the screen and floats the xterm
-# above it, over it only). The main window has not the keys, and a click
+# to the xterm: every letter reaches the xterm but those the window
+# manager loses itself (the same typing and restarts without the program:
+# `wm_loses`), and none the program's chat box. The xterm lies over the
+# main window's corner, then beside it (under i3, which tiles the main
+# window over the screen and floats the xterm above it, over it only). The main window has not the keys, and a click
 # on it gives them back. Then the user's own switch to the program right
 # after a restart takes the keys (below). Without a window manager there
 # is none to restart (step 96 clicks into an xterm).
@@ -115,6 +115,17 @@ type_on() {
   typer=$!
   pids+=("$typer")
 }
+# The letters a window manager loses itself as it restarts, the same
+# typing and restarts without the program, on a loaded machine (eight
+# engineers' builds beside): openbox 1 or 2 of 150 in 3 runs, xfwm4 up to
+# 7 (0, 5, 6, 7), icewm 0 or 1 (0, 1, 1), i3 none in 3; fluxbox by its
+# signal none in 7 (its menu: below).
+case $WM in
+  openbox) wm_loses=3 ;;
+  xfwm4) wm_loses=8 ;;
+  icewm) wm_loses=2 ;;
+  *) wm_loses=0 ;;
+esac
 # The text typed into an xterm at the geometry while the window manager
 # restarts; `where` names the place in messages and pictures.
 type_through_restarts() { # geometry where
@@ -174,8 +185,8 @@ EOF
   # restarts: the letters typed as Restart is chosen are its own to lose
   # (without the program 2 to 10 of them on a loaded machine), and only
   # their order counts.
-  [ "$WM" = fluxbox ] || [ "${#got}" -eq 150 ] ||
-    fail "$((150 - ${#got})) of 150 letters typed into the xterm $where were lost as $WM restarted (without the program none are): \"$got\""
+  [ "$WM" = fluxbox ] || [ "${#got}" -ge $((150 - wm_loses)) ] ||
+    fail "$((150 - ${#got})) of 150 letters typed into the xterm $where were lost as $WM restarted (without the program $wm_loses at most): \"$got\""
   x focused "Typing beside" || fail "the program took the keys from the xterm $where as $WM restarted"
   shot "wm-restart-$where"
   chat=$(chat_box_text)
@@ -220,13 +231,21 @@ if [ -n "$how" ]; then
   wait "$typer" || fail "the typing beside did not end well"
   left=$((1500 - ($(date +%s%N) - asked) / 1000000))
   [ "$left" -le 0 ] || sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"
-  if [ "$WM" = i3 ]; then
-    wmctrl -a "${main%\*}" || fail "wmctrl -a found no window \"${main%\*}\""
-  else
-    x key alt+Tab
-  fi
+  # fluxbox switches as Tab is pressed, and grabs the keyboard until Alt
+  # is let go: Alt is held until the switch is seen, as a hand holds it
+  # (let go at once, before fluxbox's grab, fluxbox would wait for a
+  # release that never comes); icewm switches as Alt is let go.
+  case $WM in
+    i3) wmctrl -a "${main%\*}" || fail "wmctrl -a found no window \"${main%\*}\"" ;;
+    fluxbox)
+      x press alt
+      x key Tab
+      ;;
+    *) x key alt+Tab ;;
+  esac
   x focused "$main" || fail "$WM's switch to the program 1.5 s after its restart does not give it the keys"
-  # The binding lets the keyboard go as Alt is let go.
+  [ "$WM" != fluxbox ] || x release alt
+  # The binding lets the keyboard go.
   x keyboard || fail "$WM holds the keyboard after its switch"
   x type switched
   chat=$(chat_box_text)
