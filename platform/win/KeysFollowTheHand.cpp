@@ -8,8 +8,10 @@ std::optional<unsigned long> KeysFollowTheHand(const TKeysCase& c)
     const bool onOurs = c.on == TKeysOn::ThisWindow || c.on == TKeysOn::Ours;
     switch (c.move) {
     case TKeysMove::GiveBack:
-        // Only where SDL's focus still is: the user may have moved the keys since.
-        if (c.on == TKeysOn::ThisWindow)
+        // Only where SDL's focus still is: the user may have moved the keys
+        // since. Keys a restarting window manager left with nobody go back
+        // too, while the user's hand is in that program.
+        if (c.on == TKeysOn::ThisWindow || (c.on == TKeysOn::Nobody && c.restarted && c.hand == THand::Elsewhere))
             return kKeysNow;
         return std::nullopt;
     case TKeysMove::HandAway:
@@ -27,9 +29,11 @@ std::optional<unsigned long> KeysFollowTheHand(const TKeysCase& c)
         // put them there.
         // A window manager that restarted while the user worked in another
         // program offers the keys on its own, as does one whose offer bears
-        // no time (CurrentTime).
-        if (c.offerTime != c.handTime && ((c.unasked && (c.hand == THand::Elsewhere || c.hand == THand::Nowhere)) ||
-                                          (c.hand == THand::Elsewhere && (c.restarted || c.offerTime == 0))))
+        // no time (CurrentTime). An offer that follows the user's own press
+        // to the window manager answers it, whatever time it bears.
+        if (!c.toManager && c.offerTime != c.handTime &&
+            ((c.unasked && (c.hand == THand::Elsewhere || c.hand == THand::Nowhere)) ||
+             (c.hand == THand::Elsewhere && (c.restarted || c.offerTime == 0))))
             return std::nullopt;
         if (c.on == TKeysOn::AnotherProgram)
             return c.offerTime;

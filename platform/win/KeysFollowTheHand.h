@@ -10,7 +10,9 @@
 // first window, which the user started it for; never while that press went
 // to another program. Between its own windows it moves them freely. A
 // window manager's offer is taken, unless the window was shown while the
-// user worked in another program and the offer answers no press of theirs. Where the
+// user worked in another program and the offer answers no press of theirs;
+// one that follows the user's own press to the window manager (Alt+Tab, a
+// click on its task bar) is the user's choice, and taken. Where the
 // server keeps no record of the desktop's input the program keeps to its
 // own guesses: input it read while the keys were elsewhere stands for the
 // user's press, and from another program's window it asks at the time of
@@ -49,7 +51,9 @@ enum class TKeysMove {
     // A window manager's offer (WM_TAKE_FOCUS) made at `time`.
     Offer,
     // SDL's own focus of a window it showed, given back to the window that
-    // had the keys before (where the focus is on that window still).
+    // had the keys before (where the focus is on that window still); the
+    // keys a window manager restarting gave the program or left with
+    // nobody, given back to the window of the user's last press.
     GiveBack,
     // Without a window manager: the user pressed in another program's
     // window while the keys are in the program's; they go back to the
@@ -77,6 +81,11 @@ struct TKeysCase {
     // worked in another program, and the user's hand is there still: its
     // offers answer no press of the user's (Offer).
     bool restarted = false;
+    // Since the user's last press to a window, a press went to the window
+    // manager (a button on nobody's window: the desktop, its task bar; a
+    // key one of its bindings took: Alt+Tab), or a task bar or pager asked
+    // it to activate a window: its offer now is the user's choice (Offer).
+    bool toManager = false;
 };
 
 // The time the keys move at, the server's: kKeysNow is a time read from the

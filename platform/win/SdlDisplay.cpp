@@ -241,6 +241,11 @@ constexpr Uint64 kKeysForUserWait = 5000;
 // moment, even on a busy machine; one that takes longer has the window
 // mapped a little later all the same.
 constexpr unsigned kMapBound = 3000;
+// How long after a window manager started, stopped or was replaced while
+// the user typed in another program the keys it gives the program go back
+// to that program's window (FollowHandOnRestart): a restarting manager may
+// hand them out a few seconds after it is back.
+constexpr Uint64 kRestartHold = 5000;
 // How often, at least, the pointer is read from the server while a button is
 // held or the mouse captured: a move SDL never sees wakes no wait.
 constexpr std::uint32_t kHeldPointerPoll = 30;
@@ -331,7 +336,7 @@ public:
         const unsigned long decidedAt = casePresses_;
         const bool unasked = !w.popup && elsewhere;
         if (!w.popup)
-            sdlx11::SetUnasked(w.window, unasked);
+            sdlx11::SetUnasked(w.window, unasked || offersOnly_);
         w.unasked = unasked;
         // SDL focuses a window it shows (a pop-up too) where no window
         // manager ran as it started, whatever runs now: the keys are given
@@ -1390,15 +1395,34 @@ private:
     // to a window of ours, or offer them, which the user did not ask for;
     // they go back where the user's last press to a window went
     // (FollowHandOnRestart), and offers are declined, while the user's hand
-    // stays there.
+    // stays there. Meanwhile the program's windows take no keys from the
+    // window manager, only its offers (OffersOnly): one that comes back
+    // and gives them the keys would have the letters the user types in the
+    // other program reach the program instead, lost there.
     void HandOnRestart()
     {
         sdlx11::TDesktopInput::THandNow now;
         if (HandNow(&now) == sdlx11::THand::Elsewhere && now.window != 0) {
             restartHand_ = now.last;
+            restartToManager_ = now.toManagerCount;
             restartTo_ = sdlx11::TKeyboard{now.window, sdlx11::kRevertToPointer};
             restartAt_ = SDL_GetTicks64();
+            OffersOnly(true);
         }
+    }
+
+    // The program's windows (but those shown unasked, which are so anyway)
+    // take the keys from a window manager only by its offer, which the rule
+    // decides (a window whose hints say it takes no input), or again as
+    // before.
+    void OffersOnly(bool on)
+    {
+        if (offersOnly_ == on)
+            return;
+        offersOnly_ = on;
+        for (const auto& [h, w] : windows_)
+            if (w.window != nullptr && !w.popup && !w.unasked)
+                sdlx11::SetUnasked(w.window, on);
     }
 
     // The window manager offers the keyboard to a window (WM_TAKE_FOCUS),
@@ -1618,6 +1642,9 @@ private:
         c.programPress = userPress_.time;
         c.hadKeys = hadKeys_;
         c.restarted = restartHand_.has_value();
+        // In a restart's hold only a press to the window manager since the
+        // restart counts (not the click on its menu's Restart).
+        c.toManager = now.toManager && (!restartHand_ || now.toManagerCount != restartToManager_);
         casePresses_ = now.presses;
         return c;
     }
@@ -1709,39 +1736,46 @@ private:
 
     // A window manager that started (again) while the user worked in another
     // program may give a window of ours the keys (fluxbox focuses one as it
-    // restarts): they go back to the window of the user's last press, as
-    // long as the user's hand stays there (the keys the user types meanwhile
-    // reach the program by no press of theirs), the user has pressed no
-    // button since, and the window manager has settled a few seconds (a
-    // user who then goes back to the program by a key of the window
-    // manager's gets the keys).
+    // restarts, one that started before our windows took offers only), or
+    // leave them with nobody (fluxbox as it goes, or as it offers them to a
+    // window of ours, declined): they go back to the window of the user's
+    // last press, as long as the restart's hold lasts (RestartHold).
     void FollowHandOnRestart()
     {
-        if (!restartHand_)
+        if (!RestartHold())
             return;
-        const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
-        const bool buttonSince = now.last != *restartHand_ && !now.last.key;
-        if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince ||
-            SDL_GetTicks64() - restartAt_ > kKeysForUserWait) {
-            restartHand_.reset();
-            return;
-        }
-        if (keysTo_ != nullptr && MoveKeys(keysTo_, sdlx11::TKeysMove::GiveBack, &restartTo_))
+        SDL_Window* from = keysTo_ != nullptr ? keysTo_ : AnyWindow();
+        if (from != nullptr && MoveKeys(from, sdlx11::TKeysMove::GiveBack, &restartTo_))
             DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
     }
 
-    // A key that reached the program while a window manager that started
-    // (again) while the user typed in another program has its window hold
-    // the keys, the user having pressed no button since: not the user's
-    // input to the program (FollowHandOnRestart gives the keys back), and
-    // typed nowhere.
-    bool KeyNotTheUsers()
+    // Whether the hold of a window manager's restart (HandOnRestart) lasts:
+    // while the user's hand stays on the other program's window (the keys
+    // the user types meanwhile reach the program by no press of theirs), the
+    // user has pressed no button since nor gone to the window manager (its
+    // Alt+Tab, its task bar: what it does next is the user's choice), and
+    // the window manager has not yet settled.
+    bool RestartHold()
     {
         if (!restartHand_)
             return false;
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
-        return now.hand == sdlx11::THand::Elsewhere && now.window == restartTo_.window;
+        const bool buttonSince = now.last != *restartHand_ && !now.last.key;
+        const bool toManager = now.toManagerCount != restartToManager_;
+        if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince || toManager ||
+            SDL_GetTicks64() - restartAt_ > kRestartHold) {
+            DTrace("restart's hold ends%s", toManager ? ": the user went to the window manager" : "");
+            restartHand_.reset();
+            OffersOnly(false);
+            return false;
+        }
+        return true;
     }
+
+    // A key that reached the program in a window manager's restart's hold:
+    // not the user's input to the program (FollowHandOnRestart gives the
+    // keys back), and typed nowhere.
+    bool KeyNotTheUsers() { return RestartHold(); }
 
     // The keyboard went to nobody (PointerRoot or None): the window of ours
     // that had it last takes it back while it is shown. fluxbox leaves the
@@ -2522,9 +2556,11 @@ private:
     // shown, that press, and since when.
     HWND keysFor_ = nullptr;
     sdlx11::TPress keysForPress_;
-    unsigned long casePresses_ = 0;  // the presses the record had taken as the last case was built
-    bool dropText_ = false;          // the text of the key dropped last (KeyNotTheUsers) goes too
-    Uint64 restartAt_ = 0;           // when the window manager last started, stopped or was replaced (restartHand_)
+    unsigned long casePresses_ = 0;       // the presses the record had taken as the last case was built
+    bool dropText_ = false;               // the text of the key dropped last (KeyNotTheUsers) goes too
+    bool offersOnly_ = false;             // the windows take offers only (OffersOnly)
+    unsigned long restartToManager_ = 0;  // the record's presses to the window manager as the hold began
+    Uint64 restartAt_ = 0;  // when the window manager last started, stopped or was replaced (restartHand_)
     // The user's last press, elsewhere, as a window manager started, and
     // the window it went to (FollowHandOnRestart).
     std::optional<sdlx11::TPress> restartHand_;

@@ -1511,7 +1511,9 @@ struct TDesktopInput::TState {
     TPress last;
     THand hand{};  // THand::Nowhere (X names a macro so)
     unsigned long window = 0;
-    bool userKeys = true;  // keys typed in the program's windows are the user's presses to it
+    bool userKeys = true;    // keys typed in the program's windows are the user's presses to it
+    bool toManager = false;  // THandNow::toManager
+    unsigned long toManagerCount = 0;
     std::atomic<unsigned long> presses{0};
     std::atomic<bool> handAway{false};
     unsigned long catchUpAsked = 0;
@@ -1582,6 +1584,7 @@ bool TDesktopInput::Start(SDL_Window* any, std::function<void()> onPress)
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(own, DefaultRootWindow(own), &mask, 1);
     display_ = own;
+    activeWindow_ = XInternAtom(own, "_NET_ACTIVE_WINDOW", False);
     FollowPointer();
     const TClient ours = ClientOf(x.display);
     ourBase_ = ours.base;
@@ -1650,7 +1653,8 @@ TDesktopInput::THandNow TDesktopInput::Hand()
 {
     CatchUp();
     std::lock_guard lock(state_->mutex);
-    return THandNow{state_->last, state_->hand, state_->window, state_->presses.load()};
+    return THandNow{state_->last,           state_->hand,      state_->window,
+                    state_->presses.load(), state_->toManager, state_->toManagerCount};
 }
 
 void TDesktopInput::UserGotKeys(unsigned long since)
@@ -1940,11 +1944,20 @@ void TDesktopInput::Went(const TPress& press, TKeysOn went, unsigned long window
     std::lock_guard lock(state_->mutex);
     TState& s = *state_;
     switch (went) {
-    case TKeysOn::Nobody: break;  // says nothing of where the user works
+    case TKeysOn::Nobody:
+        // Says nothing of where the user works; a button there went to the
+        // window manager (the desktop, its task bar), a key typed while the
+        // keys are with nobody did not.
+        if (!press.key) {
+            s.toManager = true;
+            ++s.toManagerCount;
+        }
+        break;
     case TKeysOn::AnotherProgram:
         s.hand = THand::Elsewhere;
         s.window = window;
         s.userKeys = false;
+        s.toManager = false;
         break;
     case TKeysOn::ThisWindow:
     case TKeysOn::Ours:
@@ -1955,9 +1968,17 @@ void TDesktopInput::Went(const TPress& press, TKeysOn went, unsigned long window
             s.hand = THand::Ours;
             s.window = 0;
             s.userKeys = true;
+            s.toManager = false;
         }
         break;
     }
+}
+
+void TDesktopInput::ToManager()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->toManager = true;
+    ++state_->toManagerCount;
 }
 
 // Without a window manager: the user pressed a button in another program's
@@ -2014,6 +2035,18 @@ void TDesktopInput::Take()
                 WindowManagerWent();
             continue;
         }
+        // A key the user pressed that a binding on the root window took (a
+        // window manager's Alt+Tab): the server grabs the keyboard for it
+        // right after the key's raw event, the root's focus event telling.
+        if (e.type == FocusIn && e.xfocus.mode == NotifyGrab && e.xfocus.window == DefaultRootWindow(display_) &&
+            std::exchange(keyJustPressed_, false))
+            ToManager();
+        // A task bar or pager (wmctrl -a) asks the window manager to activate
+        // a window; the program's own requests say they are an application's.
+        if (e.type == ClientMessage && e.xclient.message_type == activeWindow_ && e.xclient.data.l[0] != 1) {
+            ToManager();
+            continue;
+        }
         if (e.type == FocusIn || e.type == FocusOut) {
             Focus(TFocusSeen{e.type == FocusIn, e.xfocus.window, e.xfocus.window == DefaultRootWindow(display_),
                              e.xfocus.mode, e.xfocus.detail});
@@ -2051,8 +2084,10 @@ void TDesktopInput::Take()
             detail = buttonMap_[detail - 1];
         if (!key && detail == 0)
             continue;  // a button mapped to none
+        keyJustPressed_ = false;
         if (!Note(time, detail, key, pressed))
             continue;
+        keyJustPressed_ = key;
         // Where the press went, read as it is taken (a window manager's
         // binding takes it from the window under the pointer or with the
         // keys), and what it moves.

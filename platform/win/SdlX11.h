@@ -342,12 +342,18 @@ public:
     // press to a window went to another program, the keys having come to
     // the program by no press of the user's (the keys not yet followed
     // their click, a window manager giving them as it starts), is no press
-    // to the program (UserGotKeys tells otherwise).
+    // to the program (UserGotKeys tells otherwise). A press may go to the
+    // window manager (a button on nobody's window, a key a binding on the
+    // root window took: Alt+Tab), or a task bar or pager ask it to
+    // activate a window: what the window manager does next is for the user
+    // (`toManager`: one came after the last press to a window).
     struct THandNow {
         TPress last;
         THand hand{};               // THand::Nowhere
         unsigned long window = 0;   // the other program's window (Elsewhere)
         unsigned long presses = 0;  // how many presses the record took so far
+        bool toManager = false;
+        unsigned long toManagerCount = 0;  // how many went to the window manager so far
     };
     [[nodiscard]] THandNow Hand();
     // The program's windows got the keys for the user's own press (a
@@ -409,6 +415,10 @@ public:
     // root: nobody's), else the top holding the focus, or PointerRoot (the
     // window under the pointer) or None. For tests too.
     [[nodiscard]] unsigned long KeysGoTo() const;
+    // The last press went to the window manager after all (a key one of its
+    // bindings took), or a task bar or pager asked it to activate a window
+    // (THandNow::toManager); for tests too.
+    void ToManager();
 
 private:
     struct TEntry {
@@ -451,6 +461,8 @@ private:
     // The keys left keysIn_ for one of these, a top the server did not yet
     // report the focus of (keysIn_ is then not where they are).
     std::vector<unsigned long> keysToUnwatched_;
+    bool keyJustPressed_ = false;     // the last raw event taken was a key's new press
+    unsigned long activeWindow_ = 0;  // the atom of a request to activate a window
     std::function<void()> onPress_;
     std::unique_ptr<TState> state_;  // shared with the record's thread
 };

@@ -143,6 +143,9 @@
 //                               report: "free", "grabbed" (another client
 //                               holds a grab, one waiting for it to let the
 //                               events through too) or "frozen"
+//   keyboard [SECONDS]          wait until no client holds the keyboard (a
+//                               window manager's binding, Alt+Tab, let go:
+//                               keys typed before that go to the binding)
 //   ink X Y W H [MIN] [SECONDS] wait until at least MIN (default 1) pixels
 //                               of the rectangle differ from its commonest
 //                               colour (text or marks on a plain face);
@@ -1324,7 +1327,7 @@ constexpr TReading kReading[] = {
     {"differs", true},  {"docked", true},    {"shows", true},    {"pixelis", true},   {"pixelnot", true},
     {"popupnot", true}, {"ink", true},       {"focused", true},  {"wmstate", true},   {"urgent", true},
     {"hints", true},    {"functions", true}, {"allowed", true},  {"maximized", true}, {"clipboard", true},
-    {"count", true},    {"bells", true}};
+    {"count", true},    {"bells", true},     {"keyboard", false}};
 
 bool OnlyReads(const std::string& command)
 {
@@ -1773,6 +1776,19 @@ int Run(int argc, char** argv)
                             : grab == AlreadyGrabbed ? "grabbed"
                             : grab == GrabFrozen     ? "frozen"
                                                      : "unknown");
+        return 0;
+    }
+    if (command == "keyboard") {
+        const auto free = [&] {
+            if (XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+                GrabSuccess)
+                return false;
+            XUngrabKeyboard(display, CurrentTime);
+            XSync(display, False);
+            return true;
+        };
+        if (!WaitFor(Seconds(argc, argv, 2, kMargin), free))
+            return Fail("another client still holds the keyboard: %s", "its binding not let go");
         return 0;
     }
     if (command == "dclick" && argc >= 4) {

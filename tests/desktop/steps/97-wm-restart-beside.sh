@@ -1,27 +1,27 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
-# The user types into an xterm beside the program, without a pause, while
+# The user types into an xterm near the program, without a pause, while
 # the window manager restarts again and again: openbox --restart five
 # times, fluxbox restarted by its signal (SIGHUP) and by its menu's
 # Restart, xfwm4 replaced by another xfwm4 twice, i3 restarted in place
 # (i3-msg restart) three times, icewm by its --restart, its SIGHUP and its
-# --restart again. Each time the keys are with nobody for a moment, and
-# the program must not take them, since the user's last press to a window
-# went to the xterm. Letters the window manager itself loses while it
-# restarts reach no window; every other letter reaches the xterm, and none
-# the program's chat box. The main window has not the keys, and a click on
-# it gives them back. Without a window manager there is none to restart
-# (step 96 clicks into an xterm). Under i3 the main window is tiled over
-# the screen and the xterm floats above it (the harness's configuration).
+# --restart again. Each time the keys are with nobody for a moment, or a
+# window manager coming back gives them to the program's window, and the
+# program must not keep them, since the user's last press to a window went
+# to the xterm: every letter reaches the xterm but those the window
+# manager loses itself (the same typing and restarts without the program:
+# `wm_loses`), and none the program's chat box. The xterm lies over the
+# main window's corner, then beside it (under i3, which tiles the main
+# window over the screen and floats the xterm above it, over it only). The main window has not the keys, and a click
+# on it gives them back. Then the user's own switch to the program right
+# after a restart takes the keys (below). Without a window manager there
+# is none to restart (step 96 clicks into an xterm).
 case $WM in
   openbox | fluxbox | xfwm4 | i3 | icewm) ;;
   *) return 0 ;;
 esac
 find_chat_box
 typed="$work/typed-restart"
-start_xterm 40x4-20-20 "$typed"
-x click $((g_x + 120)) $((g_y + 30))
-x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
 # Fifteen lines of ten letters, each ended by Return (the xterm's cat
 # writes a line as it ends): 150 letters, a tenth of a second apart.
 alphabet=abcdefghijklmnopqrstuvwxyz
@@ -115,49 +115,147 @@ type_on() {
   typer=$!
   pids+=("$typer")
 }
-done_lines=0
-if [ "$WM" = fluxbox ]; then
-  # Ten lines, the signal while they are typed; then the menu, the last
-  # five lines typed as soon as Restart is chosen.
-  type_on "${text:0:110}"
-  restart_wm signal
-  wait "$typer" || fail "the typing beside did not end well"
-  restart_wm menu "${text:110}"
-else
-  type_on "$text"
-  for how in "${restarts[@]}"; do
-    done_lines=$(lines)
-    restart_wm "$how"
-    # Letters typed after the window manager came back reach the xterm (a
-    # line ends there) before it restarts again.
-    for _ in $(seq 1 300); do
-      [ "$(lines)" -gt "$done_lines" ] && break
-      kill -0 "$typer" 2>/dev/null || break
+# The letters a window manager loses itself as it restarts, the same
+# typing and restarts without the program, on a loaded machine (other
+# builds beside, a load of 30 on 8 cores): openbox 1 or 2 of 150 in 3
+# runs, xfwm4 up to 7 (0, 5, 6, 7), icewm 0 or 1 (0, 1, 1), i3 none in 3;
+# fluxbox by its signal none in 7 (its menu: below).
+case $WM in
+  openbox) wm_loses=3 ;;
+  xfwm4) wm_loses=8 ;;
+  icewm) wm_loses=2 ;;
+  *) wm_loses=0 ;;
+esac
+# The text typed into an xterm at the geometry while the window manager
+# restarts; `where` names the place in messages and pictures.
+type_through_restarts() { # geometry where
+  local where=$2 done_lines got
+  start_xterm "$1" "$typed"
+  b_x=$g_x
+  b_y=$g_y
+  x click $((b_x + 40)) $((b_y + 30))
+  x focused "Typing beside" || fail "a click on the xterm $where does not give it the keys"
+  done_lines=0
+  if [ "$WM" = fluxbox ]; then
+    # Ten lines, the signal while they are typed (without the program none
+    # is lost); then the menu, the last five lines typed as soon as
+    # Restart is chosen.
+    type_on "${text:0:110}"
+    restart_wm signal
+    wait "$typer" || fail "the typing beside did not end well"
+    for _ in $(seq 1 600); do
+      [ "$(lines)" -ge 10 ] && [ "$(tail -c 2 "$typed" | head -c 1)" = s ] && break
       sleep 0.1
     done
+    got=$(tr -d '\n' <"$typed")
+    # Without the program none is lost; with it, on a loaded machine, one
+    # at most (in 1 of 10 runs): typed as fluxbox, starting, puts the keys
+    # on its own window and offers them to the program's (declined), before
+    # the program's loop gives them back.
+    echo "desktop: $tag: ${#got} of 100 letters in the xterm $where as fluxbox restarted by its signal"
+    [ "${#got}" -ge 99 ] ||
+      fail "$((100 - ${#got})) of 100 letters typed into the xterm $where were lost as fluxbox restarted by its signal (without the program none are): \"$got\""
+    restart_wm menu "${text:110}"
+  else
+    type_on "$text"
+    for how in "${restarts[@]}"; do
+      done_lines=$(lines)
+      restart_wm "$how"
+      # Letters typed after the window manager came back reach the xterm (a
+      # line ends there) before it restarts again.
+      for _ in $(seq 1 300); do
+        [ "$(lines)" -gt "$done_lines" ] && break
+        kill -0 "$typer" 2>/dev/null || break
+        sleep 0.1
+      done
+    done
+  fi
+  wait "$typer" || fail "the typing beside did not end well"
+  last_line=${alphabet:14:10}
+  for _ in $(seq 1 600); do
+    [ "$(tail -n 1 "$typed")" = "$last_line" ] && break
+    sleep 0.1
   done
-fi
-wait "$typer" || fail "the typing beside did not end well"
-last_line=${alphabet:14:10}
-for _ in $(seq 1 600); do
-  [ "$(tail -n 1 "$typed")" = "$last_line" ] && break
-  sleep 0.1
-done
-got=$(tr -d '\n' <"$typed")
-# What reached the xterm is the text, less letters lost on the way.
-python3 - "$got" "$(printf '%s' "$text" | tr -d '\n')" <<'EOF' ||
+  got=$(tr -d '\n' <"$typed")
+  # What reached the xterm is the text, less letters lost on the way.
+  python3 - "$got" "$(printf '%s' "$text" | tr -d '\n')" <<'EOF' ||
 import sys
 got, sent = sys.argv[1], iter(sys.argv[2])
 sys.exit(0 if all(c in sent for c in got) else 1)
 EOF
-  fail "the xterm has letters out of order or never typed after $WM restarted: \"$got\""
-echo "desktop: $tag: ${#got} of 150 letters in the xterm as $WM restarted ${#restarts[@]} times"
-[ "$(tail -n 1 "$typed")" = "$last_line" ] ||
-  fail "the letters typed after $WM restarted did not reach the xterm (it has \"$got\")"
-x focused "Typing beside" || fail "the program took the keys from the xterm as $WM restarted"
-shot wm-restart-beside
-chat=$(chat_box_text)
-[ -z "$chat" ] || fail "letters typed into the xterm reached the program's chat box as $WM restarted: \"$chat\""
-x focused "$main" || fail "a click on the main window does not give it the keys after $WM restarted"
+    fail "the xterm $where has letters out of order or never typed after $WM restarted: \"$got\""
+  echo "desktop: $tag: ${#got} of 150 letters in the xterm $where as $WM restarted ${#restarts[@]} times"
+  # fluxbox's menu leaves the keys with the desktop under the pointer as it
+  # restarts: the letters typed as Restart is chosen are its own to lose
+  # (without the program 2 to 10 of them on a loaded machine), and only
+  # their order counts.
+  [ "$WM" = fluxbox ] || [ "${#got}" -ge $((150 - wm_loses)) ] ||
+    fail "$((150 - ${#got})) of 150 letters typed into the xterm $where were lost as $WM restarted (without the program $wm_loses at most): \"$got\""
+  x focused "Typing beside" || fail "the program took the keys from the xterm $where as $WM restarted"
+  shot "wm-restart-$where"
+  chat=$(chat_box_text)
+  [ -z "$chat" ] || fail "letters typed into the xterm $where reached the program's chat box as $WM restarted: \"$chat\""
+  x focused "$main" || fail "a click on the main window does not give it the keys after $WM restarted"
+}
+geometry "$main"
+m_x=$g_x
+m_y=$g_y
+m_w=$g_w
+m_h=$g_h
+# Over the main window's bottom right corner.
+type_through_restarts "40x4+$((m_x + m_w - 150))+$((m_y + m_h - 50))" over
+if [ "$WM" != i3 ]; then
+  kill "$beside"
+  x gone "Typing beside" || fail "the xterm stays"
+  # Beside the main window, left of its bottom, narrower.
+  [ "$m_x" -ge 140 ] || fail "no room left of the main window for the xterm (it is at $m_x)"
+  type_through_restarts "18x4+6+$((m_y + m_h - 80))" beside
+  geometry "Typing beside"
+  [ $((g_x + g_w)) -le "$m_x" ] || fail "the xterm beside the main window overlaps it ($g_x+$g_w, the main window at $m_x)"
+fi
+# The user's own switch to the program right after a restart: typing in the
+# xterm as the window manager restarts, then, 1.5 s after it was asked to,
+# Alt+Tab (fluxbox's and icewm's own binding) or a task bar's request
+# (wmctrl -a, under i3, which binds no such key here): the window manager
+# gives the program the keys for the user, and the next word typed lands
+# in the chat box, not in the xterm.
+case $WM in
+  fluxbox) how=signal ;;
+  icewm) how=icewm-signal ;;
+  i3) how=i3 ;;
+  *) how="" ;;
+esac
+if [ -n "$how" ]; then
+  x click $((b_x + 40)) $((b_y + 30))
+  x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
+  : >"$typed"
+  type_on "${text:0:11}"
+  asked=$(date +%s%N)
+  restart_wm "$how"
+  wait "$typer" || fail "the typing beside did not end well"
+  left=$((1500 - ($(date +%s%N) - asked) / 1000000))
+  [ "$left" -le 0 ] || sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"
+  # fluxbox switches as Tab is pressed, and grabs the keyboard until Alt
+  # is let go: Alt is held until the switch is seen, as a hand holds it
+  # (let go at once, before fluxbox's grab, fluxbox would wait for a
+  # release that never comes); icewm switches as Alt is let go.
+  case $WM in
+    i3) wmctrl -a "${main%\*}" || fail "wmctrl -a found no window \"${main%\*}\"" ;;
+    fluxbox)
+      x press alt
+      x key Tab
+      ;;
+    *) x key alt+Tab ;;
+  esac
+  x focused "$main" || fail "$WM's switch to the program 1.5 s after its restart does not give it the keys"
+  [ "$WM" != fluxbox ] || x release alt
+  # The binding lets the keyboard go.
+  x keyboard || fail "$WM holds the keyboard after its switch"
+  x type switched
+  chat=$(chat_box_text)
+  [ "$chat" = switched ] ||
+    fail "the word typed after the switch to the program 1.5 s after $WM restarted is not in the chat box (it has \"$chat\", the xterm \"$(tr -d '\n' <"$typed")\")"
+  echo "desktop: $tag: the user's switch to the program 1.5 s after $WM restarted took the keys"
+fi
 kill "$beside"
 x gone "Typing beside" || fail "the xterm stays"

@@ -223,4 +223,54 @@ TEST(DesktopInput, AGrabOfTheKeyboardIsNoMoveOfTheFocus)
     }
 }
 
+// A press to the window manager (a button on nobody's window, a key its
+// binding took, a task bar's request) counts until the next press to a
+// window; keys typed to nobody, and keys that reached the program by no
+// press of the user's, leave it standing.
+TEST(DesktopInput, APressToTheWindowManagerStandsUntilAPressToAWindow)
+{
+    constexpr unsigned long kXterm = 0x600001;
+    enum class TStep { KeyToXterm, ButtonToNobody, KeyToNobody, Binding, KeyToOursUnasked, KeyToOursForTheUser };
+    struct TExpect {
+        TStep step;
+        bool toManager;
+        unsigned long count;
+    };
+    const TExpect steps[] = {
+        {TStep::KeyToXterm, false, 0},      {TStep::ButtonToNobody, true, 1},       {TStep::KeyToNobody, true, 1},
+        {TStep::Binding, true, 2},          {TStep::KeyToXterm, false, 2},          {TStep::Binding, true, 3},
+        {TStep::KeyToOursUnasked, true, 3}, {TStep::KeyToOursForTheUser, false, 3},
+    };
+    TDesktopInput record;
+    unsigned long time = 1000;
+    for (const TExpect& e : steps) {
+        SCOPED_TRACE(static_cast<int>(e.step));
+        const bool key = e.step != TStep::ButtonToNobody;
+        const unsigned detail = key ? kKey : 1;
+        ASSERT_TRUE(record.Note(time, detail, key, true));
+        record.Note(time + 1, detail, key, false);
+        const TPress press{time, key, detail};
+        switch (e.step) {
+        case TStep::KeyToXterm: record.Went(press, TKeysOn::AnotherProgram, kXterm); break;
+        case TStep::ButtonToNobody:
+        case TStep::KeyToNobody: record.Went(press, TKeysOn::Nobody, 0); break;
+        case TStep::Binding:
+            // Alt+Tab: the key went to the window with the keys, then the
+            // binding's grab told it went to the window manager.
+            record.Went(press, TKeysOn::AnotherProgram, kXterm);
+            record.ToManager();
+            break;
+        case TStep::KeyToOursUnasked: record.Went(press, TKeysOn::Ours, 0); break;
+        case TStep::KeyToOursForTheUser:
+            record.UserGotKeys();
+            record.Went(press, TKeysOn::Ours, 0);
+            break;
+        }
+        const TDesktopInput::THandNow now = record.Hand();
+        EXPECT_EQ(now.toManager, e.toManager);
+        EXPECT_EQ(now.toManagerCount, e.count);
+        time += 100;
+    }
+}
+
 }  // namespace

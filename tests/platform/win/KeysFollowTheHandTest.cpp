@@ -32,6 +32,7 @@ struct TCase {
     std::optional<unsigned long> expected;  // nullopt: the keys stay
     bool unasked = false;
     bool restarted = false;
+    bool toManager = false;
 };
 
 const TCase kCases[] = {
@@ -82,11 +83,36 @@ const TCase kCases[] = {
      true, kKeysNow, false, true},
     {"an offer bearing no time, the user typing elsewhere", TKeysMove::Offer, TKeysOn::Nobody, THand::Elsewhere, 0,
      true, std::nullopt},
+    // An offer that follows the user's own press to the window manager (its
+    // Alt+Tab, a click on its task bar, a pager's request) is the user's
+    // choice, in a restart's hold too; the program's own moves are not.
+    {"an offer after a restart, following the user's Alt+Tab", TKeysMove::Offer, TKeysOn::AnotherProgram,
+     THand::Elsewhere, kOffer, true, kOffer, false, true, true},
+    {"an offer after a restart, following the user's Alt+Tab, keys with nobody", TKeysMove::Offer, TKeysOn::Nobody,
+     THand::Elsewhere, kOffer, true, kKeysNow, false, true, true},
+    {"an offer bearing no time, following a pager's request", TKeysMove::Offer, TKeysOn::AnotherProgram,
+     THand::Elsewhere, 0, true, kKeysNow, false, true, true},
+    {"an offer to a window shown unasked, following a click on the task bar", TKeysMove::Offer, TKeysOn::AnotherProgram,
+     THand::Elsewhere, kOffer, true, kOffer, true, false, true},
+    {"the program's own move after the user's press to the window manager", TKeysMove::Program, TKeysOn::AnotherProgram,
+     THand::Elsewhere, 0, true, std::nullopt, false, true, true},
+    {"from nobody after the user's press to the window manager", TKeysMove::FromNobody, TKeysOn::Nobody,
+     THand::Elsewhere, 0, true, std::nullopt, false, true, true},
     // SDL's own focus of a window it shows, given back.
     {"given back while SDL's focus stands", TKeysMove::GiveBack, TKeysOn::ThisWindow, THand::Elsewhere, 0, true,
      kKeysNow},
     {"not given back once moved on", TKeysMove::GiveBack, TKeysOn::AnotherProgram, THand::Elsewhere, 0, true,
      std::nullopt},
+    // A window manager restarting while the user types in another program:
+    // keys it gave the program, or left with nobody, go back there.
+    {"given back from nobody in a restart's hold", TKeysMove::GiveBack, TKeysOn::Nobody, THand::Elsewhere, 0, true,
+     kKeysNow, false, true},
+    {"not given back from nobody without a restart", TKeysMove::GiveBack, TKeysOn::Nobody, THand::Elsewhere, 0, true,
+     std::nullopt},
+    {"not given back from nobody once the hand is on the program", TKeysMove::GiveBack, TKeysOn::Nobody, THand::Ours, 0,
+     true, std::nullopt, false, true},
+    {"not given back from one of the program's other windows", TKeysMove::GiveBack, TKeysOn::Ours, THand::Elsewhere, 0,
+     true, std::nullopt, false, true},
     // Without a window manager a press in another program's window takes
     // the keys there.
     {"a press in another program's window", TKeysMove::HandAway, TKeysOn::ThisWindow, THand::Elsewhere, 0, true,
@@ -108,6 +134,7 @@ TEST(KeysFollowTheHand, EachMoveOfTheKeysAsTheUsersHandWent)
         c.hadKeys = t.hadKeys;
         c.unasked = t.unasked;
         c.restarted = t.restarted;
+        c.toManager = t.toManager;
         EXPECT_EQ(KeysFollowTheHand(c), t.expected) << t.what;
     }
 }

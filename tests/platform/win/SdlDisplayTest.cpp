@@ -2822,7 +2822,8 @@ TEST(SdlDisplay, APressBetweenTheLookAndTheMoveKeepsTheKeys)
 // reach no window and say nothing of where the user works: the user typed
 // in another program before, and no path of the program takes the keys
 // then (a window shown, the window manager gone, the keys gone to nobody
-// taken back), each asking the one rule.
+// taken back), each asking the one rule; the window manager gone, they go
+// back to the window the user typed in.
 TEST(SdlDisplay, KeysTypedToNobodyLeaveTheUserInTheProgramTheyTypedIn)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -2831,12 +2832,13 @@ TEST(SdlDisplay, KeysTypedToNobodyLeaveTheUserInTheProgramTheyTypedIn)
         const char* name;
         bool managed;
         std::function<void(TThreeWindows&)> path;
+        bool backToTheUsers = false;  // the keys go back to the window typed in
     };
     const TCase cases[] = {
         {"the keys with nobody, nothing else", false, [](TThreeWindows&) {}},
         {"a window shown", false, [](TThreeWindows& desk) { ShowWindow(desk.second, SW_SHOW); }},
         {"a window shown under a window manager", true, [](TThreeWindows& desk) { ShowWindow(desk.second, SW_SHOW); }},
-        {"the window manager gone", true, [](TThreeWindows& desk) { desk.wm.reset(); }},
+        {"the window manager gone", true, [](TThreeWindows& desk) { desk.wm.reset(); }, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2851,7 +2853,8 @@ TEST(SdlDisplay, KeysTypedToNobodyLeaveTheUserInTheProgramTheyTypedIn)
         EXPECT_TRUE(RunUntilIdle(x));
         c.path(desk);
         EXPECT_TRUE(RunUntilIdle(x));
-        EXPECT_EQ(FocusOf(x), static_cast<::Window>(None)) << "the keys went to 0x" << std::hex << FocusOf(x);
+        const ::Window expected = c.backToTheUsers ? desk.other : static_cast<::Window>(None);
+        EXPECT_EQ(FocusOf(x), expected) << "the keys went to 0x" << std::hex << FocusOf(x);
     }
 }
 
