@@ -262,7 +262,7 @@ TEST(DesktopInput, APressToTheWindowManagerStandsUntilAPressToAWindow)
             break;
         case TStep::KeyToOursUnasked: record.Went(press, TKeysOn::Ours, 0); break;
         case TStep::KeyToOursForTheUser:
-            record.UserGotKeys();
+            record.UserGotKeys(record.Hand().presses);
             record.Went(press, TKeysOn::Ours, 0);
             break;
         }
