@@ -2399,16 +2399,16 @@ private:
             }
             return false;
         }
+        // Where the window manager put the window is the end of what was
+        // asked: nothing of ours is on its way.
         w.fillAsked.reset();
-        const RECT placed = at;
-        PassRequests(w, POINT{placed.left, placed.top});
         w.requested.clear();
-        w.screen = placed;
-        DTrace("maximised place given %p at %ld,%ld", (void*)h, (long)placed.left, (long)placed.top);
+        w.screen = at;
+        DTrace("maximised place given %p at %ld,%ld", (void*)h, (long)at.left, (long)at.top);
         // The window system takes the place the server has: nothing is asked.
         const TRestoreOnExit followed(following_);
         following_ = h;
-        DisplayMaximized(h, true, &placed);
+        DisplayMaximized(h, true, &at);
         return true;
     }
 
