@@ -1241,17 +1241,21 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
         };
         ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Tiled")) != 0 && fits(tile); })) << why();
 
-        // The maximise button's command.
+        // The maximise button's command: the window manager asked for the
+        // state, or (i3) for the maximised place, which it answers with the
+        // tile.
+        const int answers = wm->TileAnswers();
         SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         const auto zoomed = [&] { return (IsZoomed(h) != FALSE) == saysMaximised; };
         ASSERT_TRUE(RunUntil([&] {
-            return wm->StateRequests() == (saysMaximised ? 1 : 0) && zoomed() &&
+            return (saysMaximised ? wm->StateRequests() == 1 : wm->TileAnswers() > answers) && zoomed() &&
                    NetMaximised(x, client) == saysMaximised && fits(tile);
         })) << "maximised: "
             << why();
         // Still so once everything on its way has come.
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_TRUE(zoomed() && fits(tile)) << "maximised, later: " << why();
+        EXPECT_EQ(wm->StateRequests(), saysMaximised ? 1 : 0);
 
         // The window below goes: the tile takes the whole screen.
         wm->Tile(asRect(whole), saysMaximised);

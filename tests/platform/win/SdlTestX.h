@@ -165,6 +165,9 @@ public:
     }
     // How many requests to maximise or restore it has had while tiling.
     [[nodiscard]] int StateRequests() const { return stateRequests_; }
+    // How many moves and resizes a window asked for itself it has answered
+    // with the tile.
+    [[nodiscard]] int TileAnswers() const { return tileAnswers_; }
 
     // WM_STATE of the window: 1 Normal, 3 Iconic, 0 Withdrawn (none).
     static long StateOf(::Display* x, ::Window w)
@@ -245,6 +248,7 @@ private:
                 }
                 if (tile) {
                     AnswerWithPlace(e.xconfigurerequest.window);
+                    ++tileAnswers_;
                     break;
                 }
                 if (maximised_.count(e.xconfigurerequest.window) != 0) {
@@ -476,6 +480,7 @@ private:
     bool retile_ = false;
     std::set<::Window> tiled_;  // the windows it tiles (its own thread only)
     std::atomic<int> stateRequests_{0};
+    std::atomic<int> tileAnswers_{0};
     std::atomic<bool> frames_{false};
     std::atomic<bool> maximises_{true};
     std::mutex frameLock_;                  // guards the one below
