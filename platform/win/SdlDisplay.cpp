@@ -759,9 +759,11 @@ public:
             return false;
         TWin& w = it->second;
         if (!sdlx11::WindowManagerMaximizes(w.window)) {
-            // One that has the window there already has nothing to do.
+            // A window there already (i3's tile over the whole screen) is
+            // left as it is: nothing would tell a tile from a floating
+            // window, and it fills the work area anyway.
             if (EqualRect(&w.screen, &maximized))
-                return false;
+                return true;
             DTrace("AskMaximized %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)maximized.left,
                    (long)maximized.top, (long)win::Width(maximized), (long)win::Height(maximized));
             MoveTopLevel(hwnd, maximized);
