@@ -63,16 +63,19 @@ public:
     // tells a window manager.
     virtual void SetMaximized(HWND, bool) {}
     // The program maximises this shown window (its button, SC_MAXIMIZE,
-    // SW_SHOWMAXIMIZED): true where the outside world decides whether it is
-    // maximised and where (a window manager), which the display asks. The
-    // window then stays as it is until the display reports the outside
-    // world maximised it (DisplayMaximized); one that keeps the window's
-    // size (a tiling window manager's tile) may never say so, and the
-    // window is not maximised. False: the window system maximises and
-    // places the window itself.
+    // SW_SHOWMAXIMIZED) to `maximized`, where the window system would put
+    // it: true where the outside world decides whether it is maximised and
+    // where (a window manager), which the display asks. The window then
+    // stays as it is until the display reports the outside world maximised
+    // it (DisplayMaximized); one that keeps the window's size (a tiling
+    // window manager's tile) may never say so, and the window is not
+    // maximised. A window manager that has no maximised state (i3) is asked
+    // for `maximized` as a place: where it gives the window that size, the
+    // display reports it maximised where it is. False: the window system
+    // maximises and places the window itself.
     // The ask lasts kMaximizeAskLasts: a maximise from outside after that is
     // the outside world's own.
-    [[nodiscard]] virtual bool AskMaximized(HWND) { return false; }
+    [[nodiscard]] virtual bool AskMaximized(HWND, const RECT& /*maximized*/) { return false; }
     // The least and the largest size a top-level window takes
     // (WM_GETMINMAXINFO's tracking sizes; a largest of 0 along an axis: no
     // limit there), told as the window shows and whenever they may have

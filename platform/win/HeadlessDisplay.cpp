@@ -92,7 +92,7 @@ void THeadlessDisplay::SetMaximized(HWND hwnd, bool maximized)
     records_[hwnd].maximized = maximized;
 }
 
-bool THeadlessDisplay::AskMaximized(HWND hwnd)
+bool THeadlessDisplay::AskMaximized(HWND hwnd, const RECT& /*maximized*/)
 {
     if (!placesMaximized_)
         return false;

@@ -39,7 +39,7 @@ public:
     void SetOpacity(HWND hwnd, BYTE alpha) override;
     void SetMinimized(HWND hwnd, bool minimized) override;
     void SetMaximized(HWND hwnd, bool maximized) override;
-    [[nodiscard]] bool AskMaximized(HWND hwnd) override;
+    [[nodiscard]] bool AskMaximized(HWND hwnd, const RECT& maximized) override;
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void BringToFront(HWND hwnd) override { broughtToFront_.push_back(hwnd); }

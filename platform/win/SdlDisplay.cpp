@@ -53,8 +53,9 @@
 //   window manager's place for a maximised window being where it stays, and
 //   the place it restores the window to the window's normal place. The
 //   program's maximise only asks (AskMaximized): the window is maximised
-//   once the window manager says so, and one that keeps the window's tile
-//   (i3) never does, so the window stays as it is, not maximised.
+//   once the window manager says so. One without a maximised state (i3) is
+//   asked for the maximised place instead: a floating window given it is
+//   maximised there, a tiled one kept in its tile stays as it is.
 // - The monitors are the heads Xinerama joins into one screen, where there
 //   are several (SDL sees one display there), else SDL's displays.
 // - A window whose size changed shows its whole buffer again, since the
@@ -739,6 +740,12 @@ public:
         w.maximized = maximized;
         if (w.window == nullptr || w.popup)
             return;
+        // A window manager without a maximised state is told nothing: the
+        // window system's place for the window is all there is of it.
+        if (w.visible && WindowManager() && !sdlx11::WindowManagerMaximizes(w.window)) {
+            w.askedMaximized.reset();
+            return;
+        }
         // A maximise asked of the window manager that the program takes back
         // may still be on its way: the restore is asked all the same.
         const bool takenBack = !maximized && w.askedMaximized == true;
@@ -756,13 +763,30 @@ public:
     // maximised: it is asked, and followed once it says so (FollowMaximized).
     // Without one the window system maximises them itself, as it does one
     // the window manager has maximised already (it would say nothing new).
-    bool AskMaximized(HWND hwnd) override
+    // One without a maximised state (i3) is asked for the maximised place,
+    // as for any move of the window's own: a floating window gets its size,
+    // and is maximised there (FollowFilled); a tiled one keeps its tile, which
+    // the window manager answers with, and stays as it is.
+    bool AskMaximized(HWND hwnd, const RECT& maximized) override
     {
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
             !WindowManager() || sdlx11::IsMaximized(it->second.window))
             return false;
         TWin& w = it->second;
+        if (!sdlx11::WindowManagerMaximizes(w.window)) {
+            // A window there already (i3's tile over the whole screen) is
+            // left as it is: nothing would tell a tile from a floating
+            // window, and it fills the work area anyway.
+            if (EqualRect(&w.screen, &maximized))
+                return true;
+            DTrace("AskMaximized %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)maximized.left,
+                   (long)maximized.top, (long)win::Width(maximized), (long)win::Height(maximized));
+            MoveTopLevel(hwnd, maximized);
+            w.fillAsked = maximized;
+            w.fillAskedAt = SDL_GetTicks64();
+            return true;
+        }
         w.askedMaximized = true;
         w.askedAt = SDL_GetTicks64();
         DTrace("AskMaximized %p", (void*)hwnd);
@@ -1258,6 +1282,10 @@ private:
         // its way, and since when.
         std::optional<bool> askedMaximized;
         Uint64 askedAt = 0;
+        // The maximised place asked of a window manager without a maximised
+        // state for the program's maximise, until it answers, and since when.
+        std::optional<RECT> fillAsked;
+        Uint64 fillAskedAt = 0;
         // The minimised state the window system was last told to follow
         // from outside while that command is on its way, and since when.
         std::optional<bool> followingMinimized;
@@ -2431,6 +2459,8 @@ private:
                 w.sizeOnItsWay.reset();
             if (configured)
                 KeepSdlSize(w, width, height);
+            if (w.fillAsked && FollowFilled(h, w, RECT{x, y, x + width, y + height}, answered))
+                continue;
             const bool placeOurs = PassRequests(w, at) || SamePoint(at, POINT{w.screen.left, w.screen.top});
             const bool sizeOurs =
                 w.sizeOnItsWay.has_value() || (width == win::Width(w.screen) && height == win::Height(w.screen));
@@ -2439,6 +2469,38 @@ private:
             DTrace("configured %p at %d,%d %dx%d unreported", (void*)h, x, y, width, height);
             Moved(h);
         }
+    }
+
+    // The window manager without a maximised state that the program's
+    // maximise asked for the maximised place (AskMaximized) has the window
+    // at `at`: given the size asked for, the window is maximised where it is
+    // (a window manager may keep its top on the screen), as by a window
+    // manager that maximises; an answer with another size (a tile kept), or
+    // none while the ask lasts, leaves the window as it is. True when the
+    // window is maximised.
+    bool FollowFilled(HWND h, TWin& w, const RECT& at, bool answered)
+    {
+        const bool over = SDL_GetTicks64() - w.fillAskedAt > kMaximizeAskLasts;
+        const bool sized = win::Width(at) == win::Width(*w.fillAsked) && win::Height(at) == win::Height(*w.fillAsked);
+        if (over || !sized) {
+            if (over || answered) {
+                DTrace("maximised place refused %p: at %ld,%ld %ldx%ld", (void*)h, (long)at.left, (long)at.top,
+                       (long)win::Width(at), (long)win::Height(at));
+                w.fillAsked.reset();
+            }
+            return false;
+        }
+        // Where the window manager put the window is the end of what was
+        // asked: nothing of ours is on its way.
+        w.fillAsked.reset();
+        w.requested.clear();
+        w.screen = at;
+        DTrace("maximised place given %p at %ld,%ld", (void*)h, (long)at.left, (long)at.top);
+        // The window system takes the place the server has: nothing is asked.
+        const TRestoreOnExit followed(following_);
+        following_ = h;
+        DisplayMaximized(h, true, &at);
+        return true;
     }
 
     // An Alt let go with another key or a button pressed since its press

@@ -982,6 +982,25 @@ bool IsMaximized(SDL_Window* window)
 #endif
 }
 
+bool WindowManagerMaximizes(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return false;
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    // A window manager lists a few hundred atoms at most.
+    const std::vector<unsigned long> supported = Property32(
+        x.display, DefaultRootWindow(x.display), XInternAtom(x.display, "_NET_SUPPORTED", False), XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), vert) != supported.end() &&
+           std::find(supported.begin(), supported.end(), horz) != supported.end();
+#else
+    (void)any;
+    return false;
+#endif
+}
+
 void SetMaximized(SDL_Window* window, bool maximized, bool managed)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -205,6 +205,10 @@ bool ShowBounded(SDL_Window* window, const std::function<void()>& show, unsigned
 void MapAgain(SDL_Window* window);
 // Whether the window's _NET_WM_STATE holds both maximised states.
 [[nodiscard]] bool IsMaximized(SDL_Window* window);
+// Whether the window manager running announces the maximised states in the
+// root's _NET_SUPPORTED (openbox, fluxbox, xfwm4 and icewm do; i3 does not,
+// and ignores a request for them).
+[[nodiscard]] bool WindowManagerMaximizes(SDL_Window* any);
 // Asks for the window maximised or not: through the window manager when one
 // manages the window (`managed`: a client message to the root window), else
 // by writing _NET_WM_STATE itself, as a window manager reads it when it

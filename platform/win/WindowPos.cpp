@@ -71,7 +71,7 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     // tile) never says so, and the window is not maximised.
     if (command == SW_SHOWMAXIMIZED && !isMin && !isMax && !w->placedMaximized && IsTopLevel(w) &&
         w->parent == State().desktop && State().display && (w->style & WS_VISIBLE) != 0 &&
-        State().display->AskMaximized(w->handle)) {
+        State().display->AskMaximized(w->handle, MaximizedRect(w))) {
         w->maximizeAsked = w->rect;
         w->maximizeAskedAt = CurrentClock().Ticks();
         return;

@@ -1380,10 +1380,10 @@ LRESULT TiledFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // before: the window, on the server and in the window system, and its
 // content keep the tile and follow the tile when it changes (the window
 // below closed). The window is maximised for the program as the window
-// manager says: not at all where it leaves the state as it is (i3), where
-// it writes the state asked for until the restore. Maximised, the program
-// laid the window and its content out for the work area, below the
-// window's edge.
+// manager says: not at all where it has no maximised state (i3, asked for
+// the place and answering with the tile), where it writes the state asked
+// for until the restore. Maximised, the program laid the window and its
+// content out for the work area, below the window's edge.
 TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -1442,16 +1442,21 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
         };
         ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Tiled")) != 0 && fits(tile); })) << why();
 
-        // The maximise button's command.
+        // The maximise button's command: the window manager asked for the
+        // state, or (i3) for the maximised place, which it answers with the
+        // tile.
+        const int answers = wm->TileAnswers();
         SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         const auto zoomed = [&] { return (IsZoomed(h) != FALSE) == saysMaximised; };
         ASSERT_TRUE(RunUntil([&] {
-            return wm->StateRequests() == 1 && zoomed() && NetMaximised(x, client) == saysMaximised && fits(tile);
+            return (saysMaximised ? wm->StateRequests() == 1 : wm->TileAnswers() > answers) && zoomed() &&
+                   NetMaximised(x, client) == saysMaximised && fits(tile);
         })) << "maximised: "
             << why();
         // Still so once everything on its way has come.
         EXPECT_TRUE(RunUntilIdle(x));
         EXPECT_TRUE(zoomed() && fits(tile)) << "maximised, later: " << why();
+        EXPECT_EQ(wm->StateRequests(), saysMaximised ? 1 : 0);
 
         // The window below goes: the tile takes the whole screen.
         wm->Tile(asRect(whole), saysMaximised);
@@ -1470,6 +1475,85 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
         WinShutdown();
         XCloseDisplay(x);
     }
+}
+
+// A window manager without a maximised state that lets a window place itself
+// (i3 with a floating window) is asked for nothing it lacks: the program's
+// own maximise fills the work area, on the server and in the window system,
+// and its restore puts the window back where the window manager had it.
+TEST(SdlDisplay, TheProgramsMaximiseFillsTheWorkAreaWhereTheWindowManagerHasNoMaximisedState)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    wm->Maximises(false);
+    ASSERT_TRUE(StartSdlDisplay());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedAtLeast;
+    wc.lpszClassName = "SdlFilled";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h =
+        CreateWindowExA(0, "SdlFilled", "Filled", WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE,
+                        40, 30, 300, 200, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        return (client = WindowTitled(x, "Filled")) != 0 &&
+               ServerGeometry(x, client) == (std::vector<int>{40, 30, 300, 200});
+    }));
+    // Placed by the desktop first (a drag of the window manager's).
+    const std::vector<int> placed{100, 90, 420, 260};
+    XMoveResizeWindow(x, client, placed[0], placed[1], static_cast<unsigned>(placed[2]),
+                      static_cast<unsigned>(placed[3]));
+    XSync(x, False);
+    ASSERT_TRUE(RunUntil([&] { return Geometry(h) == placed; }));
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(h, MONITOR_DEFAULTTOPRIMARY), &mi));
+    const RECT work = mi.rcWork;
+    // Maximised: over the work area (its border beyond it), the server and
+    // the window system agreeing.
+    const auto fills = [&] {
+        const std::vector<int> g = Geometry(h);
+        return IsZoomed(h) != FALSE && ServerGeometry(x, client) == g && g[0] <= work.left && g[1] <= work.top &&
+               g[0] + g[2] >= work.right && g[1] + g[3] >= work.bottom;
+    };
+    const auto restored = [&] {
+        return IsZoomed(h) == FALSE && Geometry(h) == placed && ServerGeometry(x, client) == placed;
+    };
+    const auto why = [&] {
+        return Text(Geometry(h)) + " while the server has it at " + Text(ServerGeometry(x, client));
+    };
+
+    // The maximise button's command, then the restore button's; then the
+    // same as ShowWindow asks.
+    for (const bool byCommand : {true, false}) {
+        SCOPED_TRACE(byCommand ? "WM_SYSCOMMAND" : "ShowWindow");
+        if (byCommand)
+            SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        else
+            ShowWindow(h, SW_MAXIMIZE);
+        EXPECT_TRUE(RunUntil(fills)) << "maximised: " << why();
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_TRUE(fills()) << "maximised, later: " << why();
+        if (byCommand)
+            SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        else
+            ShowWindow(h, SW_RESTORE);
+        EXPECT_TRUE(RunUntil(restored)) << "restored: " << why();
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_TRUE(restored()) << "restored, later: " << why();
+    }
+    // Nothing it has not was asked of it.
+    EXPECT_EQ(wm->StateRequests(), 0);
+
+    wm.reset();
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
 }
 
 #if defined(MG_TEST_XTEST)

@@ -78,7 +78,9 @@ inline ::Display* OpenX()
 // conventions say), and it may
 // be slow, as one on a loaded machine is: a while before each event it
 // takes. It may tile instead, as a tiling window manager does (Tile), and
-// put each window it maps into a frame of its own (Frames).
+// put each window it maps into a frame of its own (Frames). It announces the
+// maximised states in the root's _NET_SUPPORTED while it maximises, or
+// writes them where it tiles; it may have none (Maximises).
 class TTestWindowManager {
 public:
     // `activates`: it grants every request to activate a window (the
@@ -95,6 +97,7 @@ public:
         for (::Window w : {root, check_})
             XChangeProperty(x_, w, supporting, XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&check_), 1);
+        Announce(x_, true);
         XSelectInput(x_, root, SubstructureRedirectMask | SubstructureNotifyMask);
         XSync(x_, False);
         thread_ = std::thread([this] { Run(); });
@@ -105,6 +108,7 @@ public:
         thread_.join();
         const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
         XDeleteProperty(x_, DefaultRootWindow(x_), supporting);
+        XDeleteProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_SUPPORTED", False));
         XDestroyWindow(x_, check_);
         XCloseDisplay(x_);
         // The handler before this one again, unless another has come since.
@@ -132,10 +136,20 @@ public:
     // the new tile (the window beside them closed).
     void Tile(const RECT& tile, bool saysMaximised)
     {
+        AnnounceElsewhere(saysMaximised);
         std::lock_guard<std::mutex> hold(tileLock_);
         tile_ = tile;
         saysMaximised_ = saysMaximised;
         retile_ = true;
+    }
+    // Without (`false`) a maximised state from now on, as i3 has none for a
+    // floating window: it announces none and ignores a request to maximise
+    // or restore (StateRequests counts them), carrying out the window's own
+    // moves and resizes as ever.
+    void Maximises(bool on)
+    {
+        AnnounceElsewhere(on);
+        maximises_ = on;
     }
     // From now on each window it maps goes into a frame of its own, an
     // override-redirect window (as i3's and fluxbox's are) put below every
@@ -151,6 +165,9 @@ public:
     }
     // How many requests to maximise or restore it has had while tiling.
     [[nodiscard]] int StateRequests() const { return stateRequests_; }
+    // How many moves and resizes a window asked for itself it has answered
+    // with the tile.
+    [[nodiscard]] int TileAnswers() const { return tileAnswers_; }
 
     // WM_STATE of the window: 1 Normal, 3 Iconic, 0 Withdrawn (none).
     static long StateOf(::Display* x, ::Window w)
@@ -231,6 +248,7 @@ private:
                 }
                 if (tile) {
                     AnswerWithPlace(e.xconfigurerequest.window);
+                    ++tileAnswers_;
                     break;
                 }
                 if (maximised_.count(e.xconfigurerequest.window) != 0) {
@@ -265,7 +283,9 @@ private:
                     SetState(e.xclient.window, IconicState);
                 }
                 if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False)) {
-                    if (!tile) {
+                    if (!maximises_) {
+                        ++stateRequests_;
+                    } else if (!tile) {
                         Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
                     } else {
                         if (saysMaximised)
@@ -357,6 +377,31 @@ private:
         XSendEvent(x_, w, False, StructureNotifyMask, &e);
     }
 
+    // Writes to the root's _NET_SUPPORTED whether it has the maximised
+    // states.
+    static void Announce(::Display* x, bool maximises)
+    {
+        std::vector<Atom> supported{XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False),
+                                    XInternAtom(x, "_NET_WM_STATE", False)};
+        if (maximises) {
+            supported.push_back(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+            supported.push_back(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        }
+        XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(supported.data()), static_cast<int>(supported.size()));
+        XSync(x, False);
+    }
+    // The same from the test's thread, on a connection of its own (the
+    // manager's is its thread's), on the server before it returns.
+    static void AnnounceElsewhere(bool maximises)
+    {
+        ::Display* x = XOpenDisplay(nullptr);
+        if (x == nullptr)
+            return;
+        Announce(x, maximises);
+        XCloseDisplay(x);
+    }
+
     void PutInto(::Window w, const RECT& tile)
     {
         XMoveResizeWindow(x_, w, tile.left, tile.top, static_cast<unsigned>(tile.right - tile.left),
@@ -435,7 +480,9 @@ private:
     bool retile_ = false;
     std::set<::Window> tiled_;  // the windows it tiles (its own thread only)
     std::atomic<int> stateRequests_{0};
+    std::atomic<int> tileAnswers_{0};
     std::atomic<bool> frames_{false};
+    std::atomic<bool> maximises_{true};
     std::mutex frameLock_;                  // guards the one below
     std::map<::Window, ::Window> frameOf_;  // each framed window's frame
 };
