@@ -1436,6 +1436,7 @@ private:
             restartTo_ = sdlx11::TKeyboard{now.window, sdlx11::kRevertToPointer};
             restartAt_ = SDL_GetTicks64();
             OffersOnly(true);
+            desktop_.HoldForRestart(&restartTo_);
         }
     }
 
@@ -1792,9 +1793,15 @@ private:
         const bool toManager = now.toManagerCount != restartToManager_;
         if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince || toManager ||
             SDL_GetTicks64() - restartAt_ > kRestartHold) {
-            DTrace("restart's hold ends%s", toManager ? ": the user went to the window manager" : "");
+            DTrace("restart's hold ends: %s",
+                   toManager                              ? "the user went to the window manager"
+                   : buttonSince                          ? "the user pressed a button"
+                   : now.hand != sdlx11::THand::Elsewhere ? "the user's hand is no longer elsewhere"
+                   : now.window != restartTo_.window      ? "the user's hand went to another window"
+                                                          : "its time is up");
             restartHand_.reset();
             OffersOnly(false);
+            desktop_.HoldForRestart(nullptr);
             return false;
         }
         return true;

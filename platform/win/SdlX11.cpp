@@ -1520,6 +1520,21 @@ namespace {
 // (CatchUp): the record's thread held up by the server (grabbed by another
 // client) must not hold the program, nor the keyboard it holds still.
 constexpr std::chrono::milliseconds kCatchUpWait{5000};
+// How long the record holds the keyboard for the window of the user's last
+// press while a window manager restarting takes it into its frame
+// (HoldForRestart): fluxbox, on a loaded machine, took two seconds.
+constexpr std::chrono::milliseconds kRestartKeysHeld{3000};
+// How often the record looks whether that window can take the keys yet.
+constexpr int kRestartKeysLook = 10;
+// A hold the record started as the window manager's window went, which the
+// program's loop has not taken up (HoldForRestart) within this, ends.
+constexpr std::chrono::milliseconds kRestartUntold{5000};
+
+std::int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 // What the record's thread and the program share.
@@ -1537,7 +1552,9 @@ struct TDesktopInput::TState {
     std::atomic<bool> handAway{false};
     unsigned long catchUpAsked = 0;
     unsigned long catchUpDone = 0;
-    unsigned long wmAsked = 0;  // the window manager's window to watch (WatchWindowManager)
+    unsigned long wmAsked = 0;           // the window manager's window to watch (WatchWindowManager)
+    std::optional<TKeyboard> restartTo;  // HoldForRestart
+    std::int64_t restartByRecordAt = 0;  // the record started the hold then, the program not yet told
     bool wmGone = false;
     bool stop = false;
     std::thread thread;
@@ -1641,6 +1658,7 @@ void TDesktopInput::Run()
         if (asked != 0)
             XSync(display_, False);
         Take();
+        FollowRestartHold();
         {
             std::lock_guard lock(state_->mutex);
             if (asked > state_->catchUpDone)
@@ -1650,7 +1668,7 @@ void TDesktopInput::Run()
         if (XPending(display_) > 0)
             continue;
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        (void)poll(fds, 2, -1);
+        (void)poll(fds, 2, keyboardHeld_ || keysMoved_ ? kRestartKeysLook : -1);
         std::uint64_t count = 0;
         (void)!read(wakeFd_, &count, sizeof count);
     }
@@ -1743,6 +1761,13 @@ void TDesktopInput::WindowManagerWent()
         state_->wmGone = true;
         if (state_->wmAsked == wmWatched_)
             state_->wmAsked = 0;
+        // The restart's hold starts here, before the program's loop reads
+        // of it (HoldForRestart then holds it, or ends it), where the user's
+        // hand is in another program's window.
+        if (!state_->restartTo && state_->hand == THand::Elsewhere && state_->window != 0) {
+            state_->restartTo = TKeyboard{state_->window, kRevertToPointer};
+            state_->restartByRecordAt = SteadyMilliseconds();
+        }
     }
     wmWatched_ = 0;
     if (onPress_)
@@ -2025,6 +2050,105 @@ void TDesktopInput::HandAway(const TPress& press)
 #endif
 }
 
+void TDesktopInput::HoldForRestart(const TKeyboard* to)
+{
+    if (!running_)
+        return;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->restartTo = to != nullptr ? std::optional<TKeyboard>(*to) : std::nullopt;
+        state_->restartByRecordAt = 0;
+    }
+    // The thread looks at once: the keys may be with nobody already.
+    const std::uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
+}
+
+// The record's thread, after each round of events: keys a restarting window
+// manager left with nobody go back to the window of the user's last press
+// as the rule allows (the user's hand still there); while that window is
+// not shown (being taken into the new window manager's frame) the keyboard
+// is held, and let go as the keys go back to it, as the window manager
+// gives another program's window the keys, or after kRestartKeysHeld.
+void TDesktopInput::FollowRestartHold()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    std::optional<TKeyboard> to;
+    TKeysCase c;
+    c.move = TKeysMove::GiveBack;
+    c.restarted = true;
+    {
+        std::lock_guard lock(state_->mutex);
+        // A hold the record started that the program never took up ends
+        // as the program's would.
+        if (state_->restartByRecordAt != 0 &&
+            SteadyMilliseconds() - state_->restartByRecordAt > kRestartUntold.count()) {
+            state_->restartTo.reset();
+            state_->restartByRecordAt = 0;
+        }
+        to = state_->restartTo;
+        c.hand =
+            to && state_->hand == THand::Elsewhere && state_->window == to->window ? THand::Elsewhere : THand::Unknown;
+    }
+    if (!to)
+        restartLooked_ = false;
+    if (!to || c.hand != THand::Elsewhere ||
+        (keyboardHeld_ && SteadyMilliseconds() - keyboardHeldAt_ >= kRestartKeysHeld.count())) {
+        keysMoved_ = false;
+        HoldKeyboard(false);
+        return;
+    }
+    // Looked at as the hold starts (the keys may have gone before the
+    // program's loop read the restart), then as they go to nobody, and
+    // while the keyboard is held.
+    if (!std::exchange(keysMoved_, false) && !keyboardHeld_ && std::exchange(restartLooked_, true))
+        return;
+    const TX x{display_, None};
+    const TClient program{ourBase_, ourMask_};
+    if (MoveKeysOn(x, program, CurrentTime, c, &*to, {})) {
+        // Given back (the keyboard let go after the move: what it held goes
+        // to that window).
+        HoldKeyboard(false);
+        return;
+    }
+    ::Window focus = None;
+    int reverts = 0;
+    XGetInputFocus(display_, &focus, &reverts);
+    c.on = KeysOnOf(x, focus, program);
+    if (c.on == TKeysOn::AnotherProgram)
+        HoldKeyboard(false);  // the window manager gave them to a window: it holds them
+    else if (c.on == TKeysOn::Nobody && KeysFollowTheHand(c).has_value() && !HoldKeyboard(true))
+        keysMoved_ = true;  // the rule gives them back, to a window not yet shown: held, or tried again
+        // With one of the program's windows, the program's loop gives them back
+        // (the keyboard still held meanwhile, if it was).
+#endif
+}
+
+bool TDesktopInput::HoldKeyboard(bool on)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (on == keyboardHeld_)
+        return true;
+    if (on) {
+        // Another client's grab (a window manager's binding) holds it now.
+        if (XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeSync, CurrentTime) !=
+            GrabSuccess)
+            return false;
+        keyboardHeld_ = true;
+        ownGrabUnread_ = true;
+        keyboardHeldAt_ = SteadyMilliseconds();
+        return true;
+    }
+    XUngrabKeyboard(display_, CurrentTime);
+    XFlush(display_);
+    keyboardHeld_ = false;
+    return true;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
 void TDesktopInput::Take()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -2057,9 +2181,17 @@ void TDesktopInput::Take()
         // A key the user pressed that a binding on the root window took (a
         // window manager's Alt+Tab): the server grabs the keyboard for it
         // right after the key's raw event, the root's focus event telling.
+        // (The record's own grab, which holds the keyboard through a
+        // restart, is none: no other can start while it lasts.)
         if (e.type == FocusIn && e.xfocus.mode == NotifyGrab && e.xfocus.window == DefaultRootWindow(display_) &&
-            std::exchange(keyJustPressed_, false))
+            !std::exchange(ownGrabUnread_, false) && std::exchange(keyJustPressed_, false))
             ToManager();
+        // The keys moved (to nobody, PointerRoot or None, or to a window,
+        // a window manager's own too): a restart's hold looks where they
+        // are (FollowRestartHold).
+        if (e.type == FocusIn && (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed) &&
+            e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior)
+            keysMoved_ = true;
         // A task bar or pager (wmctrl -a) asks the window manager to activate
         // a window; the program's own requests say they are an application's.
         if (e.type == ClientMessage && e.xclient.message_type == activeWindow_ && e.xclient.data.l[0] != 1) {
@@ -2114,6 +2246,9 @@ void TDesktopInput::Take()
         unsigned long window = 0;
         const TKeysOn went = WhereWent(press, window);
         Went(press, went, window);
+        // A button pressed: the user goes on, the keyboard is let go.
+        if (!key)
+            HoldKeyboard(false);
         if (!key && went == TKeysOn::AnotherProgram && state_->handAway)
             HandAway(press);
         if (onPress_)

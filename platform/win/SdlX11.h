@@ -384,6 +384,17 @@ public:
     void WatchWindowManager(unsigned long window);
     // Whether the watched window went since the last call.
     [[nodiscard]] bool WindowManagerGone();
+    // A window manager's restart while the user works in another program
+    // (the program's hold of it): keys the restart leaves with nobody go
+    // back to `to`, the window of the user's last press, from the record's
+    // thread as the server reports them gone (the program's loop may be
+    // busy, and a letter typed meanwhile would be lost). While that window
+    // cannot take them (a window manager coming back is taking it into a
+    // frame of its own) the keyboard is held in the server (a synchronous
+    // grab), so the letters typed meanwhile reach it once it can: until a
+    // window of another program has the keys, the user presses a button, the
+    // hold ends or kRestartKeysHeld has passed. nullptr: the hold ends.
+    void HoldForRestart(const TKeyboard* to);
     // Whether `seen`, a press a window of the program read, is `first`
     // pressed anywhere: the same, or the key held since `first` and
     // repeated.
@@ -441,6 +452,8 @@ private:
     [[nodiscard]] unsigned long TopOf(unsigned long window);
     [[nodiscard]] unsigned long UnwatchedWithTheKeys();
     void HandAway(const TPress& press);
+    void FollowRestartHold();
+    bool HoldKeyboard(bool on);
     void WatchWindowManagerHere(unsigned long window);
     void WindowManagerWent();
     _XDisplay* display_ = nullptr;  // the record's thread's alone
@@ -465,7 +478,16 @@ private:
     // The keys left keysIn_ for one of these, a top the server did not yet
     // report the focus of (keysIn_ is then not where they are).
     std::vector<unsigned long> keysToUnwatched_;
-    bool keyJustPressed_ = false;     // the last raw event taken was a key's new press
+    bool keyJustPressed_ = false;  // the last raw event taken was a key's new press
+    // The restart's hold (HoldForRestart), the thread's: the keys moved
+    // since it last looked; it looked since the hold started; the
+    // keyboard held, since when, and the grab's own focus event not yet
+    // read (no binding's).
+    bool keysMoved_ = false;
+    bool restartLooked_ = false;
+    bool keyboardHeld_ = false;
+    std::int64_t keyboardHeldAt_ = 0;  // steady clock, milliseconds
+    bool ownGrabUnread_ = false;
     unsigned long activeWindow_ = 0;  // the atom of a request to activate a window
     std::function<void()> onPress_;
     std::unique_ptr<TState> state_;  // shared with the record's thread

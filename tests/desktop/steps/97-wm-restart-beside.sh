@@ -10,9 +10,8 @@
 # program must not keep them, since the user's last press to a window went
 # to the xterm: every letter reaches the xterm but those the window
 # manager loses itself (the same typing and restarts without the program:
-# `wm_loses`) and at most one a restart that a manager coming back handed
-# the program before its loop gave the keys back, and none the program's
-# chat box. The xterm lies over the
+# `wm_loses`) and at most one a restart more (below), and none the
+# program's chat box. The xterm lies over the
 # main window's corner, then beside it (under i3, which tiles the main
 # window over the screen and floats the xterm above it, over it only). The main window has not the keys, and a click
 # on it gives them back. Then the user's own switch to the program right
@@ -150,10 +149,10 @@ type_through_restarts() { # geometry where
       sleep 0.1
     done
     got=$(tr -d '\n' <"$typed")
-    # Without the program none is lost; with it, on a loaded machine, one
-    # at most (in 1 of 10 runs): typed as fluxbox, starting, puts the keys
-    # on its own window and offers them to the program's (declined), before
-    # the program's loop gives them back.
+    # Without the program none is lost; with it, one at most: typed as
+    # fluxbox, starting, leaves the keys with nobody while it takes the
+    # xterm into its frame, before the program's record holds the keyboard
+    # (on a loaded machine, none in 21 runs since it does).
     echo "desktop: $tag: ${#got} of 100 letters in the xterm $where as fluxbox restarted by its signal"
     [ "${#got}" -ge 99 ] ||
       fail "$((100 - ${#got})) of 100 letters typed into the xterm $where were lost as fluxbox restarted by its signal (without the program none are): \"$got\""
@@ -192,10 +191,11 @@ EOF
   # (without the program 2 to 10 of them on a loaded machine), and only
   # their order counts.
   # Beyond the window manager's own loss, one letter a restart at most: a
-  # manager coming back may give a window of the program the keys, and a
-  # letter typed before the program's loop has given them back to the
-  # xterm is dropped (on a loaded machine, now and then: seen under i3 and
-  # openbox).
+  # window manager with the program's windows to take in as well leaves the
+  # keys with nobody longer as it comes back, and a letter typed there
+  # before the program's record holds the keyboard for the xterm (its
+  # thread late on a loaded machine) is lost (openbox 0 to 5 of 150 in six
+  # runs under a load of 30 on 8 cores; fluxbox, i3 and icewm none).
   allowed=$((wm_loses + ${#restarts[@]}))
   [ "$WM" = fluxbox ] || [ "${#got}" -ge $((150 - allowed)) ] ||
     fail "$((150 - ${#got})) of 150 letters typed into the xterm $where were lost as $WM restarted ${#restarts[@]} times (without the program $wm_loses at most, and one a restart allowed the program): \"$got\""

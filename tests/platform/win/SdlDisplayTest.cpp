@@ -3031,6 +3031,114 @@ TEST(SdlDisplay, AWindowManagerBackWithItsOldWindowIdIsSeenToGo)
     XCloseDisplay(wm);
 }
 
+// A window manager restarting while the user types in another program takes
+// that program's window into a frame of its own (unmapped meanwhile) and may
+// leave the keys with nobody: the record holds the keyboard in the server
+// for the user's window (the restart's hold), and the letters typed
+// meanwhile reach it, in order, once it is back; a button the user presses
+// lets the keyboard go, as does the hold's end.
+TEST(SdlDisplay, KeysARestartLeavesWithNobodyAreHeldForTheUsersWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlRestartHold"));
+    SDL_Window* window = SdlWindowOf(desk.firstWindow);
+    ASSERT_NE(window, nullptr);
+    sdlx11::TDesktopInput record;
+    ASSERT_TRUE(record.Start(window));
+    // The other program's window, away from the program's, and the user's
+    // click into it.
+    ::Display* user = OpenX();
+    ::Display* hand = OpenX();
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(hand, nullptr);
+    const ::Window root = DefaultRootWindow(user);
+    const ::Window other = XCreateSimpleWindow(user, root, 800, 400, 200, 100, 0, 0, 0);
+    XSelectInput(user, other, KeyPressMask);
+    XMapWindow(user, other);
+    XSync(user, False);
+    const auto viewable = [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(user, other, &a) != 0 && a.map_state == IsViewable;
+    };
+    ASSERT_TRUE(WaitOutside(viewable));
+    XSetInputFocus(user, other, RevertToPointerRoot, CurrentTime);
+    XSync(user, False);
+    XTestFakeMotionEvent(hand, -1, 900, 450, CurrentTime);
+    FakeButton(hand, true);
+    FakeButton(hand, false);
+    ASSERT_TRUE(WaitOutside([&] {
+        const sdlx11::TDesktopInput::THandNow now = record.Hand();
+        return now.hand == sdlx11::THand::Elsewhere && now.window == other;
+    })) << "the click into the other program's window is not the user's hand";
+    // Whether the keyboard is held (another client cannot grab it).
+    ::Display* probe = OpenX();
+    ASSERT_NE(probe, nullptr);
+    const auto held = [&] {
+        const int r = XGrabKeyboard(probe, DefaultRootWindow(probe), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (r == GrabSuccess)
+            XUngrabKeyboard(probe, CurrentTime);
+        XSync(probe, False);
+        return r == AlreadyGrabbed;
+    };
+    // The keys the restarting window manager leaves with nobody, the
+    // window taken away.
+    const auto restart = [&] {
+        XUnmapWindow(user, other);
+        XSetInputFocus(user, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(user, False);
+    };
+    const sdlx11::TKeyboard to{other, sdlx11::kRevertToPointer};
+    record.HoldForRestart(&to);
+    restart();
+    ASSERT_TRUE(WaitOutside(held)) << "the keys went to nobody and the keyboard is not held";
+    FakeKey(hand, XK_a, true);
+    FakeKey(hand, XK_a, false);
+    FakeKey(hand, XK_b, true);
+    FakeKey(hand, XK_b, false);
+    XMapWindow(user, other);
+    XSync(user, False);
+    std::vector<unsigned> typed;
+    ASSERT_TRUE(WaitOutside([&] {
+        while (XPending(user) > 0) {
+            XEvent e;
+            XNextEvent(user, &e);
+            if (e.type == KeyPress)
+                typed.push_back(e.xkey.keycode);
+        }
+        return typed.size() >= 2;
+    })) << "the letters typed while the keys were with nobody did not reach the user's window";
+    EXPECT_EQ(typed, (std::vector<unsigned>{XKeysymToKeycode(user, XK_a), XKeysymToKeycode(user, XK_b)}));
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(user, &focus, &revert);
+    EXPECT_EQ(focus, other);
+    EXPECT_TRUE(WaitOutside([&] { return !held(); })) << "the keyboard stays held with the keys back";
+    // Again, the keyboard let go by a button pressed, then by the hold's end.
+    for (const bool byButton : {true, false}) {
+        restart();
+        ASSERT_TRUE(WaitOutside(held)) << (byButton ? "by a button" : "by the hold's end");
+        if (byButton) {
+            FakeButton(hand, true);
+            FakeButton(hand, false);
+        } else {
+            record.HoldForRestart(nullptr);
+        }
+        EXPECT_TRUE(WaitOutside([&] { return !held(); })) << (byButton ? "by a button" : "by the hold's end");
+        // The window manager back, the window in its frame with the keys.
+        XMapWindow(user, other);
+        XSync(user, False);
+        ASSERT_TRUE(WaitOutside(viewable));
+        XSetInputFocus(user, other, RevertToPointerRoot, CurrentTime);
+        XSync(user, False);
+    }
+    record.Stop();
+    XCloseDisplay(probe);
+    XCloseDisplay(hand);
+    XCloseDisplay(user);
+}
+
 namespace {
 
 LRESULT RecordClicksAndChars(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
