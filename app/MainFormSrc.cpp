@@ -669,9 +669,9 @@ void TMainForm::ProcessMessages()
     Application->ProcessMessages();
 }
 
-bool TMainForm::ProcessMessagesUntil(const std::function<bool()>& done, bool input)
+bool TMainForm::ProcessMessagesUntil(const std::function<bool()>& done, bool input, const std::function<void()>& buried)
 {
-    return Application->ProcessMessagesUntil(done, input);
+    return Application->ProcessMessagesUntil(done, input, buried);
 }
 
 void TMainForm::SetPingText(const AnsiString& text)
@@ -866,10 +866,17 @@ void TMainForm::MessageTimerTimer(TObject*)
         return;
     MessageTimer->SetEnabled(false);
     serverDM->keepAliveTimer->SetEnabled(false);
-    try {
-        serverDM->PostCommand(serverDM->Endpoint, "command=refresh&username=" + username + "&session_id=" + sessionId);
+    // The timers run again once the reply has been dispatched: a modal
+    // window opened during the wait dispatches it, and the cycle goes on
+    // behind it while it is open.
+    const auto resume = [this] {
         MessageTimer->SetEnabled(true);
         serverDM->keepAliveTimer->SetEnabled(true);
+    };
+    try {
+        serverDM->PostCommand(serverDM->Endpoint, "command=refresh&username=" + username + "&session_id=" + sessionId,
+                              resume);
+        resume();
         ProcessMessages();
         serverDM->keepAliveTimerTimer(this);
     } catch (...) {

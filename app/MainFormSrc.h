@@ -368,7 +368,8 @@ class TMainForm : public TForm, public ICommandHost {
     bool LoggedIn() override { return loggedIn; }
     bool Initialising() override { return initialising; }
     void ProcessMessages() override;
-    bool ProcessMessagesUntil(const std::function<bool()>& done, bool input) override;
+    bool ProcessMessagesUntil(const std::function<bool()>& done, bool input,
+                              const std::function<void()>& buried) override;
     int UserType() override { return userType; }
     void SetPingText(const AnsiString& text) override;
     void StopMessageTimer() override;

@@ -359,21 +359,39 @@ bool TserverDM::ReadChannelRecord(const std::function<bool(char&)>& receive, Ans
     }
 }
 
+namespace {
+
+// The nesting of modal runs now (none without an application).
+int ModalLevelNow()
+{
+    return Application != nullptr ? Application->ModalLevel() : 0;
+}
+
+}  // namespace
+
 // One post: its request, and once answered and dispatched, what its
-// dispatch raised (when another post's wait dispatched it).
+// dispatch raised (given to its caller when it resumes).
 struct TserverDM::TPendingPost {
     AnsiString url;
     AnsiString fields;
+    // Told once the reply has been dispatched, wherever that happened.
+    std::function<void()> whenHandled;
+    // The nesting of modal runs when the post was asked for.
+    int modalLevel = 0;
     bool handled = false;
     bool delivered = false;
+    // No longer counted among the posts under way (see HandleTransferred).
+    bool countedOff = false;
     std::exception_ptr error;
 };
 
-bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
+bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields, const std::function<void()>& whenHandled)
 {
     TPendingPost post;
     post.url = StringReplaceAll(url, " ", "+");
     post.fields = StringReplaceAll(fields, "\r\n\r\n", "\r\n");
+    post.whenHandled = whenHandled;
+    post.modalLevel = ModalLevelNow();
     // Every way out counts the post off; an exception (the only early way
     // out) drops it unsent or abandons its transfer.
     struct TLeave {
@@ -381,7 +399,8 @@ bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
         TPendingPost& post;
         ~TLeave()
         {
-            --module.activePosts_;
+            if (!post.countedOff)
+                --module.activePosts_;
             std::erase(module.waiting_, &post);
             if (module.inFlight_ == &post) {
                 module.inFlight_ = nullptr;
@@ -404,7 +423,7 @@ bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
         if (inFlight_ != nullptr) {
             if (!transfer_->Ended() && WaitForTransfer(post))
                 continue;
-            HandleTransferred(post);
+            HandleTransferred();
         } else if (!waiting_.empty()) {
             StartTransfer(*waiting_.front());
         } else {
@@ -430,7 +449,7 @@ void TserverDM::StartTransfer(TPendingPost& post)
         transfer_->Start(&TApplication::WakeMessageWait);
 }
 
-void TserverDM::HandleTransferred(const TPendingPost& mine)
+void TserverDM::HandleTransferred()
 {
     TPendingPost& done = *std::exchange(inFlight_, nullptr);
     const std::unique_ptr<THttpTransfer> transfer = std::move(transfer_);
@@ -438,20 +457,41 @@ void TserverDM::HandleTransferred(const TPendingPost& mine)
     const AnsiString reply = transfer->Reply();
     done.delivered = !transfer->Failed();
     // What the status shows is told before the reply's own records run.
-    const auto dispatch = [&] {
+    // What the dispatch raises belongs to the post's caller, which gets it
+    // when it resumes (this may be another post's wait, or a modal run
+    // opened during its own).
+    try {
         NoteLink(done.delivered);
         DispatchReply(reply);
-    };
-    if (&done == &mine) {
-        dispatch();
-        return;
-    }
-    // Another post's reply, dispatched here to keep the order: what it
-    // raises belongs to that post's caller, which gets it when it resumes.
-    try {
-        dispatch();
     } catch (...) {
         done.error = std::current_exception();
+    }
+    // A post whose wait a modal run opened since keeps from coming back is
+    // under way no longer: the posts asked for in that run go as they would
+    // with no post under way (the outermost lets input in).
+    if (ModalLevelNow() > done.modalLevel && !done.countedOff) {
+        done.countedOff = true;
+        --activePosts_;
+    }
+    if (done.whenHandled)
+        done.whenHandled();
+}
+
+void TserverDM::HandleAnsweredTransfers()
+{
+    // What the waits under the modal run would do when they come back: the
+    // answered transfer dispatched, the next post in line started, until a
+    // transfer is under way or none is left.
+    for (;;) {
+        if (inFlight_ != nullptr) {
+            if (!transfer_->Ended())
+                return;
+            HandleTransferred();
+        } else if (!waiting_.empty()) {
+            StartTransfer(*waiting_.front());
+        } else {
+            return;
+        }
     }
 }
 
@@ -473,10 +513,13 @@ bool TserverDM::WaitForTransfer(const TPendingPost& mine)
     // (or from a reply's handler) leaves further input queued until it has
     // gone, so a second click on Send finds the line sent and the box empty.
     const bool input = activePosts_ == 1;
+    // A modal window opened from a message handled here keeps this wait
+    // from coming back while it is open: its loop handles what is answered
+    // meanwhile, in order, so the program goes on refreshing behind it.
     if (Host != nullptr &&
         Host->ProcessMessagesUntil(
-            [this, transfer, &mine] { return mine.handled || transfer_.get() != transfer || transfer->Ended(); },
-            input))
+            [this, transfer, &mine] { return mine.handled || transfer_.get() != transfer || transfer->Ended(); }, input,
+            [this] { HandleAnsweredTransfers(); }))
         return true;
     // No loop to run (none, or the program is ending): the transfer is
     // waited for where it stands, within its limits.

@@ -18,7 +18,11 @@
 // there waits until the one under way has been answered and dispatched, so
 // the server still gets one request at a time and the replies are handled
 // in the order they were asked for, each once. While a post waits its turn
-// the input waits too (a second click on Send sends nothing twice).
+// the input waits too (a second click on Send sends nothing twice). A modal
+// window opened from a message handled during a post's wait keeps the post
+// from returning until it closes; its loop dispatches what is answered
+// meanwhile, in order, and the post's caller finds it handled when it
+// resumes.
 //
 // A post that fails is reported to its caller and to the host's status
 // (the link counts as lost until a post is answered); it is never sent
@@ -67,12 +71,17 @@ public:
     [[nodiscard]] virtual bool Initialising() = 0;
     virtual void ProcessMessages() = 0;
     // Handles the window messages until `done` holds, while a post waits on
-    // the server (input too when `input` is set); false when there is no
-    // loop to run (the default), and the post then simply waits.
-    virtual bool ProcessMessagesUntil(const std::function<bool()>& done, bool input)
+    // the server (input too when `input` is set); while a modal window
+    // opened meanwhile keeps the wait from coming back, its loop runs
+    // `buried` at each wake (TApplication::ProcessMessagesUntil). False
+    // when there is no loop to run (the default), and the post then simply
+    // waits.
+    virtual bool ProcessMessagesUntil(const std::function<bool()>& done, bool input,
+                                      const std::function<void()>& buried)
     {
         static_cast<void>(done);
         static_cast<void>(input);
+        static_cast<void>(buried);
         return false;
     }
     // 1 for an administrator.
@@ -160,8 +169,12 @@ class TserverDM : public TDataModule {
     // connection, a cut or timed-out transfer, an HTTP error status, no
     // library): nothing was dispatched then, and nothing is sent again
     // later, so the caller tells its user what did not happen. Background
-    // posts may leave the answer unread.
-    bool PostCommand(const AnsiString& url, const AnsiString& fields);
+    // posts may leave the answer unread. `whenHandled`, when given, runs as
+    // soon as the reply has been dispatched (or the failure noted), also when
+    // that happens long before the call returns: a modal window opened
+    // during the wait keeps the call from returning until it closes, while
+    // its loop dispatches the reply.
+    bool PostCommand(const AnsiString& url, const AnsiString& fields, const std::function<void()>& whenHandled = {});
     // Whether the last post failed (the link is lost until a post is
     // answered again).
     [[nodiscard]] bool CommandLinkLost() const { return linkLost_; }
@@ -227,7 +240,11 @@ private:
     // in order of asking; every reply is dispatched once, in order.
     struct TPendingPost;
     void StartTransfer(TPendingPost& post);
-    void HandleTransferred(const TPendingPost& mine);
+    // Dispatches the reply of the transfer in flight, which has ended.
+    void HandleTransferred();
+    // From a modal run that keeps the posts' waits from coming back: handles
+    // the transfers answered and starts those waiting their turn.
+    void HandleAnsweredTransfers();
     // True when the host's loop ran (anything may have changed); false
     // when the caller is to wait for the transfer where it stands.
     bool WaitForTransfer(const TPendingPost& mine);
@@ -235,7 +252,8 @@ private:
     TPendingPost* inFlight_ = nullptr;
     std::unique_ptr<THttpTransfer> transfer_;
     std::deque<TPendingPost*> waiting_;
-    // The PostCommand calls under way, nested ones included.
+    // The PostCommand calls under way, nested ones included, less those
+    // handled while a modal run keeps them from returning.
     int activePosts_ = 0;
     // Set by a failed post, cleared by an answered one.
     bool linkLost_ = false;

@@ -21,6 +21,7 @@
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -46,11 +47,13 @@ int DefaultMessageBox(const AnsiString& text, const AnsiString& caption, UINT fl
 TMessageBoxHandler gMessageBox = DefaultMessageBox;
 
 // The wake of ProcessMessagesUntil under a manual clock, where the display's
-// wait would move the clock instead of waiting.
+// wait would move the clock instead of waiting; and the count of wakes, by
+// which a wait that a modal run keeps from coming back has its work run.
 struct TMessageWaitWake {
     std::mutex lock;
     std::condition_variable woke;
     bool woken = false;
+    std::atomic<std::uint64_t> wakes{0};
 };
 
 TMessageWaitWake& MessageWaitWake()
@@ -196,6 +199,7 @@ bool TApplication::ProcessMessage(MSG& msg, UINT min, UINT max)
         terminated_ = true;
         return true;
     }
+    RunBuriedWaitWork();
     if (!FilterMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
@@ -217,7 +221,33 @@ void TApplication::HandleMessage()
         Idle(msg);
 }
 
-bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool input)
+void TApplication::RunBuriedWaitWork()
+{
+    if (buriedWaits_.empty())
+        return;
+    TBuriedWait& wait = *buriedWaits_.back();
+    // The wait's own loop: it looks at what the wake changed itself.
+    if (wait.running || modalLevel_ <= wait.modalLevel)
+        return;
+    // The count is taken before the work runs: a wake during it (whose
+    // message a loop inside the work may have taken) runs it again after.
+    const std::atomic<std::uint64_t>& wakes = MessageWaitWake().wakes;
+    while (wakes.load() != wait.wakesSeen) {
+        wait.wakesSeen = wakes.load();
+        wait.running = true;
+        try {
+            (*wait.work)();
+        } catch (...) {
+            wait.running = false;
+            HandleException(this);
+            continue;
+        }
+        wait.running = false;
+    }
+}
+
+bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool input,
+                                        const std::function<void()>& buried)
 {
     // Without input: a reversed range, which leaves out the keys, commands,
     // timers, scrolling and client-area mouse messages (0x100 to 0x20E).
@@ -239,6 +269,16 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
                 EndOutsideWait();
         }
     } outside{windows};
+    // Wakes from now on count for the work; the wait leaves the list however
+    // it ends.
+    TBuriedWait buriedWait{&buried, modalLevel_, wake.wakes.load()};
+    if (buried)
+        buriedWaits_.push_back(&buriedWait);
+    struct TUnlist {
+        std::vector<TBuriedWait*>& waits;
+        TBuriedWait* wait;
+        ~TUnlist() { std::erase(waits, wait); }
+    } unlist{buriedWaits_, &buriedWait};
     for (;;) {
         if (done())
             return true;
@@ -278,6 +318,9 @@ void TApplication::WakeMessageWait()
         std::lock_guard<std::mutex> lock(wake.lock);
         wake.woken = true;
     }
+    // Counted before the message is posted: the loop that takes the message
+    // finds the wake counted.
+    ++wake.wakes;
     wake.woke.notify_all();
     if (WinStarted())
         PostMessageA(nullptr, WM_NULL, 0, 0);

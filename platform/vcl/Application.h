@@ -16,6 +16,7 @@
 #include "platform/classes/Event.h"
 #include "platform/win/UserTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -96,7 +97,17 @@ class TApplication : public TComponent {
     // queued meanwhile (painting, posted messages and the frames go on).
     // False at once when the application is terminating (WM_QUIT taken here
     // ends it too).
-    bool ProcessMessagesUntil(const std::function<bool()>& done, bool input = true);
+    // A modal run (ShowModal) opened from a message handled here keeps the
+    // wait from coming back until it ends. `buried`, when given, is the
+    // caller's work for that time: each WakeMessageWait then runs it once,
+    // from whichever loop takes the next message (the modal run's, or a
+    // wait opened inside it), so what the wake brought need not wait for the
+    // window to close. A later wait with work of its own takes the wakes
+    // over while it is under way. The work may run for a wake meant for
+    // another wait (it looks at what has changed), never inside itself; an
+    // exception it lets out goes to HandleException.
+    bool ProcessMessagesUntil(const std::function<bool()>& done, bool input = true,
+                              const std::function<void()>& buried = {});
     // Ends a wait of ProcessMessagesUntil; any thread may call it.
     static void WakeMessageWait();
 
@@ -176,6 +187,19 @@ private:
     friend class TCustomForm;
 
     void FormCreated(TCustomForm* form);
+    // Runs the work of the innermost wait that has some, once per wake,
+    // when a modal run opened since keeps that wait from coming back.
+    void RunBuriedWaitWork();
+
+    // A ProcessMessagesUntil under way with work for the modal runs opened
+    // inside it.
+    struct TBuriedWait {
+        const std::function<void()>* work;
+        int modalLevel;  // the nesting of modal runs when the wait began
+        std::uint64_t wakesSeen;
+        bool running = false;
+    };
+    std::vector<TBuriedWait*> buriedWaits_;  // the innermost last
 
     AnsiString title_;
     std::unique_ptr<TIcon> icon_;

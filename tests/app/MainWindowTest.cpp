@@ -336,6 +336,172 @@ TEST_F(MainWindowTest, AHeldRefreshLeavesTheWindowsAnsweringAndASecondPostWaitsI
     delete probe;
 }
 
+// A refresh the server holds back while the user opens a modal window from a
+// click handled in its wait. The refresh's call cannot return before the
+// window closes; the window's loop dispatches the reply once it comes, the
+// refresh timers run again, and the next refresh is made and dispatched with
+// the window still open. A refresh made there lets the window's input in as
+// one made outside any wait does: the click comes before the reply the
+// refresh waits for (a wait that keeps input out handles the paint first).
+TEST_F(MainWindowTest, ARefreshAnsweredWhileAModalWindowIsOpenIsDispatchedBehindIt)
+{
+    LogIn();
+    MainForm->MessageTimer->SetEnabled(true);
+    int pings = 0;
+    std::vector<std::string> order;
+    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) {
+        ++pings;
+        order.push_back("PING");
+    };
+    const auto ping = [this] { Server().Inject("testmember", Record("PING", PairList({{"result", "0"}}))); };
+    // The wakes' own messages as the loops take them (a modal run has done
+    // the work of the wait it keeps from coming back by then).
+    int wakes = 0;
+    Application->OnMessage = TMessageEvent::FromFunction([&](MSG& msg, bool&) {
+        if (msg.message == WM_NULL && msg.hwnd == nullptr)
+            ++wakes;
+    });
+    const auto clickAt = [](TForm* form) {
+        const POINT p = form->ClientToScreen({100, 50});
+        SetCursorPos(p.x, p.y);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    };
+    auto* probe = New<TForm>(Application);
+    probe->SetBounds(40, 40, 200, 100);
+    probe->Show();
+    auto* dialog = New<TForm>(Application);
+    dialog->SetBounds(400, 300, 200, 100);
+    Application->ProcessMessages();
+    const TWndMethod probeProc = probe->WindowProc();
+    bool opened = false;
+    probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_LBUTTONDOWN && !opened) {
+            opened = true;
+            dialog->ShowModal();
+        }
+        probeProc(m);
+    }));
+    // The window's clicks and paints; a paint ends a hold on the refresh.
+    const TWndMethod dialogProc = dialog->WindowProc();
+    dialog->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_LBUTTONDOWN)
+            order.push_back("click");
+        if (m.Msg == WM_PAINT) {
+            order.push_back("paint");
+            Server().SetReplyDelay(std::chrono::milliseconds(0));
+        }
+        dialogProc(m);
+    }));
+    OnModal[dialog] = [&] {
+        EXPECT_FALSE(MainForm->MessageTimer->Enabled());
+        const int before = wakes;
+        Server().SetReplyDelay(std::chrono::milliseconds(0));
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return pings == 1 || wakes > before; }));
+        ASSERT_EQ(pings, 1) << "the refresh's reply waits for the window to close";
+        ASSERT_TRUE(MainForm->MessageTimer->Enabled());
+        EXPECT_TRUE(serverDM->keepAliveTimer->Enabled());
+
+        // The timer's next tick refreshes again.
+        ping();
+        clock.Advance(MainForm->MessageTimer->Interval());
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return pings == 2; }));
+
+        // A held refresh in the window: its input comes in meanwhile.
+        order.clear();
+        ping();
+        Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+        dialog->Invalidate();
+        clickAt(dialog);
+        MainForm->MessageTimerTimer(nullptr);
+        EXPECT_EQ(order, (std::vector<std::string>{"click", "paint", "PING"}));
+        EXPECT_TRUE(dialog->Visible());
+    };
+    const std::size_t before = Bodies().size();
+    ping();
+    Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+    clickAt(probe);
+    MainForm->MessageTimerTimer(nullptr);
+    Server().SetReplyDelay(std::chrono::milliseconds(0));
+    probe->SetWindowProc(probeProc);
+    dialog->SetWindowProc(dialogProc);
+    Application->OnMessage = nullptr;
+
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(pings, 3);
+    EXPECT_TRUE(MainForm->MessageTimer->Enabled());
+    const std::vector<std::string> sent = BodiesSince(before);
+    EXPECT_EQ(sent, std::vector<std::string>(3, "command=refresh&username=testmember&session_id=" +
+                                                    std::string(MainForm->sessionId)));
+    for (const TDoubleRequest& request : Server().RequestLog())
+        EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
+    delete dialog;
+    delete probe;
+}
+
+// A post asked for in a modal window opened during a held refresh's wait
+// waits its turn behind the refresh: the refresh's reply is dispatched
+// first, then the post's, each once, one request at a time; the refresh
+// timers run again with the window still open.
+TEST_F(MainWindowTest, APostFromAModalWindowOpenedDuringARefreshsWaitWaitsItsTurn)
+{
+    LogIn();
+    MainForm->MessageTimer->SetEnabled(true);
+    std::vector<std::string> order;
+    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) { order.push_back("PING"); };
+    serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
+        order.push_back("SEND-MESSAGE");
+    };
+    Server().Inject("testmember", Record("PING", PairList({{"result", "0"}})));
+    auto* dialog = New<TForm>(Application);
+    dialog->SetBounds(400, 300, 200, 100);
+    // A message the post's wait handles ends the refresh's hold.
+    const TWndMethod dialogProc = dialog->WindowProc();
+    dialog->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER) {
+            order.push_back("released");
+            Server().SetReplyDelay(std::chrono::milliseconds(0));
+        }
+        dialogProc(m);
+    }));
+    bool timersOn = false;
+    OnModal[dialog] = [&] {
+        PostMessageA(dialog->Handle(), WM_USER, 0, 0);
+        serverDM->PostCommand(serverDM->Endpoint, "username=testmember&session_id=" + MainForm->sessionId +
+                                                      "&message=from+the+window&room=General &command=send-message");
+        order.push_back("posted");
+        timersOn = MainForm->MessageTimer->Enabled() && serverDM->keepAliveTimer->Enabled();
+    };
+    const std::size_t before = Bodies().size();
+    Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+    auto* probe = New<TForm>(Application);
+    probe->SetBounds(40, 40, 200, 100);
+    probe->Show();
+    Application->ProcessMessages();
+    const TWndMethod probeProc = probe->WindowProc();
+    probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER)
+            dialog->ShowModal();
+        probeProc(m);
+    }));
+    PostMessageA(probe->Handle(), WM_USER, 0, 0);
+    MainForm->MessageTimerTimer(nullptr);
+    Server().SetReplyDelay(std::chrono::milliseconds(0));
+    probe->SetWindowProc(probeProc);
+    dialog->SetWindowProc(dialogProc);
+
+    EXPECT_EQ(order, (std::vector<std::string>{"released", "PING", "SEND-MESSAGE", "posted"}));
+    EXPECT_TRUE(timersOn);
+    const std::vector<std::string> sent = BodiesSince(before);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0], "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
+    EXPECT_TRUE(sent[1].ends_with("&message=from+the+window&room=General &command=send-message"));
+    for (const TDoubleRequest& request : Server().RequestLog())
+        EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
+    delete dialog;
+    delete probe;
+}
+
 TEST_F(MainWindowTest, OneLogoutOverExitCloseAndTrayExit)
 {
     LogIn();

@@ -3,7 +3,9 @@
 // filter, exceptions, CreateForm.
 #include "tests/platform/vcl/ControlsTest.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/classes/ClassRegistry.h"
@@ -655,6 +657,93 @@ TEST_F(FormsTest, ProcessMessagesUntilHandlesInputAndPaintWhileAnotherThreadWork
     Click(pa.x, pa.y);
     EXPECT_FALSE(Application->ProcessMessagesUntil([] { return false; }));
     EXPECT_TRUE(Application->Terminated());
+    Application->OnException = nullptr;
+}
+
+// A wait that a modal run keeps from coming back (the run opened from a
+// message it handled) has its work run from the loop that takes the next
+// message after a wake: the run's own, or a wait opened inside the run
+// without work of its own. Never from the wait's own loop, nor while a later
+// wait with work of its own is under way; not inside itself (a wake during
+// it runs it once more after it); what it raises goes to the application;
+// once the wait is over, wakes run nothing.
+TEST_F(FormsTest, AWaitsWorkRunsFromTheModalRunThatKeepsItFromComingBack)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    form->Show();
+    Pump();
+    TForm* dialog = MakeForm();
+    std::vector<std::string> seen;
+    Application->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, Exception* e) { seen.push_back(e->Message()); });
+    // The wakes' own messages, as the loops take them (after the work ran).
+    int wakesTaken = 0;
+    Application->OnMessage = TMessageEvent::FromFunction([&](MSG& msg, bool&) {
+        if (msg.message == WM_NULL && msg.hwnd == nullptr)
+            ++wakesTaken;
+    });
+    const auto takeWake = [&](int count) {
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return wakesTaken == count; }));
+    };
+    int worked = 0;
+    int inside = 0;
+    int deepest = 0;
+    const std::function<void()> work = [&] {
+        ++worked;
+        ++inside;
+        deepest = std::max(deepest, inside);
+        if (worked == 1) {
+            --inside;
+            throw EConvertError("'y' is not a valid integer value");
+        }
+        if (worked == 3) {
+            // A wake inside the work: its message is taken here.
+            TApplication::WakeMessageWait();
+            Application->ProcessMessages();
+        }
+        --inside;
+    };
+    int workedAbove = 0;
+    const std::function<void()> workAbove = [&] { ++workedAbove; };
+    bool finished = false;
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) { EXPECT_EQ(dialog->ShowModal(), mrOk); });
+    SetModalScript([&](TCustomForm& f) {
+        // The wake the wait's own loop took ran nothing.
+        EXPECT_EQ(wakesTaken, 1);
+        EXPECT_EQ(worked, 0);
+        // Woken from this thread, then from another: once each.
+        TApplication::WakeMessageWait();
+        takeWake(2);
+        EXPECT_EQ(worked, 1);
+        EXPECT_EQ(seen, (std::vector<std::string>{"'y' is not a valid integer value"}));
+        std::thread waker([] { TApplication::WakeMessageWait(); });
+        takeWake(3);
+        waker.join();
+        EXPECT_EQ(worked, 2);
+        // A wait with work of its own takes the wakes over while it lasts.
+        TApplication::WakeMessageWait();
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return wakesTaken == 4; }, true, workAbove));
+        EXPECT_EQ(worked, 2);
+        EXPECT_EQ(workedAbove, 0);
+        // Not inside itself: the wake it made runs it once more after.
+        TApplication::WakeMessageWait();
+        takeWake(6);
+        EXPECT_EQ(worked, 4);
+        EXPECT_EQ(deepest, 1);
+        finished = true;
+        f.SetModalResult(mrOk);
+    });
+    TApplication::WakeMessageWait();
+    const POINT pa = ScreenPoint(a, 5, 5);
+    Click(pa.x, pa.y);
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return finished; }, true, work));
+    EXPECT_EQ(worked, 4);
+    TApplication::WakeMessageWait();
+    Pump();
+    EXPECT_EQ(worked, 4);
+    EXPECT_EQ(workedAbove, 0);
+    Application->OnMessage = nullptr;
     Application->OnException = nullptr;
 }
 
