@@ -2119,8 +2119,8 @@ void TDesktopInput::FollowRestartHold()
         HoldKeyboard(false);  // the window manager gave them to a window: it holds them
     else if (c.on == TKeysOn::Nobody && KeysFollowTheHand(c).has_value() && !HoldKeyboard(true))
         keysMoved_ = true;  // the rule gives them back, to a window not yet shown: held, or tried again
-        // With one of the program's windows, the program's loop gives them back
-        // (the keyboard still held meanwhile, if it was).
+                            // With one of the program's windows, the program's loop gives them back
+                            // (the keyboard still held meanwhile, if it was).
 #endif
 }
 
