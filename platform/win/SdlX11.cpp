@@ -2115,12 +2115,15 @@ void TDesktopInput::FollowRestartHold()
     int reverts = 0;
     XGetInputFocus(display_, &focus, &reverts);
     c.on = KeysOnOf(x, focus, program);
+    // The window manager gave them to a window: it holds them. Where the
+    // rule gives them back, to a window not yet shown, the keyboard is held
+    // (or tried again: another client's grab). With one of the program's
+    // windows, the program's loop gives them back (the keyboard still held
+    // meanwhile, if it was).
     if (c.on == TKeysOn::AnotherProgram)
-        HoldKeyboard(false);  // the window manager gave them to a window: it holds them
+        HoldKeyboard(false);
     else if (c.on == TKeysOn::Nobody && KeysFollowTheHand(c).has_value() && !HoldKeyboard(true))
-        keysMoved_ = true;  // the rule gives them back, to a window not yet shown: held, or tried again
-                            // With one of the program's windows, the program's loop gives them back
-                            // (the keyboard still held meanwhile, if it was).
+        keysMoved_ = true;
 #endif
 }
 
