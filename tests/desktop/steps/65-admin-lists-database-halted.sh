@@ -14,12 +14,9 @@
 # a cell without text.
 inked() { # title x y w
   geometry "$1"
-  local background n=0 i
+  local background
   background=$(x pixel $((g_x + $2)) $((g_y + $3)))
-  for ((i = 1; i < $4; i++)); do
-    [ "$(x pixel $((g_x + $2 + i)) $((g_y + $3)))" = "$background" ] || n=$((n + 1))
-  done
-  echo "$n"
+  x count $((g_x + $2 + 1)) $((g_y + $3)) $(($4 - 1)) 1 "!$background"
 }
 # Every row's cell of a column shows text: the rows from the first row's
 # middle (first_y) a row height apart.
