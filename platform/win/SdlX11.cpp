@@ -565,6 +565,9 @@ bool HoldsOf(::Display* display, ::Window w, int depth, const TClient& client)
 // client: the window openbox parks the focus on, fluxbox's menus) or
 // another program's. The one classification of where the keys are
 // (KeysOn) and of where a press went (the record of the desktop's input).
+// A window that announces a window manager is its own too, before that one
+// claims the root: xfwm4 replacing another parks the keys on that window
+// (off the screen) as it starts.
 TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
 {
     const ::Window root = DefaultRootWindow(display);
@@ -572,7 +575,9 @@ TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
         return TKeysOn::Nobody;
     if (program.Made(window) || HoldsOf(display, window, 3, program))
         return TKeysOn::Ours;
-    return WindowManagers(display, window, program) ? TKeysOn::Nobody : TKeysOn::AnotherProgram;
+    // (Another client's window that is gone is no error: OnError.)
+    return WindowManagers(display, window, program) || NamesItself(display, window) ? TKeysOn::Nobody
+                                                                                    : TKeysOn::AnotherProgram;
 }
 
 // The focus on `focus` as the rule of the keys sees it, for the window `x`
@@ -1864,7 +1869,13 @@ TKeysOn TDesktopInput::WhoseTop(unsigned long top, unsigned long& window)
     if (whose != TKeysOn::Nobody || top == DefaultRootWindow(display_))
         return whose;
     // One of the window manager's: a frame holding another program's window,
-    // or its own (a menu, the desktop).
+    // or its own (a menu, the desktop); one announcing a window manager
+    // holds only windows of its own client.
+    const auto* d = reinterpret_cast<_XPrivDisplay>(display_);
+    const bool announces = NamesItself(display_, top);
+    const auto managers = [&](::Window w) {
+        return announces ? (w & ~d->private4) == (top & ~d->private4) : WindowManagers(display_, w, program);
+    };
     std::vector<::Window> level{top};
     for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
         std::vector<::Window> next;
@@ -1874,7 +1885,7 @@ TKeysOn TDesktopInput::WhoseTop(unsigned long top, unsigned long& window)
                 next.insert(next.end(), children.begin(), children.end());
         }
         for (const ::Window w : next)
-            if (!WindowManagers(display_, w, program)) {
+            if (!managers(w)) {
                 window = w;
                 return TKeysOn::AnotherProgram;
             }

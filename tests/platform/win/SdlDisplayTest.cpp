@@ -2967,6 +2967,52 @@ TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
     XDestroyWindow(x, made);
 }
 
+// A window manager replacing the running one (xfwm4 --replace) parks the
+// keys on the window it announces itself by (off the screen, override-
+// redirect) before it claims the root: the keys there are with nobody, and
+// a key typed there leaves the user's hand in the program typed in before
+// (a restart's hold gives the keys back there, not to that window).
+TEST(SdlDisplay, KeysOnAWindowAnnouncingAWindowManagerAreWithNobody)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlWmAnnouncing"));
+    ::Display* x = desk.x;
+    SDL_Window* window = SdlWindowOf(desk.firstWindow);
+    ASSERT_NE(window, nullptr);
+    sdlx11::TDesktopInput record;
+    ASSERT_TRUE(record.Start(window));
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
+    (void)TypeInto(x, desk.other);
+    ASSERT_TRUE(WaitOutside([&] { return record.Hand().window == desk.other; }));
+    // The new window manager's window, announcing itself (not the root's
+    // yet), with a child of its own.
+    ::Display* wm = OpenX();
+    ASSERT_NE(wm, nullptr);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    const ::Window announcing = XCreateWindow(wm, DefaultRootWindow(wm), -1000, -1000, 5, 5, 0, CopyFromParent,
+                                              InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    (void)XCreateSimpleWindow(wm, announcing, 0, 0, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(wm, announcing, supporting, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&announcing), 1);
+    XMapWindow(wm, announcing);
+    XSync(wm, False);
+    XSetInputFocus(wm, announcing, RevertToPointerRoot, CurrentTime);
+    XSync(wm, False);
+    EXPECT_EQ(sdlx11::KeysOn(window), sdlx11::TKeysOn::Nobody);
+    const unsigned long before = record.Hand().presses;
+    FakeKeys(x, {XK_c});
+    ASSERT_TRUE(WaitOutside([&] { return record.Hand().presses != before; }));
+    const sdlx11::TDesktopInput::THandNow now = record.Hand();
+    EXPECT_EQ(now.hand, sdlx11::THand::Elsewhere);
+    EXPECT_EQ(now.window, desk.other) << "the key typed there moved the hand to 0x" << std::hex << now.window;
+    record.Stop();
+    XCloseDisplay(wm);
+}
+
 // A window manager that restarts in its process (i3, icewm) makes the
 // window it announces itself by anew with the id the old one had: looked
 // for while that id names no window, then named again, the window manager's
