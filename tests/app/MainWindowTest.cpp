@@ -86,6 +86,39 @@ protected:
         ASSERT_TRUE(MainForm->loggedIn);
     }
 
+    // The member logged in with the refresh cycle running; the replies to a
+    // refresh (PING) and to a message sent noted in `order` as they are
+    // dispatched, and a PING waiting for the next refresh.
+    void LogInNotingReplies(std::vector<std::string>& order)
+    {
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        MainForm->MessageTimer->SetEnabled(true);
+        serverDM->ReplyHandlers["PING"] = [&order](const AnsiString&, const AnsiString&) { order.push_back("PING"); };
+        serverDM->ReplyHandlers["SEND-MESSAGE"] = [&order](const AnsiString&, const AnsiString&) {
+            order.push_back("SEND-MESSAGE");
+        };
+        Server().Inject("testmember", Record("PING", PairList({{"result", "0"}})));
+    }
+
+    // A window of the test's at a place of the screen, shown, to be clicked
+    // or sent messages while a post waits.
+    TForm* ShownWindowAt(int left, int top)
+    {
+        auto* form = New<TForm>(Application);
+        form->SetBounds(left, top, 200, 100);
+        form->Show();
+        Application->ProcessMessages();
+        return form;
+    }
+
+    // The double took one request at a time: none came while another was
+    // under way.
+    void ExpectNoOverlaps()
+    {
+        for (const TDoubleRequest& request : Server().RequestLog())
+            EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
+    }
+
     // Rows of a local query, each as its fields joined by "|".
     std::vector<std::string> Rows(const AnsiString& sql, std::initializer_list<const char*> fields)
     {
@@ -281,18 +314,9 @@ TEST_F(MainWindowTest, TheRefreshPostsOnlyWhileLoggedInAndSwallowsFailures)
 // were asked for, each once; meanwhile further input waits.
 TEST_F(MainWindowTest, AHeldRefreshLeavesTheWindowsAnsweringAndASecondPostWaitsItsTurn)
 {
-    LogIn();
-    MainForm->MessageTimer->SetEnabled(true);
     std::vector<std::string> order;
-    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) { order.push_back("PING"); };
-    serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
-        order.push_back("SEND-MESSAGE");
-    };
-    Server().Inject("testmember", Record("PING", PairList({{"result", "0"}})));
-    auto* probe = New<TForm>(Application);
-    probe->SetBounds(40, 40, 200, 100);
-    probe->Show();
-    Application->ProcessMessages();
+    ASSERT_NO_FATAL_FAILURE(LogInNotingReplies(order));
+    auto* probe = ShownWindowAt(40, 40);
     const TWndMethod saved = probe->WindowProc();
     bool timersPaused = false;
     probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
@@ -367,12 +391,9 @@ TEST_F(MainWindowTest, ARefreshAnsweredWhileAModalWindowIsOpenIsDispatchedBehind
         mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
         mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     };
-    auto* probe = New<TForm>(Application);
-    probe->SetBounds(40, 40, 200, 100);
-    probe->Show();
+    auto* probe = ShownWindowAt(40, 40);
     auto* dialog = New<TForm>(Application);
     dialog->SetBounds(400, 300, 200, 100);
-    Application->ProcessMessages();
     const TWndMethod probeProc = probe->WindowProc();
     bool opened = false;
     probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
@@ -433,8 +454,7 @@ TEST_F(MainWindowTest, ARefreshAnsweredWhileAModalWindowIsOpenIsDispatchedBehind
     const std::vector<std::string> sent = BodiesSince(before);
     EXPECT_EQ(sent, std::vector<std::string>(3, "command=refresh&username=testmember&session_id=" +
                                                     std::string(MainForm->sessionId)));
-    for (const TDoubleRequest& request : Server().RequestLog())
-        EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
+    ExpectNoOverlaps();
     delete dialog;
     delete probe;
 }
@@ -445,14 +465,8 @@ TEST_F(MainWindowTest, ARefreshAnsweredWhileAModalWindowIsOpenIsDispatchedBehind
 // timers run again with the window still open.
 TEST_F(MainWindowTest, APostFromAModalWindowOpenedDuringARefreshsWaitWaitsItsTurn)
 {
-    LogIn();
-    MainForm->MessageTimer->SetEnabled(true);
     std::vector<std::string> order;
-    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) { order.push_back("PING"); };
-    serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
-        order.push_back("SEND-MESSAGE");
-    };
-    Server().Inject("testmember", Record("PING", PairList({{"result", "0"}})));
+    ASSERT_NO_FATAL_FAILURE(LogInNotingReplies(order));
     auto* dialog = New<TForm>(Application);
     dialog->SetBounds(400, 300, 200, 100);
     // A message the post's wait handles ends the refresh's hold.
@@ -474,10 +488,7 @@ TEST_F(MainWindowTest, APostFromAModalWindowOpenedDuringARefreshsWaitWaitsItsTur
     };
     const std::size_t before = Bodies().size();
     Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
-    auto* probe = New<TForm>(Application);
-    probe->SetBounds(40, 40, 200, 100);
-    probe->Show();
-    Application->ProcessMessages();
+    auto* probe = ShownWindowAt(40, 40);
     const TWndMethod probeProc = probe->WindowProc();
     probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
         if (m.Msg == WM_USER)
@@ -496,8 +507,7 @@ TEST_F(MainWindowTest, APostFromAModalWindowOpenedDuringARefreshsWaitWaitsItsTur
     ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(sent[0], "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
     EXPECT_TRUE(sent[1].ends_with("&message=from+the+window&room=General &command=send-message"));
-    for (const TDoubleRequest& request : Server().RequestLog())
-        EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
+    ExpectNoOverlaps();
     delete dialog;
     delete probe;
 }
