@@ -217,22 +217,29 @@ void TApplication::ProcessMessages()
 void TApplication::HandleMessage()
 {
     MSG msg;
-    if (!ProcessMessage(msg))
+    // Work a wake left undone (below) is done before the loop idles.
+    if (!ProcessMessage(msg) && !RunBuriedWaitWork())
         Idle(msg);
 }
 
-void TApplication::RunBuriedWaitWork()
+bool TApplication::RunBuriedWaitWork()
 {
     if (buriedWaits_.empty())
-        return;
+        return false;
     TBuriedWait& wait = *buriedWaits_.back();
     // The wait's own loop: it looks at what the wake changed itself.
     if (wait.running || modalLevel_ <= wait.modalLevel)
-        return;
+        return false;
     // The count is taken before the work runs: a wake during it (whose
     // message a loop inside the work may have taken) runs it again after.
+    // A wake whose message was taken before the modal run began (its work
+    // not due then) is still counted: its work runs at the next message, or
+    // where a loop finds none and would wait (HandleMessage,
+    // ProcessMessagesUntil), never waiting for a wake that came already.
     const std::atomic<std::uint64_t>& wakes = MessageWaitWake().wakes;
+    bool ran = false;
     while (wakes.load() != wait.wakesSeen) {
+        ran = true;
         wait.wakesSeen = wakes.load();
         wait.running = true;
         try {
@@ -244,6 +251,7 @@ void TApplication::RunBuriedWaitWork()
         }
         wait.running = false;
     }
+    return ran;
 }
 
 bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool input,
@@ -292,7 +300,7 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
             HandleException(this);
             continue;
         }
-        if (handled)
+        if (handled || RunBuriedWaitWork())
             continue;
         if (input && !manualClock) {
             // Until the next timer, input or posted message (the waker posts one).

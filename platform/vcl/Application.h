@@ -188,8 +188,9 @@ private:
 
     void FormCreated(TCustomForm* form);
     // Runs the work of the innermost wait that has some, once per wake,
-    // when a modal run opened since keeps that wait from coming back.
-    void RunBuriedWaitWork();
+    // when a modal run opened since keeps that wait from coming back;
+    // whether it ran.
+    bool RunBuriedWaitWork();
 
     // A ProcessMessagesUntil under way with work for the modal runs opened
     // inside it.
