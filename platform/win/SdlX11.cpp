@@ -708,9 +708,10 @@ Time ServerTime(const TX& x)
 // record's moves, which concern no window) takes the keys as the rule
 // decides for `c`, the focus looked at with the server grabbed until the
 // move. `program` tells the program's windows (the record's connection is
-// not the program's); `now` dates a move the rule makes at once.
+// not the program's); `now` dates a move the rule makes at once; `seen`,
+// where given, takes where the look found the keys.
 bool MoveKeysOn(const TX& x, const TClient& program, Time now, TKeysCase c, const TKeyboard* back,
-                const std::function<bool()>& stillSo)
+                const std::function<bool()>& stillSo, TKeysOn* seen = nullptr)
 {
     static_assert(kRevertToPointer == RevertToPointerRoot);
     // Where the keys go, and how the focus reverts when that window goes.
@@ -732,6 +733,8 @@ bool MoveKeysOn(const TX& x, const TClient& program, Time now, TKeysCase c, cons
     int reverts = 0;
     XGetInputFocus(x.display, &focus, &reverts);
     c.on = KeysOnOf(x, focus, program);
+    if (seen != nullptr)
+        *seen = c.on;
     std::optional<unsigned long> time = KeysFollowTheHand(c);
     // A window to take the keys must be shown (another program's that went
     // meanwhile is no error).
@@ -2116,16 +2119,12 @@ void TDesktopInput::FollowRestartHold()
         return;
     const TX x{display_, None};
     const TClient program{ourBase_, ourMask_};
-    if (MoveKeysOn(x, program, CurrentTime, c, &*to, {})) {
+    if (MoveKeysOn(x, program, CurrentTime, c, &*to, {}, &c.on)) {
         // Given back (the keyboard let go after the move: what it held goes
         // to that window).
         HoldKeyboard(false);
         return;
     }
-    ::Window focus = None;
-    int reverts = 0;
-    XGetInputFocus(display_, &focus, &reverts);
-    c.on = KeysOnOf(x, focus, program);
     // The window manager gave them to a window: it holds them. Where the
     // rule gives them back, to a window not yet shown, the keyboard is held
     // (or tried again: another client's grab). With one of the program's
