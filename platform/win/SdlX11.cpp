@@ -155,6 +155,22 @@ bool NamesItself(::Display* display, ::Window wm)
            std::vector<unsigned long>{wm};
 }
 
+// Whether the window is one no window manager places (override-redirect)
+// lying wholly outside the root window (call it with errors about it quiet).
+bool UnplacedOffTheScreen(::Display* display, ::Window window)
+{
+    XWindowAttributes a;
+    XWindowAttributes screen;
+    ::Window child = None;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display, window, &a) == 0 || !a.override_redirect ||
+        XGetWindowAttributes(display, DefaultRootWindow(display), &screen) == 0 ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return false;
+    return x + a.width <= 0 || y + a.height <= 0 || x >= screen.width || y >= screen.height;
+}
+
 int OnError(::Display* display, XErrorEvent* e)
 {
     const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
@@ -567,7 +583,11 @@ bool HoldsOf(::Display* display, ::Window w, int depth, const TClient& client)
 // (KeysOn) and of where a press went (the record of the desktop's input).
 // A window that announces a window manager is its own too, before that one
 // claims the root: xfwm4 replacing another parks the keys on that window
-// (off the screen) as it starts.
+// (off the screen) as it starts. So is a window no window manager places
+// that lies wholly off the screen: that is what the window a window manager
+// announces itself by is before it names itself (on a loaded machine xfwm4
+// parked the keys there, and the user's letters went there, before its
+// name did); nobody types into a window that cannot be seen.
 TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
 {
     const ::Window root = DefaultRootWindow(display);
@@ -576,8 +596,10 @@ TKeysOn Whose(::Display* display, ::Window window, const TClient& program)
     if (program.Made(window) || HoldsOf(display, window, 3, program))
         return TKeysOn::Ours;
     // (Another client's window that is gone is no error: OnError.)
-    return WindowManagers(display, window, program) || NamesItself(display, window) ? TKeysOn::Nobody
-                                                                                    : TKeysOn::AnotherProgram;
+    return WindowManagers(display, window, program) || NamesItself(display, window) ||
+                   UnplacedOffTheScreen(display, window)
+               ? TKeysOn::Nobody
+               : TKeysOn::AnotherProgram;
 }
 
 // The focus on `focus` as the rule of the keys sees it, for the window `x`
@@ -1873,9 +1895,10 @@ TKeysOn TDesktopInput::WhoseTop(unsigned long top, unsigned long& window)
         return whose;
     // One of the window manager's: a frame holding another program's window,
     // or its own (a menu, the desktop); one announcing a window manager
-    // holds only windows of its own client.
+    // holds only windows of its own client, as does one off the screen
+    // before it names itself.
     const auto* d = reinterpret_cast<_XPrivDisplay>(display_);
-    const bool announces = NamesItself(display_, top);
+    const bool announces = NamesItself(display_, top) || UnplacedOffTheScreen(display_, top);
     const auto managers = [&](::Window w) {
         return announces ? (w & ~d->private4) == (top & ~d->private4) : WindowManagers(display_, w, program);
     };

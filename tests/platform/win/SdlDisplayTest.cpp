@@ -2971,7 +2971,9 @@ TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
 // keys on the window it announces itself by (off the screen, override-
 // redirect) before it claims the root: the keys there are with nobody, and
 // a key typed there leaves the user's hand in the program typed in before
-// (a restart's hold gives the keys back there, not to that window).
+// (a restart's hold gives the keys back there, not to that window). On a
+// loaded machine the keys and the user's letters reached that window before
+// it named itself: it is nobody's then too.
 TEST(SdlDisplay, KeysOnAWindowAnnouncingAWindowManagerAreWithNobody)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -2986,29 +2988,35 @@ TEST(SdlDisplay, KeysOnAWindowAnnouncingAWindowManagerAreWithNobody)
     ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
     (void)TypeInto(x, desk.other);
     ASSERT_TRUE(WaitOutside([&] { return record.Hand().window == desk.other; }));
-    // The new window manager's window, announcing itself (not the root's
-    // yet), with a child of its own.
     ::Display* wm = OpenX();
     ASSERT_NE(wm, nullptr);
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    const ::Window announcing = XCreateWindow(wm, DefaultRootWindow(wm), -1000, -1000, 5, 5, 0, CopyFromParent,
-                                              InputOutput, CopyFromParent, CWOverrideRedirect, &a);
-    (void)XCreateSimpleWindow(wm, announcing, 0, 0, 1, 1, 0, 0, 0);
     const Atom supporting = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
-    XChangeProperty(wm, announcing, supporting, XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&announcing), 1);
-    XMapWindow(wm, announcing);
-    XSync(wm, False);
-    XSetInputFocus(wm, announcing, RevertToPointerRoot, CurrentTime);
-    XSync(wm, False);
-    EXPECT_EQ(sdlx11::KeysOn(window), sdlx11::TKeysOn::Nobody);
-    const unsigned long before = record.Hand().presses;
-    FakeKeys(x, {XK_c});
-    ASSERT_TRUE(WaitOutside([&] { return record.Hand().presses != before; }));
-    const sdlx11::TDesktopInput::THandNow now = record.Hand();
-    EXPECT_EQ(now.hand, sdlx11::THand::Elsewhere);
-    EXPECT_EQ(now.window, desk.other) << "the key typed there moved the hand to 0x" << std::hex << now.window;
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "the window named itself" : "the window has not named itself yet");
+        // The new window manager's window (not the root's yet), with a
+        // child of its own.
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        const ::Window announcing = XCreateWindow(wm, DefaultRootWindow(wm), -1000, -1000, 5, 5, 0, CopyFromParent,
+                                                  InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        (void)XCreateSimpleWindow(wm, announcing, 0, 0, 1, 1, 0, 0, 0);
+        if (named)
+            XChangeProperty(wm, announcing, supporting, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&announcing), 1);
+        XMapWindow(wm, announcing);
+        XSync(wm, False);
+        XSetInputFocus(wm, announcing, RevertToPointerRoot, CurrentTime);
+        XSync(wm, False);
+        EXPECT_EQ(sdlx11::KeysOn(window), sdlx11::TKeysOn::Nobody);
+        const unsigned long before = record.Hand().presses;
+        FakeKeys(x, {XK_c});
+        ASSERT_TRUE(WaitOutside([&] { return record.Hand().presses != before; }));
+        const sdlx11::TDesktopInput::THandNow now = record.Hand();
+        EXPECT_EQ(now.hand, sdlx11::THand::Elsewhere);
+        EXPECT_EQ(now.window, desk.other) << "the key typed there moved the hand to 0x" << std::hex << now.window;
+        XDestroyWindow(wm, announcing);
+        XSync(wm, False);
+    }
     record.Stop();
     XCloseDisplay(wm);
 }
