@@ -197,6 +197,20 @@ TEST_F(UserEditorTest, CreateOnAPlaceholderRemovedMeanwhileCreatesNothing)
     EXPECT_TRUE(log.Statements("update subscribed_service_tbl").empty());
 }
 
+// The statement log these tests read follows every link the program's
+// connection makes, not only its first and its latest: a link made anew
+// twice leaves none of its statements out.
+TEST_F(UserEditorTest, TheStatementLogFollowsEveryLinkOfTheProgram)
+{
+    TServerStatementLog log;
+    for (const char* statement : {"select 'first link'", "select 'second link'", "select 'third link'"}) {
+        Sql(statement);
+        serverDM->MyConnection->Disconnect();
+    }
+    EXPECT_EQ(log.Statements(" link"),
+              (std::vector<std::string>{"select 'first link'", "select 'second link'", "select 'third link'"}));
+}
+
 TEST_F(UserEditorTest, SixCharactersPass)
 {
     PickFirst();
