@@ -407,26 +407,29 @@ bool TAddUserForm::CreateUser(const AnsiString& update, const AnsiString& expiry
     // The placeholder row is the new user once its update matched it; its
     // lock then holds off its removal until the subscriptions are written.
     StartSaveTransaction(connection);
+    bool gone = false;
     try {
         RunStatement(query, update + CFormat(" where user_id=%d", userId_), false);
-        if (query->RowsAffected() == 0) {
+        gone = query->RowsAffected() == 0;
+        if (gone) {
             connection->Rollback();
-            // Removed by someone else since the editor made it: nothing is
-            // created, and no subscription is written for a user who is not
-            // there.
-            placeholder_ = false;
-            ShowMessage(GoneText(CreateName()));
-            SetModalResult(mrCancel);
-            return false;
+        } else {
+            if (!expiry.empty())
+                RunStatement(query, expiry, false);
+            connection->Commit();
         }
-        if (!expiry.empty())
-            RunStatement(query, expiry, false);
-        connection->Commit();
     } catch (...) {
         RollBackAfterError(connection);
         throw;
     }
-    return true;
+    if (!gone)
+        return true;
+    // Removed by someone else since the editor made it: nothing is created,
+    // and no subscription is written for a user who is not there.
+    placeholder_ = false;
+    ShowMessage(GoneText(CreateName()));
+    SetModalResult(mrCancel);
+    return false;
 }
 
 void TAddUserForm::OfferServerUser()

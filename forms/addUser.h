@@ -93,7 +93,8 @@ private:
     // stored time while the date is the one shown, else at noon.
     [[nodiscard]] AnsiString ExpiryText() const;
     // Create and Update's writes; false when the save stopped short with a
-    // message of its own (input refused, the row changed or not loaded).
+    // message of its own (input refused, the row changed, gone or not
+    // loaded).
     bool SaveUser(bool creating);
     // Create's writes: the placeholder row made the new user by `update`
     // (without its condition), then the listed subscriptions' `expiry`
