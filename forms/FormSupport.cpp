@@ -156,7 +156,7 @@ TStatusChange ExecuteStatusChange(const AnsiString& sql, const AnsiString& subje
         return TStatusChange::Said;
     }
     if (serverDM->miscQuery->RowsAffected() == 0) {
-        ShowMessage(CFormat("%s is no longer on the server: it was not %s.", subject, done));
+        ShowMessage(GoneText({subject, done}));
         return TStatusChange::Gone;
     }
     return TStatusChange::Made;
@@ -374,6 +374,11 @@ AnsiString FailedSaveText(const TSaveName& name, TSaveFailure failure, const Ans
         return NotDoneText(name, "the database server refused the change.  " + KeptText(name) + ".", detail);
     }
     return UnreachableText(name, detail);
+}
+
+AnsiString GoneText(const TSaveName& name)
+{
+    return CFormat("%s is no longer on the server: it was not %s.", name.subject, name.done);
 }
 
 AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail)

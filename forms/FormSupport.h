@@ -210,6 +210,13 @@ enum class TSaveFailure {
 // currency pairs", "read again"): it was not made, and why.
 [[nodiscard]] AnsiString FailedReadText(const TSaveName& name, TSaveFailure failure, const AnsiString& detail);
 
+// What a window says of a change whose statement matched no row: the row
+// was removed on the server since the window read it (the link asks for
+// found rows, so a row that held the values already counts as matched), and
+// nothing was written: "<subject> is no longer on the server: it was not
+// <done>."
+[[nodiscard]] AnsiString GoneText(const TSaveName& name);
+
 // Called in a catch block: when the exception in hand is the database's
 // (its link, its server), shows FailedSaveText (FailedReadText for a
 // `read`) for it and answers true; otherwise answers false and shows
@@ -263,8 +270,8 @@ enum class TStatusChange {
     Made,
     // The statement matched no row: the row is no longer on the server
     // (removed since the list was read). The window has said so, in words
-    // ("<subject> is no longer on the server: it was not <done>."); the
-    // caller reads its list again, so that the row goes from it too.
+    // (GoneText); the caller reads its list again, so that the row goes from
+    // it too.
     Gone,
     // The server refused the statement (or it failed otherwise): the caller
     // says so in its own words.

@@ -67,12 +67,17 @@ void TVersionManagerForm::SetActive(int active, const char* message)
 {
     if (versionQuery->RecordCount() == 0)
         return;
+    const AnsiString version = CFormat("The version %s.%s", versionQuery->FieldByName("major_version")->AsString(),
+                                       versionQuery->FieldByName("minor_version")->AsString());
     miscQuery->Close();
     miscQuery->SQL()->SetText(CFormat("update version_tbl set active=%d where version_id=%ld", active,
                                       versionQuery->FieldByName("version_id")->AsInteger()));
     miscQuery->Execute();
+    // Removed by another administrator since the list was read: said so,
+    // and the list read again goes without it.
+    const bool gone = miscQuery->RowsAffected() == 0;
     versionQuery->Refresh();
-    ShowMessage(message);
+    ShowMessage(gone ? GoneText({version, active != 0 ? "enabled" : "disabled"}) : AnsiString(message));
 }
 
 void TVersionManagerForm::suiButton2Click(TObject*)

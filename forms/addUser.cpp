@@ -57,6 +57,12 @@ const TRowStamp& UserStamp()
     return stamp;
 }
 
+// What Create's messages call its save.
+TSaveName CreateName()
+{
+    return {"The new account", "created"};
+}
+
 }  // namespace
 
 TAddUserForm::TAddUserForm(TComponent* owner) : TForm(owner)
@@ -328,8 +334,7 @@ void TAddUserForm::okButtonClick(TObject*)
         // The database away or refusing: the window says so and stays as
         // filled in, for another press.
         bool saved = false;
-        if (!SaveOrSay({creating ? AnsiString("The new account") : "The account " + usernameEdit->Text(),
-                        creating ? "created" : "updated"},
+        if (!SaveOrSay(creating ? CreateName() : TSaveName{"The account " + usernameEdit->Text(), "updated"},
                        [&] { saved = SaveUser(creating); }) ||
             !saved)
             return;
@@ -375,13 +380,8 @@ bool TAddUserForm::SaveUser(bool creating)
     if (!subscriptions.empty())
         expiry = "update subscribed_service_tbl set status=1, expiry_date='" + ExpiryText() + "' where " +
                  (creating || DateChanged() ? subscriptions : "expiry_date is null and (" + subscriptions + ")");
-    if (creating) {
-        RunStatement(serverDM->miscQuery, sql + CFormat(" where user_id=%d", userId_), false);
-        serverDM->CheckConnection();
-        if (!expiry.empty())
-            RunStatement(serverDM->miscQuery, expiry, false);
-        return true;
-    }
+    if (creating)
+        return CreateUser(sql, expiry);
     // The user's row and the expiry of its subscriptions are written
     // together, or not at all.
     THeldSave save{loadedStamp_};
@@ -395,6 +395,41 @@ bool TAddUserForm::SaveUser(bool creating)
         return false;
     }
     return true;
+}
+
+bool TAddUserForm::CreateUser(const AnsiString& update, const AnsiString& expiry)
+{
+    // The check comes first: a link it makes again would end the
+    // transaction that holds the two writes together.
+    serverDM->CheckConnection();
+    TMyQuery* query = serverDM->miscQuery;
+    TMyConnection* connection = query->Connection();
+    // The placeholder row is the new user once its update matched it; its
+    // lock then holds off its removal until the subscriptions are written.
+    StartSaveTransaction(connection);
+    bool gone = false;
+    try {
+        RunStatement(query, update + CFormat(" where user_id=%d", userId_), false);
+        gone = query->RowsAffected() == 0;
+        if (gone) {
+            connection->Rollback();
+        } else {
+            if (!expiry.empty())
+                RunStatement(query, expiry, false);
+            connection->Commit();
+        }
+    } catch (...) {
+        RollBackAfterError(connection);
+        throw;
+    }
+    if (!gone)
+        return true;
+    // Removed by someone else since the editor made it: nothing is created,
+    // and no subscription is written for a user who is not there.
+    placeholder_ = false;
+    ShowMessage(GoneText(CreateName()));
+    SetModalResult(mrCancel);
+    return false;
 }
 
 void TAddUserForm::OfferServerUser()

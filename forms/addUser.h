@@ -93,8 +93,14 @@ private:
     // stored time while the date is the one shown, else at noon.
     [[nodiscard]] AnsiString ExpiryText() const;
     // Create and Update's writes; false when the save stopped short with a
-    // message of its own (input refused, the row changed or not loaded).
+    // message of its own (input refused, the row changed, gone or not
+    // loaded).
     bool SaveUser(bool creating);
+    // Create's writes: the placeholder row made the new user by `update`
+    // (without its condition), then the listed subscriptions' `expiry`
+    // (when any), together. False, said and the editor closed, when the
+    // placeholder row is gone: nothing is written.
+    bool CreateUser(const AnsiString& update, const AnsiString& expiry);
     // The listed subscriptions read again (opened again when a lost
     // database link closed them).
     void ShowSubscriptions();

@@ -552,6 +552,33 @@ TEST_F(AdminWindowsTest, APatchOfEveryByteIsStoredIdentically)
     EXPECT_EQ(VersionManagerForm->versionQuery->FieldByName("active")->AsInteger(), 1);
 }
 
+// A version removed by another administrator since the list was read:
+// Disable and Enable say so in words rather than "Disabled" or "Enabled",
+// and the list is read again without it.
+TEST_F(AdminWindowsTest, AVersionRemovedSinceTheListWasReadIsNotCalledDisabledOrEnabled)
+{
+    TVersionManagerForm& f = *VersionManagerForm;
+    struct Case {
+        TsuiButton* button;
+        const char* text;
+    };
+    const Case cases[] = {
+        {f.suiButton2, "The version 1.84 is no longer on the server: it was not disabled."},
+        {f.suiButton4, "The version 1.84 is no longer on the server: it was not enabled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PatchSql("insert into version_tbl set major_version=1, minor_version=84, active=1");
+        f.FormShow(nullptr);
+        ASSERT_TRUE(f.versionQuery->Locate("minor_version", Variant(84), {}));
+        PatchSql("delete from version_tbl where minor_version=84");
+        dialogs->Clear();
+        c.button->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+        EXPECT_FALSE(f.versionQuery->Locate("minor_version", Variant(84), {}));
+    }
+}
+
 // --- Browse: the open dialog ---------------------------------------------------------------
 
 TEST_F(AdminWindowsTest, BrowseChoosesAFileOfTheWindowsTypesInTheOpenDialog)

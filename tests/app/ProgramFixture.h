@@ -74,25 +74,39 @@ inline void PointServerModuleAt(TPrivateCommandServer& server, const TestServer&
 // The statements the server data module's connection sends from now on, as
 // the server's general query log received them (the log is switched on for
 // the server and left on: another test switching it off meanwhile would cut
-// the record short). A reconnect in between is followed.
+// the record short). Every link the connection makes meanwhile is followed:
+// its connect hook notes each link's id.
 class TServerStatementLog {
 public:
-    TServerStatementLog()
+    TServerStatementLog() : previous_(serverDM->MyConnection->AfterConnect)
     {
-        serverDM->MyConnection->ExecSQL("SET GLOBAL log_output = 'TABLE'", {});
-        serverDM->MyConnection->ExecSQL("SET GLOBAL general_log = 'ON'", {});
-        threads_.push_back(Thread());
+        TMyConnection* connection = serverDM->MyConnection;
+        hook_ = TNotifyEvent::FromFunction([previous = previous_, threads = threads_, connection](TObject* sender) {
+            if (previous.Assigned())
+                previous(sender);
+            Note(*threads, std::to_string(connection->GetThreadId()));
+        });
+        connection->AfterConnect = hook_;
+        connection->ExecSQL("SET GLOBAL log_output = 'TABLE'", {});
+        connection->ExecSQL("SET GLOBAL general_log = 'ON'", {});
+        Note(*threads_, Thread());
         start_ = Read("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f') as t")[0];
     }
+    ~TServerStatementLog()
+    {
+        if (serverDM != nullptr && serverDM->MyConnection->AfterConnect == hook_)
+            serverDM->MyConnection->AfterConnect = previous_;
+    }
+    TServerStatementLog(const TServerStatementLog&) = delete;
+    TServerStatementLog& operator=(const TServerStatementLog&) = delete;
 
     // Those statements holding `part`, in the order the server took them.
     std::vector<std::string> Statements(const std::string& part)
     {
-        const std::string thread = Thread();
-        if (thread != threads_.back())
-            threads_.push_back(thread);
+        // The read itself may make the link again: its id is noted first.
+        Note(*threads_, Thread());
         std::string ids;
-        for (const std::string& id : threads_)
+        for (const std::string& id : *threads_)
             ids += (ids.empty() ? "" : ",") + id;
         return Read(CFormat("select argument as t from mysql.general_log where thread_id in (%s) and "
                             "command_type='Query' and event_time >= '%s' and locate('%s', argument) > 0 and "
@@ -102,6 +116,12 @@ public:
 
 private:
     static std::string Thread() { return Read("select connection_id() as t")[0]; }
+
+    static void Note(std::vector<std::string>& threads, const std::string& id)
+    {
+        if (std::find(threads.begin(), threads.end(), id) == threads.end())
+            threads.push_back(id);
+    }
 
     static std::vector<std::string> Read(const AnsiString& sql)
     {
@@ -115,7 +135,10 @@ private:
         return rows;
     }
 
-    std::vector<std::string> threads_;
+    // The ids of the links followed, shared with the connect hook.
+    std::shared_ptr<std::vector<std::string>> threads_ = std::make_shared<std::vector<std::string>>();
+    TNotifyEvent previous_;
+    TNotifyEvent hook_;
     std::string start_;
 };
 

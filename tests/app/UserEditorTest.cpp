@@ -170,6 +170,47 @@ TEST_F(UserEditorTest, CreatingAUser)
                                         "select username from user_tbl where username=\"newbie\""}));
 }
 
+// The placeholder row removed by someone else while the administrator fills
+// in the form: Create says the account was not created and writes nothing
+// more, neither the user nor the expiry of the pair added meanwhile; the
+// editor closes.
+TEST_F(UserEditorTest, CreateOnAPlaceholderRemovedMeanwhileCreatesNothing)
+{
+    TAddUserForm& editor = *AddUserForm;
+    PickFirst();
+    TServerStatementLog log;
+    OnModal[AddUserForm] = [&] {
+        Fill("newbie", "abcdef", "abcdef", "New", "User", "new@example.test");
+        editor.suiButton1->Click();
+        editor.expireyDT->SetDate(EncodeDate(2011, 3, 5));
+        OtherClientSql(CFormat("delete from user_tbl where user_id=%d", editor.UserId()));
+        editor.okButton->Click();
+    };
+    editor.AddUser();
+    const int id = editor.UserId();
+    EXPECT_EQ(editor.ModalResult(), mrCancel);
+    EXPECT_EQ(Dialogs(),
+              std::vector<std::string>{"Marrowgate|The new account is no longer on the server: it was not created."});
+    EXPECT_TRUE(Rows("select user_id from user_tbl where username='newbie'").empty());
+    EXPECT_EQ(Rows(CFormat("select status, expiry_date is null from subscribed_service_tbl where user_id=%d", id)),
+              std::vector<std::string>{"1|1"});
+    EXPECT_TRUE(log.Statements("update subscribed_service_tbl").empty());
+}
+
+// The statement log these tests read follows every link the program's
+// connection makes, not only its first and its latest: a link made anew
+// twice leaves none of its statements out.
+TEST_F(UserEditorTest, TheStatementLogFollowsEveryLinkOfTheProgram)
+{
+    TServerStatementLog log;
+    for (const char* statement : {"select 'first link'", "select 'second link'", "select 'third link'"}) {
+        Sql(statement);
+        serverDM->MyConnection->Disconnect();
+    }
+    EXPECT_EQ(log.Statements(" link"),
+              (std::vector<std::string>{"select 'first link'", "select 'second link'", "select 'third link'"}));
+}
+
 TEST_F(UserEditorTest, SixCharactersPass)
 {
     PickFirst();
