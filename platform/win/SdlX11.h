@@ -296,6 +296,11 @@ struct TPress {
 [[nodiscard]] unsigned long FocusOfferTime(const SDL_SysWMmsg* message, SDL_Window* window);
 
 // --- The user's input on the whole desktop ----------------------------------
+// How long a restart's guard (TDesktopInput::GuardRestart) lasts after a
+// window manager last started, stopped or was replaced, in milliseconds: a
+// restarting window manager may hand the keys out a few seconds after it
+// is back.
+inline constexpr unsigned kRestartGuardTime = 5000;
 // Every key and button pressed or let go anywhere on the desktop, with the
 // server's times, as the X server reports them to a client that asks
 // (XInput2's raw events, selected on the root window: they carry no window
@@ -316,11 +321,6 @@ struct TPress {
 // key's first: SamePress).
 // The server's times are 32-bit milliseconds that wrap (after 49.7 days of
 // the server's uptime): they are compared as the protocol says (TimeBefore).
-// How long a restart's guard (TDesktopInput::GuardRestart) lasts after a
-// window manager last started, stopped or was replaced, in milliseconds: a
-// restarting window manager may hand the keys out a few seconds after it
-// is back.
-inline constexpr unsigned kRestartGuardTime = 5000;
 class TDesktopInput {
 public:
     TDesktopInput();
@@ -441,11 +441,12 @@ public:
     // A focus event of a window the record watches (the root, a window at
     // its top) as the record's thread reads it: FocusIn or FocusOut, X's
     // mode and detail. A keyboard grab (a window manager's binding, the
-    // record's own freeze: the restart's guard's or the program's) reports the keys going to the grabbing window
-    // and back (modes NotifyGrab, NotifyUngrab): no move of the focus; the
-    // keys pressed while it lasts go to the grabber. A move of the focus
-    // while the keyboard is grabbed (NotifyWhileGrabbed) is one. For the
-    // record's own reading, and for tests.
+    // record's own freeze: the restart's guard's or the program's) reports
+    // the keys going to the grabbing window and back (modes NotifyGrab,
+    // NotifyUngrab): no move of the focus; the keys pressed while it lasts
+    // go to the grabber. A move of the focus while the keyboard is grabbed
+    // (NotifyWhileGrabbed) is one. For the record's own reading, and for
+    // tests.
     struct TFocusSeen {
         bool in = true;
         unsigned long window = 0;
@@ -512,8 +513,8 @@ private:
     // since it last looked; it looked since the guard started; the guard
     // and the program want the keyboard frozen; it is (Freeze); the numbers
     // of the requests of the record's last grab and of its end (the events
-    // the server made in between, as its grab's focus event on the root,
-    // are the record's own; none where the focus is on the root already).
+    // the server made in between, as its grab's focus events, are the
+    // record's own).
     bool keysMoved_ = false;
     bool guardLooked_ = false;
     bool guardFrozen_ = false;
