@@ -242,11 +242,6 @@ constexpr Uint64 kKeysForUserWait = 5000;
 // moment, even on a busy machine; one that takes longer has the window
 // mapped a little later all the same.
 constexpr unsigned kMapBound = 3000;
-// How long after a window manager started, stopped or was replaced while
-// the user typed in another program the keys it gives the program go back
-// to that program's window (FollowHandOnRestart): a restarting manager may
-// hand them out a few seconds after it is back.
-constexpr Uint64 kRestartHold = 5000;
 // How often, at least, the pointer is read from the server while a button is
 // held or the mouse captured: a move SDL never sees wakes no wait.
 constexpr std::uint32_t kHeldPointerPoll = 30;
@@ -346,8 +341,8 @@ public:
         // until then, so that a letter the user types meanwhile reaches the
         // user's window, not this one.
         {
-            const sdlx11::TKeyboardHold hold(
-                elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() ? w.window : nullptr);
+            const sdlx11::TKeyboardFreeze freeze(
+                elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() ? w.window : nullptr, desktop_);
             const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
             ShowBounded(hwnd, w, SDL_ShowWindow);
             if (elsewhere)
@@ -927,7 +922,7 @@ public:
         // root's property behind): asked again at the end of this pump.
         if (desktop_.WindowManagerGone()) {
             wmCheckedAt_ = 0;
-            HandOnRestart();  // before the new one's offers, read in this pump
+            StartRestartGuard();  // before the new one's offers, read in this pump
         }
         SDL_Event e;
         bool focusChanged = false;
@@ -994,7 +989,12 @@ public:
                     break;
                 }
                 DTrace("key %d down=%d win %u", e.key.keysym.sym, e.key.type == SDL_KEYDOWN, e.key.windowID);
-                if (e.key.type == SDL_KEYDOWN && KeyNotTheUsers()) {
+                // A key that reached the program in a restart's guard is
+                // not the user's input to the program (the keys go back,
+                // GiveKeysBackInRestartGuard), and typed nowhere.
+                if (e.key.type == SDL_KEYDOWN)
+                    EndRestartGuardIfOver();
+                if (e.key.type == SDL_KEYDOWN && restartHand_) {
                     DTrace("key dropped: a window manager that started gave the keys the user types elsewhere");
                     dropText_ = true;
                     break;
@@ -1075,8 +1075,8 @@ public:
                 if (sdlx11::IsFocusToNobody(e.syswm.msg))
                     KeysFromNobody();
                 if (sdlx11::IsWindowManagerChange(e.syswm.msg)) {
-                    wmCheckedAt_ = 0;  // asked again at the end of this pump
-                    HandOnRestart();   // before the new one's offers, read in this pump
+                    wmCheckedAt_ = 0;     // asked again at the end of this pump
+                    StartRestartGuard();  // before the new one's offers, read in this pump
                     break;
                 }
                 if (tray_.Handle(e.syswm.msg)) {
@@ -1135,7 +1135,7 @@ public:
         FollowConfigured();
         FollowWindowManager();
         FollowFocus(focusChanged);
-        FollowHandOnRestart();
+        GiveKeysBackInRestartGuard();
         FollowKeysForUser();
         if (trayReachable_ && !tray_.Reachable())
             GiveBackIconic();
@@ -1160,6 +1160,11 @@ public:
         if (std::any_of(windows_.begin(), windows_.end(), [](const auto& p) { return p.second.mapLostAt != 0; }))
             milliseconds = std::min<std::uint32_t>(milliseconds, 1000);  // the map is asked again
         const Uint64 now = SDL_GetTicks64();
+        if (restartHand_) {  // the restart's guard ends on a pump
+            const Uint64 ends = restartAt_ + sdlx11::kRestartGuardTime + 1;
+            milliseconds =
+                std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(ends > now ? ends - now : 0));
+        }
         if (focusSettlesAt_ > now)  // SDL reports a focus change only on a later pump
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(focusSettlesAt_ - now));
         WaitForInput(milliseconds == INFINITE ? -1
@@ -1388,7 +1393,7 @@ private:
             return;
         DTrace("window manager %s (0x%lx)", now ? "started" : "gone", wmWindow_);
         top_ = nullptr;
-        HandOnRestart();
+        StartRestartGuard();
         HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it == windows_.end() || it->second.window == nullptr || it->second.popup || it->second.minimized) {
@@ -1418,26 +1423,49 @@ private:
             MoveKeys(it->second.window, sdlx11::TKeysMove::Program);
     }
 
-    // The user works in another program as a window manager starts, stops
-    // or is replaced: one that starts again (or another) may give the keys
-    // to a window of ours, or offer them, which the user did not ask for;
-    // they go back where the user's last press to a window went
-    // (FollowHandOnRestart), and offers are declined, while the user's hand
-    // stays there. Meanwhile the program's windows take no keys from the
-    // window manager, only its offers (OffersOnly): one that comes back
-    // and gives them the keys would have the letters the user types in the
-    // other program reach the program instead, lost there.
-    void HandOnRestart()
+    // The restart's guard: the user works in another program as a window
+    // manager starts, stops or is replaced. One that starts again (or
+    // another) may give the keys to a window of ours, or offer them, which
+    // the user did not ask for; they go back where the user's last press to
+    // a window went (GiveKeysBackInRestartGuard), and offers are declined,
+    // while the user's hand stays there (EndRestartGuardIfOver). Meanwhile
+    // the program's windows take no keys from the window manager, only its
+    // offers (OffersOnly): one that comes back and gives them the keys would
+    // have the letters the user types in the other program reach the
+    // program instead, lost there. A guard on lasts on, kRestartGuardTime
+    // from the last change; with the user's hand not elsewhere, or where the
+    // user chose since the window manager went (the record refuses), none
+    // is on, the record's own (started as it read the window manager go)
+    // ended too.
+    void StartRestartGuard()
     {
         sdlx11::TDesktopInput::THandNow now;
-        if (HandNow(&now) == sdlx11::THand::Elsewhere && now.window != 0) {
-            restartHand_ = now.last;
-            restartToManager_ = now.toManagerCount;
-            restartTo_ = sdlx11::TKeyboard{now.window, sdlx11::kRevertToPointer};
-            restartAt_ = SDL_GetTicks64();
-            OffersOnly(true);
-            desktop_.HoldForRestart(&restartTo_);
+        if (HandNow(&now) != sdlx11::THand::Elsewhere || now.window == 0) {
+            EndRestartGuard("the user's hand is not elsewhere");
+            return;
         }
+        const bool on = restartHand_ && now.window == restartTo_.window;
+        const sdlx11::TKeyboard to{now.window, sdlx11::kRevertToPointer};
+        if (!desktop_.GuardRestart(to)) {
+            EndRestartGuard("the user chose since the window manager went");
+            return;
+        }
+        restartAt_ = SDL_GetTicks64();
+        if (on)
+            return;
+        restartHand_ = now.last;
+        restartToManager_ = now.toManagerCount;
+        restartTo_ = to;
+        OffersOnly(true);
+    }
+
+    void EndRestartGuard(const char* why)
+    {
+        if (restartHand_)
+            DTrace("restart's guard ends: %s", why);
+        restartHand_.reset();
+        OffersOnly(false);
+        desktop_.EndRestartGuard();
     }
 
     // The program's windows (but those shown unasked, which are so anyway)
@@ -1671,7 +1699,7 @@ private:
         c.programPress = userPress_.time;
         c.hadKeys = hadKeys_;
         c.restarted = restartHand_.has_value();
-        // In a restart's hold only a press to the window manager since the
+        // In a restart's guard only a press to the window manager since the
         // restart counts (not the click on its menu's Restart).
         c.toManager = now.toManager && (!restartHand_ || now.toManagerCount != restartToManager_);
         casePresses_ = now.presses;
@@ -1768,49 +1796,40 @@ private:
     // restarts, one that started before our windows took offers only), or
     // leave them with nobody (fluxbox as it goes, or as it offers them to a
     // window of ours, declined): they go back to the window of the user's
-    // last press, as long as the restart's hold lasts (RestartHold).
-    void FollowHandOnRestart()
+    // last press, as long as the restart's guard lasts.
+    void GiveKeysBackInRestartGuard()
     {
-        if (!RestartHold())
+        EndRestartGuardIfOver();
+        if (!restartHand_)
             return;
         SDL_Window* from = keysTo_ != nullptr ? keysTo_ : AnyWindow();
         if (from != nullptr && MoveKeys(from, sdlx11::TKeysMove::GiveBack, &restartTo_))
             DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
     }
 
-    // Whether the hold of a window manager's restart (HandOnRestart) lasts:
-    // while the user's hand stays on the other program's window (the keys
-    // the user types meanwhile reach the program by no press of theirs), the
-    // user has pressed no button since nor gone to the window manager (its
-    // Alt+Tab, its task bar: what it does next is the user's choice), and
-    // the window manager has not yet settled.
-    bool RestartHold()
+    // Ends the restart's guard (StartRestartGuard) once the user's hand left
+    // the other program's window (the keys the user types meanwhile reach
+    // the program by no press of theirs), the user pressed a button or went
+    // to the window manager (its Alt+Tab, its task bar: what it does next is
+    // the user's choice), or the window manager has settled.
+    void EndRestartGuardIfOver()
     {
         if (!restartHand_)
-            return false;
+            return;
         const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
         const bool buttonSince = now.last != *restartHand_ && !now.last.key;
         const bool toManager = now.toManagerCount != restartToManager_;
-        if (now.hand != sdlx11::THand::Elsewhere || now.window != restartTo_.window || buttonSince || toManager ||
-            SDL_GetTicks64() - restartAt_ > kRestartHold) {
-            DTrace("restart's hold ends: %s",
-                   toManager                              ? "the user went to the window manager"
-                   : buttonSince                          ? "the user pressed a button"
-                   : now.hand != sdlx11::THand::Elsewhere ? "the user's hand is no longer elsewhere"
-                   : now.window != restartTo_.window      ? "the user's hand went to another window"
-                                                          : "its time is up");
-            restartHand_.reset();
-            OffersOnly(false);
-            desktop_.HoldForRestart(nullptr);
-            return false;
-        }
-        return true;
+        if (toManager)
+            EndRestartGuard("the user went to the window manager");
+        else if (buttonSince)
+            EndRestartGuard("the user pressed a button");
+        else if (now.hand != sdlx11::THand::Elsewhere)
+            EndRestartGuard("the user's hand is no longer elsewhere");
+        else if (now.window != restartTo_.window)
+            EndRestartGuard("the user's hand went to another window");
+        else if (SDL_GetTicks64() - restartAt_ > sdlx11::kRestartGuardTime)
+            EndRestartGuard("its time is up");
     }
-
-    // A key that reached the program in a window manager's restart's hold:
-    // not the user's input to the program (FollowHandOnRestart gives the
-    // keys back), and typed nowhere.
-    bool KeyNotTheUsers() { return RestartHold(); }
 
     // The keyboard went to nobody (PointerRoot or None): the window of ours
     // that had it last takes it back while it is shown. fluxbox leaves the
@@ -2626,12 +2645,12 @@ private:
     HWND keysFor_ = nullptr;
     sdlx11::TPress keysForPress_;
     unsigned long casePresses_ = 0;       // the presses the record had taken as the last case was built
-    bool dropText_ = false;               // the text of the key dropped last (KeyNotTheUsers) goes too
+    bool dropText_ = false;               // the text of the key dropped last (in a restart's guard) goes too
     bool offersOnly_ = false;             // the windows take offers only (OffersOnly)
-    unsigned long restartToManager_ = 0;  // the record's presses to the window manager as the hold began
+    unsigned long restartToManager_ = 0;  // the record's presses to the window manager as the guard began
     Uint64 restartAt_ = 0;  // when the window manager last started, stopped or was replaced (restartHand_)
-    // The user's last press, elsewhere, as a window manager started, and
-    // the window it went to (FollowHandOnRestart).
+    // The restart's guard (StartRestartGuard): the user's last press,
+    // elsewhere, as it began, and the window it went to.
     std::optional<sdlx11::TPress> restartHand_;
     sdlx11::TKeyboard restartTo_;
     Uint64 keysForSince_ = 0;

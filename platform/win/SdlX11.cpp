@@ -673,24 +673,39 @@ TKeyboard Keyboard(SDL_Window* any)
     return k;
 }
 
-TKeyboardHold::TKeyboardHold(SDL_Window* any)
+TKeyboardFreeze::TKeyboardFreeze(SDL_Window* any, TDesktopInput& record)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (Of(any, x) && XGrabKeyboard(x.display, DefaultRootWindow(x.display), False, GrabModeAsync, GrabModeSync,
-                                    CurrentTime) == GrabSuccess)
+    if (!Of(any, x))
+        return;
+    if (record.On()) {
+        record.FreezeKeyboard(true);
         window_ = any;
+        record_ = &record;
+    } else if (XGrabKeyboard(x.display, DefaultRootWindow(x.display), False, GrabModeAsync, GrabModeSync,
+                             CurrentTime) == GrabSuccess) {
+        window_ = any;
+    }
 #else
     (void)any;
+    (void)record;
 #endif
 }
 
-TKeyboardHold::~TKeyboardHold()
+TKeyboardFreeze::~TKeyboardFreeze()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
     if (window_ == nullptr || !Of(window_, x))
         return;
+    if (record_ != nullptr) {
+        // What the program asked meanwhile (the keys given back) is the
+        // server's before the record lets go on its connection.
+        XSync(x.display, False);
+        record_->FreezeKeyboard(false);
+        return;
+    }
     XUngrabKeyboard(x.display, CurrentTime);
     XFlush(x.display);
 #endif
@@ -1550,15 +1565,14 @@ namespace {
 // (CatchUp): the record's thread held up by the server (grabbed by another
 // client) must not hold the program, nor the keyboard it holds still.
 constexpr std::chrono::milliseconds kCatchUpWait{5000};
-// How long the record holds the keyboard for the window of the user's last
-// press while a window manager restarting takes it into its frame
-// (HoldForRestart): fluxbox, on a loaded machine, took two seconds.
-constexpr std::chrono::milliseconds kRestartKeysHeld{3000};
+// How long a restart's guard keeps the keyboard frozen for the window of
+// the user's last press, in all, while a window manager restarting takes it
+// into its frame (GuardRestart): fluxbox, on a loaded machine, took two
+// seconds. The user's keys wait no longer, however often the keys go to
+// nobody meanwhile.
+constexpr std::int64_t kGuardFreezeTime = 3000;
 // How often the record looks whether that window can take the keys yet.
 constexpr int kRestartKeysLook = 10;
-// A hold the record started as the window manager's window went, which the
-// program's loop has not taken up (HoldForRestart) within this, ends.
-constexpr std::chrono::milliseconds kRestartUntold{5000};
 
 std::int64_t SteadyMilliseconds()
 {
@@ -1582,9 +1596,44 @@ struct TDesktopInput::TState {
     std::atomic<bool> handAway{false};
     unsigned long catchUpAsked = 0;
     unsigned long catchUpDone = 0;
-    unsigned long wmAsked = 0;           // the window manager's window to watch (WatchWindowManager)
-    std::optional<TKeyboard> restartTo;  // HoldForRestart
-    std::int64_t restartByRecordAt = 0;  // the record started the hold then, the program not yet told
+    unsigned long buttons = 0;  // how many buttons were pressed so far
+    unsigned long wmAsked = 0;  // the window manager's window to watch (WatchWindowManager)
+    // The restart's guard (GuardRestart): the window it keeps the keys for,
+    // when it ends (steady clock, milliseconds), the presses to the window
+    // manager and the buttons as it started, and until when it may freeze
+    // the keyboard (0: not frozen yet).
+    struct TGuard {
+        TKeyboard to;
+        std::int64_t endsAt = 0;
+        unsigned long toManagerCount = 0;
+        unsigned long buttons = 0;
+        std::int64_t freezeEndsAt = 0;
+    };
+    std::optional<TGuard> guard;
+    // The window manager's window last seen to go (steady clock; 0: never),
+    // and the presses to the window manager and buttons then.
+    std::int64_t wmGoneAt = 0;
+    unsigned long wmGoneToManager = 0;
+    unsigned long wmGoneButtons = 0;
+    // Why the guard must end now (nullptr: it lasts); the lock held.
+    [[nodiscard]] const char* GuardEnds(std::int64_t now) const
+    {
+        if (!guard)
+            return nullptr;
+        if (now >= guard->endsAt)
+            return "its time is up";
+        if (toManagerCount != guard->toManagerCount)
+            return "the user went to the window manager";
+        if (buttons != guard->buttons)
+            return "the user pressed a button";
+        if (hand != THand::Elsewhere || window != guard->to.window)
+            return "the user's hand left the window";
+        return nullptr;
+    }
+    // The program's freeze (FreezeKeyboard): wanted, asked and carried out.
+    bool programFreeze = false;
+    unsigned long freezeAsked = 0;
+    unsigned long freezeDone = 0;
     bool wmGone = false;
     bool stop = false;
     std::thread thread;
@@ -1675,6 +1724,8 @@ void TDesktopInput::Run()
     for (;;) {
         unsigned long asked = 0;
         unsigned long wm = 0;
+        unsigned long freezeAsked = 0;
+        bool programFreeze = false;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->stop)
@@ -1682,23 +1733,37 @@ void TDesktopInput::Run()
             if (state_->catchUpAsked > state_->catchUpDone)
                 asked = state_->catchUpAsked;
             wm = state_->wmAsked;
+            freezeAsked = state_->freezeAsked;
+            programFreeze = state_->programFreeze;
         }
         if (wm != wmWatched_)
             WatchWindowManagerHere(wm);
         if (asked != 0)
             XSync(display_, False);
         Take();
-        FollowRestartHold();
+        FollowRestartGuard();
+        if (programFreeze != programFrozen_) {
+            programFrozen_ = programFreeze;
+            (void)Freeze();
+        }
         {
             std::lock_guard lock(state_->mutex);
             if (asked > state_->catchUpDone)
                 state_->catchUpDone = asked;
+            state_->freezeDone = std::max(state_->freezeDone, freezeAsked);
         }
         state_->caughtUp.notify_all();
         if (XPending(display_) > 0)
             continue;
+        // Looked at again soon while the guard freezes the keyboard or the
+        // keys moved, and as the guard ends.
+        int wait = -1;
+        if (guardFrozen_ || keysMoved_)
+            wait = kRestartKeysLook;
+        else if (guardEndsAt_ != 0)
+            wait = static_cast<int>(std::clamp<std::int64_t>(guardEndsAt_ - SteadyMilliseconds() + 1, 0, 60000));
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        (void)poll(fds, 2, keyboardHeld_ || keysMoved_ ? kRestartKeysLook : -1);
+        (void)poll(fds, 2, wait);
         std::uint64_t count = 0;
         (void)!read(wakeFd_, &count, sizeof count);
     }
@@ -1791,13 +1856,21 @@ void TDesktopInput::WindowManagerWent()
         state_->wmGone = true;
         if (state_->wmAsked == wmWatched_)
             state_->wmAsked = 0;
-        // The restart's hold starts here, before the program's loop reads
-        // of it (HoldForRestart then holds it, or ends it), where the user's
-        // hand is in another program's window.
-        if (!state_->restartTo && state_->hand == THand::Elsewhere && state_->window != 0) {
-            state_->restartTo = TKeyboard{state_->window, kRevertToPointer};
-            state_->restartByRecordAt = SteadyMilliseconds();
-        }
+        // The restart's guard starts here, before the program's loop reads
+        // of it (which guards on, GuardRestart, or ends it), where the
+        // user's hand is in another program's window; one on lasts on.
+        TState& s = *state_;
+        const std::int64_t now = SteadyMilliseconds();
+        s.wmGoneAt = now;
+        s.wmGoneToManager = s.toManagerCount;
+        s.wmGoneButtons = s.buttons;
+        if (s.GuardEnds(now) != nullptr)
+            s.guard.reset();
+        if (s.guard)
+            s.guard->endsAt = now + kRestartGuardTime;
+        else if (s.hand == THand::Elsewhere && s.window != 0)
+            s.guard = TState::TGuard{TKeyboard{s.window, kRevertToPointer}, now + kRestartGuardTime, s.toManagerCount,
+                                     s.buttons};
     }
     wmWatched_ = 0;
     if (onPress_)
@@ -2016,6 +2089,8 @@ bool TDesktopInput::Note(unsigned long time, unsigned detail, bool key, bool pre
     if (press) {
         state_->last = TPress{time, key, detail};
         ++state_->presses;
+        if (!key)
+            ++state_->buttons;
     }
     return press;
 }
@@ -2087,100 +2162,164 @@ void TDesktopInput::HandAway(const TPress& press)
 #endif
 }
 
-void TDesktopInput::HoldForRestart(const TKeyboard* to)
+bool TDesktopInput::GuardRestart(const TKeyboard& to)
+{
+    if (!running_)
+        return false;
+    {
+        std::lock_guard lock(state_->mutex);
+        TState& s = *state_;
+        const std::int64_t now = SteadyMilliseconds();
+        if (s.guard && s.guard->to.window == to.window && s.GuardEnds(now) == nullptr) {
+            s.guard->endsAt = now + kRestartGuardTime;
+        } else {
+            // Counted from the window manager's end where the record read
+            // one lately: the user's choice since then stands.
+            const bool gone = s.wmGoneAt != 0 && now - s.wmGoneAt <= kRestartGuardTime;
+            const unsigned long toManager = gone ? s.wmGoneToManager : s.toManagerCount;
+            const unsigned long buttons = gone ? s.wmGoneButtons : s.buttons;
+            if (toManager != s.toManagerCount || buttons != s.buttons)
+                s.guard.reset();
+            else
+                s.guard = TState::TGuard{to, now + kRestartGuardTime, toManager, buttons};
+        }
+        if (!s.guard)
+            return false;
+    }
+    // The thread looks at once: the keys may be with nobody already.
+    const std::uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
+    return true;
+}
+
+void TDesktopInput::EndRestartGuard()
 {
     if (!running_)
         return;
     {
         std::lock_guard lock(state_->mutex);
-        state_->restartTo = to != nullptr ? std::optional<TKeyboard>(*to) : std::nullopt;
-        state_->restartByRecordAt = 0;
+        if (!state_->guard)
+            return;
+        state_->guard.reset();
     }
-    // The thread looks at once: the keys may be with nobody already.
     const std::uint64_t one = 1;
     (void)!write(wakeFd_, &one, sizeof one);
 }
 
-// The record's thread, after each round of events: keys a restarting window
-// manager left with nobody go back to the window of the user's last press
-// as the rule allows (the user's hand still there); while that window is
-// not shown (being taken into the new window manager's frame) the keyboard
-// is held, and let go as the keys go back to it, as the window manager
-// gives another program's window the keys, or after kRestartKeysHeld.
-void TDesktopInput::FollowRestartHold()
+bool TDesktopInput::RestartGuarded() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->guard.has_value() && state_->GuardEnds(SteadyMilliseconds()) == nullptr;
+}
+
+void TDesktopInput::FreezeKeyboard(bool frozen)
+{
+    if (!running_)
+        return;
+    std::unique_lock lock(state_->mutex);
+    state_->programFreeze = frozen;
+    const unsigned long asked = ++state_->freezeAsked;
+    const std::uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
+    (void)state_->caughtUp.wait_for(lock, kCatchUpWait, [&] { return state_->freezeDone >= asked || state_->stop; });
+}
+
+// The record's thread, after each round of events: the guard ends as
+// GuardEnds says; keys a restarting window manager left with nobody go back
+// to the window of the user's last press; while that window is not shown
+// (being taken into the new window manager's frame) the keyboard is
+// frozen, and let go as the keys go back to it, as the window manager
+// gives another program's window the keys, or kGuardFreezeTime after the
+// guard first froze it.
+void TDesktopInput::FollowRestartGuard()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    std::optional<TKeyboard> to;
+    std::optional<TState::TGuard> guard;
     TKeysCase c;
     c.move = TKeysMove::GiveBack;
     c.restarted = true;
+    c.hand = THand::Elsewhere;
+    const std::int64_t now = SteadyMilliseconds();
     {
         std::lock_guard lock(state_->mutex);
-        // A hold the record started that the program never took up ends
-        // as the program's would.
-        if (state_->restartByRecordAt != 0 &&
-            SteadyMilliseconds() - state_->restartByRecordAt > kRestartUntold.count()) {
-            state_->restartTo.reset();
-            state_->restartByRecordAt = 0;
+        if (state_->GuardEnds(now) != nullptr)
+            state_->guard.reset();
+        guard = state_->guard;
+    }
+    guardEndsAt_ = guard ? guard->endsAt : 0;
+    const bool mayFreeze = guard && (guard->freezeEndsAt == 0 || now < guard->freezeEndsAt);
+    if (!guard || !mayFreeze) {
+        if (!guard)
+            guardLooked_ = false;
+        if (guardFrozen_) {
+            guardFrozen_ = false;
+            (void)Freeze();
         }
-        to = state_->restartTo;
-        c.hand =
-            to && state_->hand == THand::Elsewhere && state_->window == to->window ? THand::Elsewhere : THand::Unknown;
+        if (!guard) {
+            keysMoved_ = false;
+            return;
+        }
     }
-    if (!to)
-        restartLooked_ = false;
-    if (!to || c.hand != THand::Elsewhere ||
-        (keyboardHeld_ && SteadyMilliseconds() - keyboardHeldAt_ >= kRestartKeysHeld.count())) {
-        keysMoved_ = false;
-        HoldKeyboard(false);
-        return;
-    }
-    // Looked at as the hold starts (the keys may have gone before the
+    // Looked at as the guard starts (the keys may have gone before the
     // program's loop read the restart), then as they go to nobody, and
-    // while the keyboard is held.
-    if (!std::exchange(keysMoved_, false) && !keyboardHeld_ && std::exchange(restartLooked_, true))
+    // while the keyboard is frozen.
+    if (!std::exchange(keysMoved_, false) && !guardFrozen_ && std::exchange(guardLooked_, true))
         return;
     const TX x{display_, None};
     const TClient program{ourBase_, ourMask_};
-    if (MoveKeysOn(x, program, CurrentTime, c, &*to, {}, &c.on)) {
+    if (MoveKeysOn(x, program, CurrentTime, c, &guard->to, {}, &c.on)) {
         // Given back (the keyboard let go after the move: what it held goes
         // to that window).
-        HoldKeyboard(false);
+        guardFrozen_ = false;
+        (void)Freeze();
         return;
     }
     // The window manager gave them to a window: it holds them. Where the
-    // rule gives them back, to a window not yet shown, the keyboard is held
-    // (or tried again: another client's grab). With one of the program's
-    // windows, the program's loop gives them back (the keyboard still held
-    // meanwhile, if it was).
-    if (c.on == TKeysOn::AnotherProgram)
-        HoldKeyboard(false);
-    else if (c.on == TKeysOn::Nobody && KeysFollowTheHand(c).has_value() && !HoldKeyboard(true))
-        keysMoved_ = true;
+    // rule gives them back, to a window not yet shown, the keyboard is
+    // frozen while the guard may (or tried again: another client's grab).
+    // With one of the program's windows, the program's loop gives them
+    // back (the keyboard still frozen meanwhile, if it was).
+    if (c.on == TKeysOn::AnotherProgram) {
+        guardFrozen_ = false;
+        (void)Freeze();
+    } else if (c.on == TKeysOn::Nobody && mayFreeze && KeysFollowTheHand(c).has_value() && !guardFrozen_) {
+        guardFrozen_ = true;
+        if (!Freeze()) {
+            guardFrozen_ = false;
+            keysMoved_ = true;
+        } else if (guard->freezeEndsAt == 0) {
+            std::lock_guard lock(state_->mutex);
+            if (state_->guard && state_->guard->freezeEndsAt == 0)
+                state_->guard->freezeEndsAt = SteadyMilliseconds() + kGuardFreezeTime;
+        }
+    }
 #endif
 }
 
-bool TDesktopInput::HoldKeyboard(bool on)
+// On the record's thread: the keyboard grabbed or let go as the guard or
+// the program wants it frozen; false where another client holds it.
+bool TDesktopInput::Freeze()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (on == keyboardHeld_)
+    const bool wanted = guardFrozen_ || programFrozen_;
+    if (wanted == frozen_)
         return true;
-    if (on) {
+    if (wanted) {
+        ownGrabFrom_ = NextRequest(display_);
         // Another client's grab (a window manager's binding) holds it now.
         if (XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeSync, CurrentTime) !=
             GrabSuccess)
             return false;
-        keyboardHeld_ = true;
-        ownGrabUnread_ = true;
-        keyboardHeldAt_ = SteadyMilliseconds();
+        ownGrabUntil_ = ~0UL;
+        frozen_ = true;
         return true;
     }
+    ownGrabUntil_ = NextRequest(display_);
     XUngrabKeyboard(display_, CurrentTime);
-    XFlush(display_);
-    keyboardHeld_ = false;
+    XSync(display_, False);
+    frozen_ = false;
     return true;
 #else
-    (void)on;
     return false;
 #endif
 }
@@ -2217,14 +2356,16 @@ void TDesktopInput::Take()
         // A key the user pressed that a binding on the root window took (a
         // window manager's Alt+Tab): the server grabs the keyboard for it
         // right after the key's raw event, the root's focus event telling.
-        // (The record's own grab, which holds the keyboard through a
-        // restart, is none: no other can start while it lasts.)
+        // (The record's own grab, the guard's or the program's freeze, is
+        // none: the server made its events between the grab's request and
+        // the request that let go, and no other grab starts while it
+        // lasts.)
         if (e.type == FocusIn && e.xfocus.mode == NotifyGrab && e.xfocus.window == DefaultRootWindow(display_) &&
-            !std::exchange(ownGrabUnread_, false) && std::exchange(keyJustPressed_, false))
+            !(e.xany.serial >= ownGrabFrom_ && e.xany.serial < ownGrabUntil_) && std::exchange(keyJustPressed_, false))
             ToManager();
         // The keys moved (to nobody, PointerRoot or None, or to a window,
-        // a window manager's own too): a restart's hold looks where they
-        // are (FollowRestartHold).
+        // a window manager's own too): a restart's guard looks where they
+        // are (FollowRestartGuard).
         if (e.type == FocusIn && (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed) &&
             e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior)
             keysMoved_ = true;
@@ -2282,9 +2423,12 @@ void TDesktopInput::Take()
         unsigned long window = 0;
         const TKeysOn went = WhereWent(press, window);
         Went(press, went, window);
-        // A button pressed: the user goes on, the keyboard is let go.
-        if (!key)
-            HoldKeyboard(false);
+        // A button pressed: the user goes on, the keyboard is let go (the
+        // guard ends, FollowRestartGuard).
+        if (!key && guardFrozen_) {
+            guardFrozen_ = false;
+            (void)Freeze();
+        }
         if (!key && went == TKeysOn::AnotherProgram && state_->handAway)
             HandAway(press);
         if (onPress_)

@@ -109,23 +109,28 @@ struct TKeyboard {
 // RevertToPointerRoot).
 inline constexpr int kRevertToPointer = 1;
 [[nodiscard]] TKeyboard Keyboard(SDL_Window* any);
-// The keyboard held still for the program while the hold lasts (a
-// synchronous grab of it on the root, let go as the hold ends, whatever
-// happens meanwhile): what the user types meanwhile waits in the server, none
-// lost, and then goes where the focus is. Around SDL's showing a window (its
-// own focus given to the window) and the keys given back, so that no letter
+class TDesktopInput;
+// The keyboard frozen for the program while the freeze lives (a synchronous
+// grab of it on the root, let go as the freeze ends, whatever happens
+// meanwhile): what the user types meanwhile waits in the server, none lost,
+// and then goes where the focus is. Around SDL's showing a window (its own
+// focus given to the window) and the keys given back, so that no letter
 // comes between the two; what it spans waits on nothing unbounded (the
-// record's round trip is bounded: TDesktopInput::CatchUp). Nothing is held
-// for no window, or where another client holds the keyboard.
-class TKeyboardHold {
+// record's round trips are bounded: TDesktopInput::CatchUp). With the
+// record of the desktop's input on, the record's thread grabs and lets go
+// (TDesktopInput::FreezeKeyboard), so that the record tells this grab from
+// a window manager's binding; without, SDL's connection does. Nothing is
+// frozen for no window, or where another client holds the keyboard.
+class TKeyboardFreeze {
 public:
-    explicit TKeyboardHold(SDL_Window* any);
-    ~TKeyboardHold();
-    TKeyboardHold(const TKeyboardHold&) = delete;
-    TKeyboardHold& operator=(const TKeyboardHold&) = delete;
+    TKeyboardFreeze(SDL_Window* any, TDesktopInput& record);
+    ~TKeyboardFreeze();
+    TKeyboardFreeze(const TKeyboardFreeze&) = delete;
+    TKeyboardFreeze& operator=(const TKeyboardFreeze&) = delete;
 
 private:
     SDL_Window* window_ = nullptr;
+    TDesktopInput* record_ = nullptr;  // the record's thread froze it
 };
 // Every move of the keyboard focus the program makes: as KeysFollowTheHand
 // decides for the case `facts` gathers, whose `on` is read from the server
@@ -291,6 +296,11 @@ struct TPress {
 [[nodiscard]] unsigned long FocusOfferTime(const SDL_SysWMmsg* message, SDL_Window* window);
 
 // --- The user's input on the whole desktop ----------------------------------
+// How long a restart's guard (TDesktopInput::GuardRestart) lasts after a
+// window manager last started, stopped or was replaced, in milliseconds: a
+// restarting window manager may hand the keys out a few seconds after it
+// is back.
+inline constexpr unsigned kRestartGuardTime = 5000;
 // Every key and button pressed or let go anywhere on the desktop, with the
 // server's times, as the X server reports them to a client that asks
 // (XInput2's raw events, selected on the root window: they carry no window
@@ -384,17 +394,36 @@ public:
     void WatchWindowManager(unsigned long window);
     // Whether the watched window went since the last call.
     [[nodiscard]] bool WindowManagerGone();
-    // A window manager's restart while the user works in another program
-    // (the program's hold of it): keys the restart leaves with nobody go
-    // back to `to`, the window of the user's last press, from the record's
-    // thread as the server reports them gone (the program's loop may be
-    // busy, and a letter typed meanwhile would be lost). While that window
-    // cannot take them (a window manager coming back is taking it into a
-    // frame of its own) the keyboard is held in the server (a synchronous
-    // grab), so the letters typed meanwhile reach it once it can: until a
-    // window of another program has the keys, the user presses a button, the
-    // hold ends or kRestartKeysHeld has passed. nullptr: the hold ends.
-    void HoldForRestart(const TKeyboard* to);
+    // The restart's guard: a window manager started, stopped or was
+    // replaced while the user works in another program. Keys the restart
+    // leaves with nobody go back to `to`, the window of the user's last
+    // press, from the record's thread as the server reports them gone (the
+    // program's loop may be busy, and a letter typed meanwhile would be
+    // lost). While that window cannot take them (a window manager coming
+    // back is taking it into a frame of its own) the keyboard is frozen in
+    // the server (a synchronous grab), so the letters typed meanwhile reach
+    // it once it can: let go as the keys go back, as a window of another
+    // program gets them, and kGuardFreezeTime after the guard first froze
+    // it. The guard starts as the record reads the window manager's window
+    // go (where the user's hand is in another program's window) or as the
+    // program says (GuardRestart: the guard on for `to` lasts on,
+    // kRestartGuardTime from now), and ends, on the record's side too
+    // whether the program's loop is free or not: kRestartGuardTime after its
+    // last start, as the user presses a button or goes to the window
+    // manager (THandNow::toManager), as the user's hand leaves `to`, or as
+    // the program says (EndRestartGuard). GuardRestart refuses (false, and
+    // no guard) where the user pressed a button or went to the window
+    // manager since the window manager's end the record read last, within
+    // kRestartGuardTime: that choice stands for the whole restart.
+    bool GuardRestart(const TKeyboard& to);
+    void EndRestartGuard();
+    // Whether the restart's guard lasts; for tests too.
+    [[nodiscard]] bool RestartGuarded() const;
+    // The program's freeze (TKeyboardFreeze), carried out by the record's
+    // thread on its connection, which tells its own grabs from a window
+    // manager's by the numbers of its requests; waits until the server has
+    // it (bounded as CatchUp is).
+    void FreezeKeyboard(bool frozen);
     // Whether `seen`, a press a window of the program read, is `first`
     // pressed anywhere: the same, or the key held since `first` and
     // repeated.
@@ -412,11 +441,12 @@ public:
     // A focus event of a window the record watches (the root, a window at
     // its top) as the record's thread reads it: FocusIn or FocusOut, X's
     // mode and detail. A keyboard grab (a window manager's binding, the
-    // program's TKeyboardHold) reports the keys going to the grabbing window
-    // and back (modes NotifyGrab, NotifyUngrab): no move of the focus; the
-    // keys pressed while it lasts go to the grabber. A move of the focus
-    // while the keyboard is grabbed (NotifyWhileGrabbed) is one. For the
-    // record's own reading, and for tests.
+    // record's own freeze: the restart's guard's or the program's) reports
+    // the keys going to the grabbing window and back (modes NotifyGrab,
+    // NotifyUngrab): no move of the focus; the keys pressed while it lasts
+    // go to the grabber. A move of the focus while the keyboard is grabbed
+    // (NotifyWhileGrabbed) is one. For the record's own reading, and for
+    // tests.
     struct TFocusSeen {
         bool in = true;
         unsigned long window = 0;
@@ -452,8 +482,8 @@ private:
     [[nodiscard]] unsigned long TopOf(unsigned long window);
     [[nodiscard]] unsigned long UnwatchedWithTheKeys();
     void HandAway(const TPress& press);
-    void FollowRestartHold();
-    bool HoldKeyboard(bool on);
+    void FollowRestartGuard();
+    bool Freeze();
     void WatchWindowManagerHere(unsigned long window);
     void WindowManagerWent();
     _XDisplay* display_ = nullptr;  // the record's thread's alone
@@ -479,15 +509,20 @@ private:
     // report the focus of (keysIn_ is then not where they are).
     std::vector<unsigned long> keysToUnwatched_;
     bool keyJustPressed_ = false;  // the last raw event taken was a key's new press
-    // The restart's hold (HoldForRestart), the thread's: the keys moved
-    // since it last looked; it looked since the hold started; the
-    // keyboard held, since when, and the grab's own focus event not yet
-    // read (no binding's).
+    // The restart's guard (GuardRestart), the thread's: the keys moved
+    // since it last looked; it looked since the guard started; the guard
+    // and the program want the keyboard frozen; it is (Freeze); the numbers
+    // of the requests of the record's last grab and of its end (the events
+    // the server made in between, as its grab's focus events, are the
+    // record's own).
     bool keysMoved_ = false;
-    bool restartLooked_ = false;
-    bool keyboardHeld_ = false;
-    std::int64_t keyboardHeldAt_ = 0;  // steady clock, milliseconds
-    bool ownGrabUnread_ = false;
+    bool guardLooked_ = false;
+    bool guardFrozen_ = false;
+    bool programFrozen_ = false;
+    bool frozen_ = false;
+    unsigned long ownGrabFrom_ = 0;
+    unsigned long ownGrabUntil_ = 0;
+    std::int64_t guardEndsAt_ = 0;    // steady clock, milliseconds; 0: no guard
     unsigned long activeWindow_ = 0;  // the atom of a request to activate a window
     std::function<void()> onPress_;
     std::unique_ptr<TState> state_;  // shared with the record's thread

@@ -85,7 +85,7 @@ const TCase kCases[] = {
      true, std::nullopt},
     // An offer that follows the user's own press to the window manager (its
     // Alt+Tab, a click on its task bar, a pager's request) is the user's
-    // choice, in a restart's hold too; the program's own moves are not.
+    // choice, in a restart's guard too; the program's own moves are not.
     {"an offer after a restart, following the user's Alt+Tab", TKeysMove::Offer, TKeysOn::AnotherProgram,
      THand::Elsewhere, kOffer, true, kOffer, false, true, true},
     {"an offer after a restart, following the user's Alt+Tab, keys with nobody", TKeysMove::Offer, TKeysOn::Nobody,
@@ -105,7 +105,7 @@ const TCase kCases[] = {
      std::nullopt},
     // A window manager restarting while the user types in another program:
     // keys it gave the program, or left with nobody, go back there.
-    {"given back from nobody in a restart's hold", TKeysMove::GiveBack, TKeysOn::Nobody, THand::Elsewhere, 0, true,
+    {"given back from nobody in a restart's guard", TKeysMove::GiveBack, TKeysOn::Nobody, THand::Elsewhere, 0, true,
      kKeysNow, false, true},
     {"not given back from nobody without a restart", TKeysMove::GiveBack, TKeysOn::Nobody, THand::Elsewhere, 0, true,
      std::nullopt},

@@ -2971,7 +2971,7 @@ TEST(SdlDisplay, AKeyTypedIntoAWindowJustMadeCountsForItsProgram)
 // keys on the window it announces itself by (off the screen, override-
 // redirect) before it claims the root: the keys there are with nobody, and
 // a key typed there leaves the user's hand in the program typed in before
-// (a restart's hold gives the keys back there, not to that window). On a
+// (a restart's guard gives the keys back there, not to that window). On a
 // loaded machine the keys and the user's letters reached that window before
 // it named itself: it is nobody's then too.
 TEST(SdlDisplay, KeysOnAWindowAnnouncingAWindowManagerAreWithNobody)
@@ -3085,112 +3085,345 @@ TEST(SdlDisplay, AWindowManagerBackWithItsOldWindowIdIsSeenToGo)
     XCloseDisplay(wm);
 }
 
-// A window manager restarting while the user types in another program takes
-// that program's window into a frame of its own (unmapped meanwhile) and may
-// leave the keys with nobody: the record holds the keyboard in the server
-// for the user's window (the restart's hold), and the letters typed
-// meanwhile reach it, in order, once it is back; a button the user presses
-// lets the keyboard go, as does the hold's end.
-TEST(SdlDisplay, KeysARestartLeavesWithNobodyAreHeldForTheUsersWindow)
-{
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+namespace {
+
+// The record of the desktop's input on a display without a window manager,
+// and the user's hand in another program's window (away from the
+// program's), clicked into: a restart's guard may keep the keys for it.
+struct TGuardDesk {
     TThreeWindows desk;
-    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlRestartHold"));
-    SDL_Window* window = SdlWindowOf(desk.firstWindow);
-    ASSERT_NE(window, nullptr);
+    SDL_Window* window = nullptr;
     sdlx11::TDesktopInput record;
-    ASSERT_TRUE(record.Start(window));
-    // The other program's window, away from the program's, and the user's
-    // click into it.
-    ::Display* user = OpenX();
-    ::Display* hand = OpenX();
-    ASSERT_NE(user, nullptr);
-    ASSERT_NE(hand, nullptr);
-    const ::Window root = DefaultRootWindow(user);
-    const ::Window other = XCreateSimpleWindow(user, root, 800, 400, 200, 100, 0, 0, 0);
-    XSelectInput(user, other, KeyPressMask);
-    XMapWindow(user, other);
-    XSync(user, False);
-    const auto viewable = [&] {
+    ::Display* user = nullptr;
+    ::Display* hand = nullptr;
+    ::Display* probe = nullptr;
+    ::Window other = 0;
+    sdlx11::TKeyboard to;
+
+    // ASSERTs inside: call it through ASSERT_NO_FATAL_FAILURE.
+    void Start(const char* className)
+    {
+        ASSERT_NO_FATAL_FAILURE(desk.Start(false, className));
+        window = SdlWindowOf(desk.firstWindow);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(record.Start(window));
+        user = OpenX();
+        hand = OpenX();
+        probe = OpenX();
+        ASSERT_NE(user, nullptr);
+        ASSERT_NE(hand, nullptr);
+        ASSERT_NE(probe, nullptr);
+        other = XCreateSimpleWindow(user, DefaultRootWindow(user), 800, 400, 200, 100, 0, 0, 0);
+        XSelectInput(user, other, KeyPressMask);
+        XMapWindow(user, other);
+        XSync(user, False);
+        ASSERT_TRUE(WaitOutside([&] { return Viewable(); }));
+        XSetInputFocus(user, other, RevertToPointerRoot, CurrentTime);
+        XSync(user, False);
+        XTestFakeMotionEvent(hand, -1, 900, 450, CurrentTime);
+        FakeButton(hand, true);
+        FakeButton(hand, false);
+        ASSERT_TRUE(WaitOutside([&] {
+            const sdlx11::TDesktopInput::THandNow now = record.Hand();
+            return now.hand == sdlx11::THand::Elsewhere && now.window == other;
+        })) << "the click into the other program's window is not the user's hand";
+        to = sdlx11::TKeyboard{other, sdlx11::kRevertToPointer};
+    }
+    [[nodiscard]] bool Viewable() const
+    {
         XWindowAttributes a{};
         return XGetWindowAttributes(user, other, &a) != 0 && a.map_state == IsViewable;
-    };
-    ASSERT_TRUE(WaitOutside(viewable));
-    XSetInputFocus(user, other, RevertToPointerRoot, CurrentTime);
-    XSync(user, False);
-    XTestFakeMotionEvent(hand, -1, 900, 450, CurrentTime);
-    FakeButton(hand, true);
-    FakeButton(hand, false);
-    ASSERT_TRUE(WaitOutside([&] {
-        const sdlx11::TDesktopInput::THandNow now = record.Hand();
-        return now.hand == sdlx11::THand::Elsewhere && now.window == other;
-    })) << "the click into the other program's window is not the user's hand";
-    // Whether the keyboard is held (another client cannot grab it).
-    ::Display* probe = OpenX();
-    ASSERT_NE(probe, nullptr);
-    const auto held = [&] {
+    }
+    // Whether the keyboard is frozen (another client cannot grab it).
+    [[nodiscard]] bool Frozen() const
+    {
         const int r = XGrabKeyboard(probe, DefaultRootWindow(probe), False, GrabModeAsync, GrabModeAsync, CurrentTime);
         if (r == GrabSuccess)
             XUngrabKeyboard(probe, CurrentTime);
         XSync(probe, False);
         return r == AlreadyGrabbed;
-    };
-    // The keys the restarting window manager leaves with nobody, the
-    // window taken away.
-    const auto restart = [&] {
-        XUnmapWindow(user, other);
-        XSetInputFocus(user, PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+    // The keys a restarting window manager leaves with `nobody` (PointerRoot,
+    // None, the root), the user's window taken away where `unmap`.
+    void KeysToNobody(::Window nobody, bool unmap = true) const
+    {
+        if (unmap)
+            XUnmapWindow(user, other);
+        XSetInputFocus(user, nobody, RevertToPointerRoot, CurrentTime);
         XSync(user, False);
-    };
-    const sdlx11::TKeyboard to{other, sdlx11::kRevertToPointer};
-    record.HoldForRestart(&to);
-    restart();
-    ASSERT_TRUE(WaitOutside(held)) << "the keys went to nobody and the keyboard is not held";
-    FakeKey(hand, XK_a, true);
-    FakeKey(hand, XK_a, false);
-    FakeKey(hand, XK_b, true);
-    FakeKey(hand, XK_b, false);
-    XMapWindow(user, other);
-    XSync(user, False);
+    }
+    // The window manager back, the window in its frame with the keys.
+    // ASSERTs inside: call it through ASSERT_NO_FATAL_FAILURE.
+    void Back() const
+    {
+        XMapWindow(user, other);
+        XSync(user, False);
+        ASSERT_TRUE(WaitOutside([&] { return Viewable(); }));
+        XSetInputFocus(user, other, RevertToPointerRoot, CurrentTime);
+        XSync(user, False);
+    }
+    // The record has taken everything up to now and done what it does for
+    // it, and the server has carried that out.
+    void RecordDone()
+    {
+        (void)record.Hand();
+        (void)record.Hand();
+    }
+    [[nodiscard]] ::Window Focus() const
+    {
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(user, &focus, &revert);
+        return focus;
+    }
+    ~TGuardDesk()
+    {
+        record.Stop();
+        for (::Display* d : {probe, hand, user})
+            if (d != nullptr)
+                XCloseDisplay(d);
+    }
+};
+
+}  // namespace
+
+// A window manager restarting while the user types in another program takes
+// that program's window into a frame of its own (unmapped meanwhile) and may
+// leave the keys with nobody: the record freezes the keyboard in the server
+// for the user's window (the restart's guard), and the letters typed
+// meanwhile reach it, in order, once it is back; a button the user presses
+// lets the keyboard go, as does the guard's end.
+TEST(SdlDisplay, KeysARestartLeavesWithNobodyAreHeldForTheUsersWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TGuardDesk g;
+    ASSERT_NO_FATAL_FAILURE(g.Start("SdlRestartGuard"));
+    ASSERT_TRUE(g.record.GuardRestart(g.to));
+    g.KeysToNobody(PointerRoot);
+    ASSERT_TRUE(WaitOutside([&] { return g.Frozen(); })) << "the keys went to nobody and the keyboard is not frozen";
+    FakeKey(g.hand, XK_a, true);
+    FakeKey(g.hand, XK_a, false);
+    FakeKey(g.hand, XK_b, true);
+    FakeKey(g.hand, XK_b, false);
+    XMapWindow(g.user, g.other);
+    XSync(g.user, False);
     std::vector<unsigned> typed;
     ASSERT_TRUE(WaitOutside([&] {
-        while (XPending(user) > 0) {
+        while (XPending(g.user) > 0) {
             XEvent e;
-            XNextEvent(user, &e);
+            XNextEvent(g.user, &e);
             if (e.type == KeyPress)
                 typed.push_back(e.xkey.keycode);
         }
         return typed.size() >= 2;
     })) << "the letters typed while the keys were with nobody did not reach the user's window";
-    EXPECT_EQ(typed, (std::vector<unsigned>{XKeysymToKeycode(user, XK_a), XKeysymToKeycode(user, XK_b)}));
-    ::Window focus = None;
-    int revert = 0;
-    XGetInputFocus(user, &focus, &revert);
-    EXPECT_EQ(focus, other);
-    EXPECT_TRUE(WaitOutside([&] { return !held(); })) << "the keyboard stays held with the keys back";
-    // Again, the keyboard let go by a button pressed, then by the hold's end.
+    EXPECT_EQ(typed, (std::vector<unsigned>{XKeysymToKeycode(g.user, XK_a), XKeysymToKeycode(g.user, XK_b)}));
+    EXPECT_EQ(g.Focus(), g.other);
+    EXPECT_TRUE(WaitOutside([&] { return !g.Frozen(); })) << "the keyboard stays frozen with the keys back";
+    // Again, the keyboard let go by a button pressed, then by the guard's
+    // end, each in a guard of its own.
     for (const bool byButton : {true, false}) {
-        restart();
-        ASSERT_TRUE(WaitOutside(held)) << (byButton ? "by a button" : "by the hold's end");
+        g.record.EndRestartGuard();
+        ASSERT_TRUE(g.record.GuardRestart(g.to));
+        g.KeysToNobody(PointerRoot);
+        ASSERT_TRUE(WaitOutside([&] { return g.Frozen(); })) << (byButton ? "by a button" : "by the guard's end");
         if (byButton) {
-            FakeButton(hand, true);
-            FakeButton(hand, false);
+            FakeButton(g.hand, true);
+            FakeButton(g.hand, false);
         } else {
-            record.HoldForRestart(nullptr);
+            g.record.EndRestartGuard();
         }
-        EXPECT_TRUE(WaitOutside([&] { return !held(); })) << (byButton ? "by a button" : "by the hold's end");
-        // The window manager back, the window in its frame with the keys.
-        XMapWindow(user, other);
-        XSync(user, False);
-        ASSERT_TRUE(WaitOutside(viewable));
-        XSetInputFocus(user, other, RevertToPointerRoot, CurrentTime);
-        XSync(user, False);
+        EXPECT_TRUE(WaitOutside([&] { return !g.Frozen(); })) << (byButton ? "by a button" : "by the guard's end");
+        ASSERT_NO_FATAL_FAILURE(g.Back());
     }
-    record.Stop();
-    XCloseDisplay(probe);
-    XCloseDisplay(hand);
-    XCloseDisplay(user);
+}
+
+// The guard freezes the keyboard for kGuardFreezeTime in all, not once per
+// time the keys go to nobody (a window manager's next change lasts the
+// same guard on), and it ends by itself as its time is up, told by the
+// program or not: the keys gone to nobody then stay there.
+TEST(SdlDisplay, ARestartsGuardFreezesTheKeysWithinItsBoundAndEndsByItself)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TGuardDesk g;
+    ASSERT_NO_FATAL_FAILURE(g.Start("SdlGuardBound"));
+    ASSERT_TRUE(g.record.GuardRestart(g.to));
+    g.KeysToNobody(PointerRoot);
+    ASSERT_TRUE(WaitOutside([&] { return g.Frozen(); }));
+    ASSERT_TRUE(WaitOutside([&] { return !g.Frozen(); })) << "the freeze has no bound";
+    ASSERT_TRUE(g.record.GuardRestart(g.to)) << "the guard ended with its freeze";
+    g.KeysToNobody(None, false);
+    g.KeysToNobody(PointerRoot);
+    g.RecordDone();
+    EXPECT_FALSE(g.Frozen()) << "the keyboard was frozen again after the guard's bound";
+    // Nothing more from the program: the guard ends at its time.
+    EXPECT_TRUE(WaitOutside([&] { return !g.record.RestartGuarded(); }));
+    ASSERT_NO_FATAL_FAILURE(g.Back());
+    g.KeysToNobody(PointerRoot, false);
+    g.RecordDone();
+    EXPECT_EQ(g.Focus(), static_cast<::Window>(PointerRoot))
+        << "the guard gave the keys back after its end: 0x" << std::hex << g.Focus();
+}
+
+// The user's own choice in a restart's guard ends it on the record's side
+// at once, whether the program's loop is free or not: a pager's request to
+// the window manager (as Alt+Tab, a press to it) or a button pressed. The
+// keys gone to nobody then stay there.
+TEST(SdlDisplay, ARestartsGuardEndsAsTheUserGoesToTheWindowManagerOrPressesAButton)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TGuardDesk g;
+    ASSERT_NO_FATAL_FAILURE(g.Start("SdlGuardChoice"));
+    const auto pager = [&] {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = g.desk.firstWindow;
+        e.xclient.message_type = XInternAtom(g.hand, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;  // a pager's
+        XSendEvent(g.hand, DefaultRootWindow(g.hand), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(g.hand, False);
+    };
+    const auto button = [&] {
+        FakeButton(g.hand, true);
+        FakeButton(g.hand, false);
+    };
+    struct TCase {
+        const char* name;
+        std::function<void()> choice;
+        ::Window keysTo;  // where the window manager puts the keys after
+    };
+    const TCase cases[] = {
+        {"a pager's request", pager, PointerRoot},
+        {"a button", button, PointerRoot},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.record.EndRestartGuard();
+        ASSERT_TRUE(g.record.GuardRestart(g.to));
+        g.RecordDone();
+        c.choice();
+        g.RecordDone();
+        XSetInputFocus(g.user, c.keysTo, RevertToPointerRoot, CurrentTime);
+        XSync(g.user, False);
+        g.RecordDone();
+        EXPECT_EQ(g.Focus(), c.keysTo) << "the keys went to 0x" << std::hex << g.Focus();
+        EXPECT_FALSE(g.record.RestartGuarded());
+        ASSERT_NO_FATAL_FAILURE(g.Back());
+        // The user's hand back in the window (the button may have missed it).
+        XTestFakeMotionEvent(g.hand, -1, 900, 450, CurrentTime);
+        button();
+        ASSERT_TRUE(WaitOutside([&] { return g.record.Hand().window == g.other; }));
+    }
+}
+
+// The record's own grabs are no window manager's binding: the program's
+// freeze made while a key is down (a window shown as the user types) is
+// none, and a binding's grab after a freeze of the guard's (the focus on the
+// root) is the binding's.
+TEST(SdlDisplay, TheRecordsOwnFreezesAreNoWindowManagersBinding)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TGuardDesk g;
+    ASSERT_NO_FATAL_FAILURE(g.Start("SdlOwnFreeze"));
+    // The program's freeze with a key down.
+    FakeKey(g.hand, XK_a, true);
+    unsigned long before = g.record.Hand().toManagerCount;
+    {
+        const sdlx11::TKeyboardFreeze freeze(g.window, g.record);
+        EXPECT_TRUE(g.Frozen());
+    }
+    FakeKey(g.hand, XK_a, false);
+    EXPECT_FALSE(g.Frozen());
+    EXPECT_EQ(g.record.Hand().toManagerCount, before) << "the program's freeze counted as a binding";
+    // The guard's freeze with the keys on the root.
+    g.KeysToNobody(DefaultRootWindow(g.user), false);
+    XUnmapWindow(g.user, g.other);
+    XSync(g.user, False);
+    g.RecordDone();
+    ASSERT_TRUE(g.record.GuardRestart(g.to));
+    ASSERT_TRUE(WaitOutside([&] { return g.Frozen(); }));
+    ASSERT_NO_FATAL_FAILURE(g.Back());
+    ASSERT_TRUE(WaitOutside([&] { return !g.Frozen(); }));
+    g.record.EndRestartGuard();
+    // A window manager's binding on the root (Alt+Tab's kind), pressed.
+    ::Display* wm = OpenX();
+    ASSERT_NE(wm, nullptr);
+    const int f5 = XKeysymToKeycode(wm, XK_F5);
+    XGrabKey(wm, f5, AnyModifier, DefaultRootWindow(wm), True, GrabModeAsync, GrabModeAsync);
+    XSync(wm, False);
+    before = g.record.Hand().toManagerCount;
+    FakeKey(g.hand, XK_F5, true);
+    FakeKey(g.hand, XK_F5, false);
+    EXPECT_EQ(g.record.Hand().toManagerCount, before + 1) << "the binding's key went not to the window manager";
+    XUngrabKey(wm, f5, AnyModifier, DefaultRootWindow(wm));
+    XCloseDisplay(wm);
+}
+
+// A window manager gone while the user typed in another program: the record
+// starts the restart's guard as it reads its window go. The user clicks the
+// program's window before the program's loop reads of it, so the loop finds
+// the hand on the program: the record's guard ends too, and the keys the
+// user puts back in the other program and that then go to nobody stay with
+// nobody.
+TEST(SdlDisplay, ARestartsGuardTheRecordStartedEndsWhereTheHandIsNotElsewhere)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(true, "SdlGuardNotElsewhere"));
+    ::Display* x = desk.x;
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
+    (void)TypeInto(x, desk.other);
+    EXPECT_TRUE(RunUntilIdle(x));
+    desk.wm.reset();
+    int left = 0;
+    int top = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(x, desk.firstWindow, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+    ClickAt(x, left + 100, top + 80);
+    EXPECT_TRUE(RunUntilIdle(x));
+    (void)TypeInto(x, desk.other);
+    XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_EQ(FocusOf(x), static_cast<::Window>(PointerRoot)) << "the keys went to 0x" << std::hex << FocusOf(x);
+}
+
+// The restart's guard ends at its time though nothing else wakes the
+// program's loop: the windows take the keys a window manager gives them
+// again (their input hints back on).
+TEST(SdlDisplay, ARestartsGuardEndsAtItsTimeWithTheLoopWaiting)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(true, "SdlGuardTime"));
+    ::Display* x = desk.x;
+    ASSERT_NO_FATAL_FAILURE(desk.KeysToFirst());
+    (void)TypeInto(x, desk.other);
+    EXPECT_TRUE(RunUntilIdle(x));
+    desk.wm.reset();
+    ASSERT_TRUE(RunUntil([&] { return !TakesInput(x, desk.firstWindow); })) << "no guard started";
+    EXPECT_TRUE(RunUntilIdle(x));
+    // The loop waits as a program's does until the hints are back.
+    const ::Window first = desk.firstWindow;
+    std::atomic<bool> back{false};
+    std::thread watch([&] {
+        ::Display* own = OpenX();
+        back = WaitOutside([&] { return TakesInput(own, first); });
+        XCloseDisplay(own);
+        PostMessageA(desk.first, WM_APP, 0, 0);
+    });
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0 && m.message != WM_APP)
+        DispatchMessageA(&m);
+    watch.join();
+    EXPECT_TRUE(back) << "the guard lasted on with the loop waiting";
 }
 
 namespace {
