@@ -30,27 +30,13 @@ using sdltest::PaintRedAtLeast;
 using sdltest::RunUntil;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
+using sdltest::ServerPixel;
 using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
 using sdltest::WaitOutside;
 using sdltest::WindowTitled;
-
-namespace {
-
-// The colour of a pixel of the window as the server shows it, 0xRRGGBB.
-unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
-{
-    XImage* image = XGetImage(x, w, px, py, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return 0xFFFFFFFFul;
-    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
-    XDestroyImage(image);
-    return p;
-}
-
-}  // namespace
 
 // A window manager that refuses a move or a resize answers with the
 // window's place and size as they stay: the window system follows it there,
