@@ -140,15 +140,7 @@ public:
     }
 
     // The colour of a pixel of the docked icon, 0xRRGGBB.
-    [[nodiscard]] unsigned long IconPixel(int x, int y)
-    {
-        XImage* image = XGetImage(x_, icon_, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFul;
-        const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
-        XDestroyImage(image);
-        return p;
-    }
+    [[nodiscard]] unsigned long IconPixel(int x, int y) { return ServerPixel(x_, icon_, x, y); }
     [[nodiscard]] std::string IconName()
     {
         char* name = nullptr;
@@ -966,53 +958,18 @@ TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
     XCloseDisplay(x);
 }
 
-// A window manager that goes away holding the request to map a window (one
-// restarted at that moment, as the window comes back from the tray) never
-// maps it, and SDL waits for the map without end: the program hung, its
-// window never shown. The show returns all the same, and the map is asked
-// again until the window is mapped (here by the server, no window manager
-// running any more).
-TEST(SdlDisplay, AShowWhoseMapAWindowManagerTookAwayDoesNotHang)
-{
-    if (!StartSdlDisplay())
-        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PaintRed;
-    wc.lpszClassName = "SdlLostMap";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlLostMap", "Lost map", WS_POPUP, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
-    ASSERT_NE(h, nullptr);
-    ::Display* x = OpenX();
-    ASSERT_NE(x, nullptr);
-    // A window manager that takes the map requests and answers none.
-    ::Display* holder = OpenX();
-    ASSERT_NE(holder, nullptr);
-    XSelectInput(holder, DefaultRootWindow(holder), SubstructureRedirectMask);
-    XSync(holder, False);
-    ShowWindow(h, SW_SHOWNOACTIVATE);
-    const ::Window client = WindowTitled(x, "Lost map");
-    ASSERT_NE(client, 0u);
-    const auto mapped = [&] {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable;
-    };
-    EXPECT_FALSE(mapped());
-    XCloseDisplay(holder);  // it goes, the request with it
-    EXPECT_TRUE(RunUntil(mapped)) << "the window is never mapped";
-    EXPECT_TRUE(RunUntilIdle());
-    DestroyWindow(h);
-    WinShutdown();
-    XCloseDisplay(x);
-}
-
 // A window manager that takes a window's map request and answers it only
 // after the display's bound for the map has passed (a slow one, on a busy
 // machine): the show goes on without the map, which is not asked again once
 // the window manager has mapped the window (it was raised over whatever
 // came above it meanwhile), and no focus is given to the window while it is
 // unmapped (an X error). Hidden before a map that comes late, the window
-// stays hidden.
-TEST(SdlDisplay, AShowWhoseMapComesJustAfterTheBoundIsNotAskedAgain)
+// stays hidden. A window manager that goes away holding the request (one
+// restarted at that moment, as the window comes back from the tray) never
+// maps the window, and SDL waits for a map without end: the program hung,
+// its window never shown. The map is asked again until the window is
+// mapped (here by the server, no window manager running any more).
+TEST(SdlDisplay, AShowWhoseMapIsLateOrLostGoesOnAndAsksAgainWhileUnmapped)
 {
     if (!StartSdlDisplay())
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
@@ -1078,11 +1035,15 @@ TEST(SdlDisplay, AShowWhoseMapComesJustAfterTheBoundIsNotAskedAgain)
     EXPECT_TRUE(RunUntilIdle(x));
     EXPECT_TRUE(requests().empty()) << "the map of a hidden window asked again";
     EXPECT_FALSE(viewable());
+
+    // Shown, and the window manager goes, the request with it.
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(maps(requests()), 1);
     XCloseDisplay(holder);
+    EXPECT_TRUE(RunUntil(viewable)) << "the window is never mapped";
     EXPECT_TRUE(RunUntilIdle(x));
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
-    EXPECT_FALSE(viewable());
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
@@ -1094,19 +1055,7 @@ COLORREF gPaintColour = RGB(255, 0, 0);
 
 LRESULT PaintColour(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_ERASEBKGND)
-        return 1;
-    if (message != WM_PAINT)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(gPaintColour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    EndPaint(hwnd, &ps);
-    return 0;
+    return sdltest::PaintIn(gPaintColour, hwnd, message, wParam, lParam);
 }
 
 }  // namespace

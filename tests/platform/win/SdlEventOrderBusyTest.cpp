@@ -538,8 +538,9 @@ TEST(SdlDisplay, AHiddenWindowMappedFromOutsideComesBackBeforeItsFrameIsMapped)
         return (client = WindowTitled(x, "Outside")) != 0 && XGetWindowAttributes(x, client, &a) != 0 &&
                a.map_state == IsViewable;
     }));
+    // Minimised once the window manager has iconified it.
     ShowWindow(h, SW_MINIMIZE);
-    ASSERT_TRUE(RunUntil([&] { return TTestWindowManager::StateOf(x, client) == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return TTestWindowManager::StateOf(x, client) == 3 && IsIconic(h) != FALSE; }));
     ShowWindow(h, SW_HIDE);
     ASSERT_TRUE(RunUntil([&] {
         XWindowAttributes a{};

@@ -32,7 +32,8 @@
 
 namespace sdltest {
 
-inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// A window procedure's painting: the whole client area in one colour.
+inline LRESULT PaintIn(COLORREF colour, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND)
         return 1;
@@ -42,11 +43,16 @@ inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dc, &r, red);
-    DeleteObject(red);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
     EndPaint(hwnd, &ps);
     return 0;
+}
+
+inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaintIn(RGB(255, 0, 0), hwnd, message, wParam, lParam);
 }
 
 // A connection of the test's own to the server (a busy server now and then
