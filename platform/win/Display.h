@@ -58,6 +58,14 @@ public:
     // LWA_ALPHA opacity (255 = opaque).
     virtual void SetOpacity(HWND hwnd, BYTE alpha) = 0;
     virtual void SetMinimized(HWND hwnd, bool minimized) = 0;
+    // The program minimises this shown window (its button, SC_MINIMIZE,
+    // SW_MINIMIZE): true where the outside world decides whether it is
+    // minimised (a window manager), which the display asks. The window then
+    // stays as it is, shown, painted and taking input, until the display
+    // reports the outside world minimised it (the SC_MINIMIZE it posts); one
+    // that never iconifies (a tiling window manager) leaves it so. False:
+    // the window system minimises the window itself.
+    [[nodiscard]] virtual bool AskMinimized(HWND) { return false; }
     // The window was maximised, or restored from maximised (a minimised
     // window that restores to maximised counts as maximised): the display
     // tells a window manager.

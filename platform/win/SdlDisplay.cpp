@@ -33,7 +33,9 @@
 //   when none is left.
 // - Minimised windows keep their place: the window manager iconifies them,
 //   and a window the outside world restores, maps or iconifies becomes a
-//   WM_SYSCOMMAND to the window. Without a window manager a window is
+//   WM_SYSCOMMAND to the window. The program's own minimise only asks the
+//   window manager (AskMinimized): the window stays as it is until it is
+//   iconified, for good under one that never iconifies (i3). Without a window manager a window is
 //   unmapped only while a tray holds the icons (it may go into the tray);
 //   with nothing to minimise into it is restored at once, and so is one
 //   left minimised when the tray goes or lets go of them. A minimised window that is hidden (into the tray) is
@@ -237,10 +239,10 @@ constexpr Uint64 kFocusSettle = 250;
 // program, may take to be shown by the window manager (back from the tray)
 // and still take the keys itself.
 constexpr Uint64 kKeysForUserWait = 5000;
-// How long SDL may wait for the server to report a window's map before the
-// display ends its wait (ShowBounded): a window manager maps a window in a
-// moment, even on a busy machine; one that takes longer has the window
-// mapped a little later all the same.
+// How long the display waits for the server to report a window's map before
+// it goes on, asking for the map again (ShowOnceMapped): a window manager
+// maps a window in a moment, even on a busy machine; one that takes longer
+// has the window mapped a little later all the same.
 constexpr unsigned kMapBound = 3000;
 // How often, at least, the pointer is read from the server while a button is
 // held or the mouse captured: a move SDL never sees wakes no wait.
@@ -293,7 +295,13 @@ public:
             SDL_Rect u;
             if (SDL_GetDisplayBounds(i, &b) != 0)
                 continue;
-            if (SDL_GetDisplayUsableBounds(i, &u) != 0)
+            // SDL's usable bounds are the desktop's _NET_WORKAREA, the whole
+            // screen where the window manager publishes none (i3, whose bar
+            // reserves its strip by its strut).
+            sdlx11::THead head{b.x, b.y, b.w, b.h, b.x, b.y, b.w, b.h};
+            if (sdlx11::WorkArea(head))
+                u = SDL_Rect{head.workX, head.workY, head.workWidth, head.workHeight};
+            else if (SDL_GetDisplayUsableBounds(i, &u) != 0)
                 u = b;
             out.push_back(TMonitor{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
         }
@@ -344,7 +352,7 @@ public:
             const sdlx11::TKeyboardFreeze freeze(
                 elsewhere && sdlFocusesShown_.value_or(true) && !WindowManager() ? w.window : nullptr, desktop_);
             const sdlx11::TKeyboard keys = elsewhere ? sdlx11::Keyboard(w.window) : sdlx11::TKeyboard{};
-            ShowBounded(hwnd, w, SDL_ShowWindow);
+            ShowOnceMapped(hwnd, w, SDL_ShowWindow);
             if (elsewhere)
                 MoveKeys(w.window, sdlx11::TKeysMove::GiveBack, &keys);
             else if (asked && sdlFocusesShown_.value_or(true) && !WindowManager() && desktop_.PressSince(decidedAt))
@@ -429,8 +437,12 @@ public:
         // has iconified would stay iconic, on the task bar (a window going
         // into the tray). The window manager may be iconifying it at this
         // very moment, so it is withdrawn here whatever its state is now.
-        if (wasVisible && it->second.minimized)
+        // So is one the window manager was asked to iconify (AskMinimized),
+        // which it may have done since, and one whose map is still asked
+        // for, which SDL takes for hidden.
+        if (wasVisible && (it->second.minimized || it->second.iconifyAsked || it->second.mapLostAt != 0))
             sdlx11::Withdraw(it->second.window);
+        it->second.iconifyAsked = false;
         if (wasVisible)
             KeysToActive(hwnd);
         SDL_HideWindow(it->second.window);
@@ -710,8 +722,16 @@ public:
         if (w.window == nullptr || !w.visible)
             return;
         const bool managed = WindowManager();
+        w.iconifyAsked = false;
+        w.iconifyAskedAt = 0;
         if (minimized) {
             if (managed) {
+                // Minimised at once (a tray holds the icons, and the window
+                // may go into it): a window manager that ignores the iconify
+                // leaves it on the screen, where it is given back
+                // (FollowIgnoredIconify) unless it went into the tray.
+                if (!sdlx11::IsIconic(w.window))
+                    w.iconifyAskedAt = SDL_GetTicks64();
                 SDL_MinimizeWindow(w.window);
             } else if (tray_.Reachable()) {
                 SDL_HideWindow(w.window);  // on its way into the tray
@@ -723,8 +743,29 @@ public:
             }
             return;
         }
-        ShowBounded(hwnd, w, managed ? SDL_RestoreWindow : SDL_ShowWindow);
+        ShowOnceMapped(hwnd, w, managed ? SDL_RestoreWindow : SDL_ShowWindow);
         w.presentAll = true;
+    }
+
+    // A window manager decides whether the program's shown windows are
+    // minimised: it is asked to iconify the window, which stays as it is
+    // until the window manager says it did (its WM_STATE Iconic, followed by
+    // OutsideState), and for good where it never does (i3): the window is
+    // still painted and takes input, its buttons as they were. Not while a
+    // tray holds the icons: the window may go into it, which needs no
+    // window manager (SetMinimized); nor while a minimise from outside is
+    // being followed.
+    bool AskMinimized(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
+            it->second.minimized || it->second.followingMinimized == true || !WindowManager() || tray_.Reachable() ||
+            sdlx11::IsIconic(it->second.window))
+            return false;
+        DTrace("AskMinimized %p", (void*)hwnd);
+        it->second.iconifyAsked = true;
+        SDL_MinimizeWindow(it->second.window);
+        return true;
     }
 
     // The window manager learns the program's maximised state; without one
@@ -770,15 +811,19 @@ public:
             return false;
         TWin& w = it->second;
         if (!sdlx11::WindowManagerMaximizes(w.window)) {
+            // The window with its frame within the work area as the desktop
+            // has it now (read again: a bar may have come since), its border
+            // neither beyond the screen's edges nor over a dock.
+            const RECT place = WithinWorkArea(maximized);
             // A window there already (i3's tile over the whole screen) is
             // left as it is: nothing would tell a tile from a floating
             // window, and it fills the work area anyway.
-            if (EqualRect(&w.screen, &maximized))
+            if (EqualRect(&w.screen, &place))
                 return true;
-            DTrace("AskMaximized %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)maximized.left,
-                   (long)maximized.top, (long)win::Width(maximized), (long)win::Height(maximized));
-            MoveTopLevel(hwnd, maximized);
-            w.fillAsked = maximized;
+            DTrace("AskMaximized %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)place.left, (long)place.top,
+                   (long)win::Width(place), (long)win::Height(place));
+            MoveTopLevel(hwnd, place);
+            w.fillAsked = place;
             w.fillAskedAt = SDL_GetTicks64();
             return true;
         }
@@ -787,6 +832,24 @@ public:
         DTrace("AskMaximized %p", (void*)hwnd);
         sdlx11::SetMaximized(w.window, true, true);
         return true;
+    }
+
+    // The part of `r` within the work area of the monitor that holds most of
+    // it; `r` where it lies on none.
+    RECT WithinWorkArea(const RECT& r)
+    {
+        RECT best = r;
+        long most = 0;
+        for (const TMonitor& m : Monitors()) {
+            const RECT on = win::Intersection(r, m.bounds);
+            const long area = static_cast<long>(win::Width(on)) * win::Height(on);
+            const RECT inside = win::Intersection(r, m.work);
+            if (area > most && !IsRectEmpty(&inside)) {
+                most = area;
+                best = inside;
+            }
+        }
+        return best;
     }
 
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override
@@ -1140,6 +1203,7 @@ public:
         if (trayReachable_ && !tray_.Reachable())
             GiveBackIconic();
         FollowLostMaps();
+        FollowIgnoredIconify();
         trayReachable_ = tray_.Reachable();
         FollowHeldPointer();
     }
@@ -1157,8 +1221,9 @@ public:
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(kFocusGrace));
         if (Holding())  // the pointer is read from the server on every pump
             milliseconds = std::min<std::uint32_t>(milliseconds, kHeldPointerPoll);
-        if (std::any_of(windows_.begin(), windows_.end(), [](const auto& p) { return p.second.mapLostAt != 0; }))
-            milliseconds = std::min<std::uint32_t>(milliseconds, 1000);  // the map is asked again
+        if (std::any_of(windows_.begin(), windows_.end(),
+                        [](const auto& p) { return p.second.mapLostAt != 0 || p.second.iconifyAskedAt != 0; }))
+            milliseconds = std::min<std::uint32_t>(milliseconds, 1000);  // the map asked again, the iconify looked at
         const Uint64 now = SDL_GetTicks64();
         if (restartHand_) {  // the restart's guard ends on a pump
             const Uint64 ends = restartAt_ + sdlx11::kRestartGuardTime + 1;
@@ -1260,7 +1325,7 @@ private:
         bool shapePending = false;  // set while minimised, not on the server yet
         RECT screen{};
         bool visible = false;
-        Uint64 mapLostAt = 0;  // when its map was last asked again (ShowBounded), 0 once mapped
+        Uint64 mapLostAt = 0;  // when its map was last asked again (ShowOnceMapped), 0 once mapped
         std::string title;
         BYTE opacity = 255;
         // The places the window may be shown at until the requests of ours
@@ -1295,6 +1360,13 @@ private:
         // from outside while that command is on its way, and since when.
         std::optional<bool> followingMinimized;
         Uint64 followingAt = 0;
+        // Whether a window manager was asked to iconify the shown window
+        // the window system keeps as it is (AskMinimized), until the window
+        // system follows a minimise or restore, or hides the window.
+        bool iconifyAsked = false;
+        // When the window system minimised the shown window and a window
+        // manager was asked to iconify it, until it did (0: nothing asked).
+        Uint64 iconifyAskedAt = 0;
         bool unasked = false;         // shown while the user worked in another program, without the keys since
         unsigned long offeredAt = 0;  // the time of the window manager's last offer of the keys
     };
@@ -1913,20 +1985,19 @@ private:
         return on != sdlx11::TKeysOn::ThisWindow && on != sdlx11::TKeysOn::Ours;
     }
 
-    // Shows a window through SDL, which waits for the server's map without
-    // end: a window manager restarted as it is asked to map the window
-    // takes the request with it, and the program hung there, the window
-    // never shown (hidden in the tray, it had no icon and no window). The
-    // wait is bounded, and the map asked again until the window is mapped
-    // (FollowLostMaps).
-    void ShowBounded(HWND hwnd, TWin& w, void (*show)(SDL_Window*))
+    // Shows a window through SDL once the server has it mapped (SDL's own
+    // wait for the map has no end: a window manager restarted as it is asked
+    // to map the window takes the request with it, and the program hung
+    // there, the window never shown). A map that does not come within the
+    // bound is asked again until the window is mapped (FollowLostMaps); SDL
+    // follows the map when it comes.
+    void ShowOnceMapped(HWND hwnd, TWin& w, void (*show)(SDL_Window*))
     {
         SDL_Window* window = w.window;
-        if (sdlx11::ShowBounded(
+        if (sdlx11::ShowOnceMapped(
                 window, [&] { show(window); }, kMapBound))
             return;
-        DTrace("the map of %p was not answered: asked again", (void*)hwnd);
-        sdlx11::MapAgain(window);
+        DTrace("the map of %p was not answered: asked again in a second", (void*)hwnd);
         w.mapLostAt = SDL_GetTicks64();
     }
 
@@ -1944,6 +2015,27 @@ private:
                 DTrace("the map of %p asked again", (void*)h);
                 sdlx11::MapAgain(w.window);
                 w.mapLostAt = now;
+            }
+        }
+    }
+
+    // A window minimised at once under a window manager that has not
+    // iconified it within the bound, and still shown (not gone into the
+    // tray): it would be on the screen, painted no more and deaf to input,
+    // so it is restored, as with nothing to minimise into.
+    void FollowIgnoredIconify()
+    {
+        const Uint64 now = SDL_GetTicks64();
+        for (auto& [h, w] : windows_) {
+            if (w.iconifyAskedAt == 0)
+                continue;
+            if (w.window == nullptr || !w.visible || !w.minimized || sdlx11::IsIconic(w.window) ||
+                !sdlx11::IsShown(w.window)) {
+                w.iconifyAskedAt = 0;
+            } else if (now - w.iconifyAskedAt >= kMapBound) {
+                DTrace("the iconify of %p was not answered: restored", (void*)h);
+                w.iconifyAskedAt = 0;
+                PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
             }
         }
     }
@@ -1986,6 +2078,12 @@ private:
         // back.
         if (!minimized && !w.visible && !sdlx11::IsShown(w.window)) {
             DTrace("a map of %p from before it was hidden", (void*)h);
+            return;
+        }
+        // An iconify asked before the window was hidden (AskMinimized) and
+        // carried out after: the hidden window is not shown iconic.
+        if (minimized && !w.visible) {
+            DTrace("an iconify of %p after it was hidden", (void*)h);
             return;
         }
         w.followingMinimized = minimized;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -949,46 +950,58 @@ bool IsShown(SDL_Window* window)
 #endif
 }
 
-bool ShowBounded(SDL_Window* window, const std::function<void()>& show, unsigned bound)
+bool ShowOnceMapped(SDL_Window* window, const std::function<void()>& show, unsigned bound)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(window, x)) {
+    XWindowAttributes a{};
+    if (!Of(window, x) || (XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state != IsUnmapped)) {
         show();
         return true;
     }
-    const std::string server = DisplayString(x.display);
-    const ::Window target = x.window;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    bool ended = false;
-    std::thread watch([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (changed.wait_for(lock, std::chrono::milliseconds(bound), [&] { return done; }))
-            return;
-        ended = true;
-        lock.unlock();
-        ::Display* own = XOpenDisplay(server.c_str());
-        if (own == nullptr)
-            return;
-        // What SDL waits for: a MapNotify of the window, to the structure
-        // listeners of the window (SDL's connection among them).
-        XEvent e{};
-        e.xmap.type = MapNotify;
-        e.xmap.event = target;
-        e.xmap.window = target;
-        XSendEvent(own, target, False, StructureNotifyMask, &e);
-        XCloseDisplay(own);
-    });
-    show();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
+    // The map asked here, as SDL asks it; its notice (or a window manager's
+    // map after it) bears this request's number or a later one, so a notice
+    // of an earlier map still queued is not taken for it.
+    const unsigned long asked = XNextRequest(x.display);
+    XMapRaised(x.display, x.window);
+    struct TLook {
+        ::Window window;
+        unsigned long from;
+        bool mapped;
+    } look{x.window, asked, false};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound);
+    for (;;) {
+        // Looks through the queue, and what the server sent since, taking
+        // nothing: SDL reads the notice in its turn.
+        XEvent e;
+        XCheckIfEvent(
+            x.display, &e,
+            [](::Display*, XEvent* event, XPointer arg) {
+                auto* l = reinterpret_cast<TLook*>(arg);
+                if (event->type == MapNotify && event->xmap.window == l->window && event->xmap.serial >= l->from)
+                    l->mapped = true;
+                return False;
+            },
+            reinterpret_cast<XPointer>(&look));
+        if (look.mapped)
+            break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            // The server's word: a notice Xlib has read but not queued yet
+            // is no map left unanswered.
+            if (XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state != IsUnmapped)
+                break;
+            return false;
+        }
+        // A notice read into Xlib's buffers wakes no poll: looked for again
+        // in a moment.
+        pollfd fd{ConnectionNumber(x.display), POLLIN, 0};
+        (void)poll(&fd, 1, static_cast<int>(std::min<long long>(left, 50)));
     }
-    changed.notify_one();
-    watch.join();
-    return !ended;
+    // Mapped: SDL finds it so, and waits for nothing.
+    show();
+    return true;
 #else
     show();
     (void)window;
@@ -1496,33 +1509,135 @@ bool Pending(SDL_Window* any)
 #endif
 }
 
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The screen connection of the monitors' rare asks: one of its own, opened
+// before any window may exist; nullptr where SDL's display is not X11.
+::Display* OpenForMonitors()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11")
+        return nullptr;
+    return XOpenDisplay(nullptr);
+}
+
+// The parts of the screen the docks reserve along its edges (their
+// _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT): of the root's windows and of
+// the windows in them (a window manager's frames), each "left, right, top,
+// bottom" widths with the span along that edge, as the property has them.
+std::vector<std::array<unsigned long, 12>> Struts(::Display* display, int screenWidth, int screenHeight)
+{
+    const Atom partial = XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False);
+    const Atom whole = XInternAtom(display, "_NET_WM_STRUT", False);
+    const auto width = static_cast<unsigned long>(std::max(screenWidth, 1));
+    const auto height = static_cast<unsigned long>(std::max(screenHeight, 1));
+    std::vector<std::array<unsigned long, 12>> struts;
+    const auto look = [&](::Window w) {
+        const std::vector<unsigned long> p = Property32(display, w, partial, XA_CARDINAL, 12);
+        if (p.size() == 12) {
+            std::array<unsigned long, 12> strut{};
+            std::copy(p.begin(), p.end(), strut.begin());
+            struts.push_back(strut);
+            return;
+        }
+        const std::vector<unsigned long> q = Property32(display, w, whole, XA_CARDINAL, 4);
+        if (q.size() == 4)
+            struts.push_back({q[0], q[1], q[2], q[3], 0, height - 1, 0, height - 1, 0, width - 1, 0, width - 1});
+    };
+    const auto children = [&](::Window w) {
+        std::vector<::Window> out;
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* list = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, w, &root, &parent, &list, &count) != 0 && list != nullptr) {
+            out.assign(list, list + count);
+            XFree(list);
+        }
+        return out;
+    };
+    for (const ::Window top : children(DefaultRootWindow(display))) {
+        look(top);
+        for (const ::Window inner : children(top))
+            look(inner);
+    }
+    return struts;
+}
+
+// The head's work area: the head within the current desktop's _NET_WORKAREA
+// where the window manager publishes one; else the head less the docks'
+// struts that reach it (i3 publishes none, and its bar reserves its strip
+// by its strut).
+void FillWorkArea(::Display* display, THead& head)
+{
+    const ::Window root = DefaultRootWindow(display);
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, root, &a);
+    long left = head.x;
+    long top = head.y;
+    long right = head.x + head.width;
+    long bottom = head.y + head.height;
+    const std::vector<unsigned long> current =
+        Property32(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
+    const unsigned long desktop = current.empty() ? 0 : current.front();
+    const std::vector<unsigned long> areas =
+        Property32(display, root, XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 4096);
+    if (areas.size() >= 4 * (desktop + 1)) {
+        const auto at = [&](unsigned long i) { return static_cast<long>(areas[4 * desktop + i]); };
+        left = std::max(left, at(0));
+        top = std::max(top, at(1));
+        right = std::min(right, at(0) + at(2));
+        bottom = std::min(bottom, at(1) + at(3));
+    } else {
+        // A strut's strip meets the head where its span along the edge
+        // overlaps the head's and its width reaches into it.
+        const auto spans = [](unsigned long from, unsigned long to, long first, long end) {
+            return static_cast<long>(from) < end && static_cast<long>(to) >= first;
+        };
+        const long width = a.width;
+        const long height = a.height;
+        for (const std::array<unsigned long, 12>& s : Struts(display, a.width, a.height)) {
+            const auto l = static_cast<long>(s[0]);
+            const auto r = static_cast<long>(s[1]);
+            const auto t = static_cast<long>(s[2]);
+            const auto b = static_cast<long>(s[3]);
+            if (l > head.x && spans(s[4], s[5], head.y, head.y + head.height))
+                left = std::max(left, l);
+            if (r > 0 && width - r < head.x + head.width && spans(s[6], s[7], head.y, head.y + head.height))
+                right = std::min(right, width - r);
+            if (t > head.y && spans(s[8], s[9], head.x, head.x + head.width))
+                top = std::max(top, t);
+            if (b > 0 && height - b < head.y + head.height && spans(s[10], s[11], head.x, head.x + head.width))
+                bottom = std::min(bottom, height - b);
+        }
+    }
+    if (right > left && bottom > top) {
+        head.workX = static_cast<int>(left);
+        head.workY = static_cast<int>(top);
+        head.workWidth = static_cast<int>(right - left);
+        head.workHeight = static_cast<int>(bottom - top);
+    } else {
+        head.workX = head.x;
+        head.workY = head.y;
+        head.workWidth = head.width;
+        head.workHeight = head.height;
+    }
+}
+#endif
+
+}  // namespace
+
 std::vector<THead> XineramaHeads()
 {
     std::vector<THead> heads;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::string_view(driver) != "x11")
-        return heads;
-    ::Display* display = XOpenDisplay(nullptr);
+    ::Display* display = OpenForMonitors();
     if (display == nullptr)
         return heads;
     int count = 0;
     XineramaScreenInfo* screens = XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
     if (screens != nullptr && count > 1) {
-        const ::Window root = DefaultRootWindow(display);
-        // The work area of the current desktop (of the first without one),
-        // the whole screen where no window manager gives one.
-        XWindowAttributes a{};
-        XGetWindowAttributes(display, root, &a);
-        long work[4] = {0, 0, a.width, a.height};
-        const std::vector<unsigned long> current =
-            Property32(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
-        const unsigned long desktop = current.empty() ? 0 : current.front();
-        const std::vector<unsigned long> areas =
-            Property32(display, root, XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 4096);
-        if (areas.size() >= 4 * (desktop + 1))
-            for (int i = 0; i < 4; ++i)
-                work[i] = static_cast<long>(areas[4 * desktop + static_cast<unsigned long>(i)]);
         for (int i = 0; i < count; ++i) {
             const XineramaScreenInfo& h = screens[i];
             // Heads that show the same part of the screen (mirrors) count once.
@@ -1531,19 +1646,7 @@ std::vector<THead> XineramaHeads()
                 }))
                 continue;
             THead head{h.x_org, h.y_org, h.width, h.height, h.x_org, h.y_org, h.width, h.height};
-            const long left = std::max<long>(h.x_org, work[0]);
-            const long top = std::max<long>(h.y_org, work[1]);
-            const long right = std::min<long>(h.x_org + h.width, work[0] + work[2]);
-            const long bottom = std::min<long>(h.y_org + h.height, work[1] + work[3]);
-            if (right > left && bottom > top)
-                head = THead{h.x_org,
-                             h.y_org,
-                             h.width,
-                             h.height,
-                             static_cast<int>(left),
-                             static_cast<int>(top),
-                             static_cast<int>(right - left),
-                             static_cast<int>(bottom - top)};
+            FillWorkArea(display, head);
             heads.push_back(head);
         }
     }
@@ -1554,6 +1657,21 @@ std::vector<THead> XineramaHeads()
         heads.clear();
 #endif
     return heads;
+}
+
+bool WorkArea(THead& head)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    ::Display* display = OpenForMonitors();
+    if (display == nullptr)
+        return false;
+    FillWorkArea(display, head);
+    XCloseDisplay(display);
+    return true;
+#else
+    (void)head;
+    return false;
+#endif
 }
 
 }  // namespace sdlx11

@@ -172,10 +172,10 @@ struct TWindowFunctions {
 void SetFunctions(SDL_Window* window, const TWindowFunctions& functions);
 // The monitors of a server whose heads are joined into one screen by
 // Xinerama (a nested server of two heads, where SDL sees one display the
-// size of the first head), each with its work area (the head within the
-// desktop's _NET_WORKAREA); none where SDL's display is not X11 or the
-// server has no more than one head. Opens a connection of its own: for the
-// rare asks of the monitors, before any window may exist.
+// size of the first head), each with its work area (WorkArea); none where
+// SDL's display is not X11 or the server has no more than one head. Opens a
+// connection of its own: for the rare asks of the monitors, before any
+// window may exist.
 struct THead {
     int x;
     int y;
@@ -187,6 +187,13 @@ struct THead {
     int workHeight;
 };
 [[nodiscard]] std::vector<THead> XineramaHeads();
+// The work area of the head (its x, y, width and height given): the head
+// within the desktop's _NET_WORKAREA where the window manager publishes one,
+// else the head less the struts of the docks that reach it
+// (_NET_WM_STRUT_PARTIAL, _NET_WM_STRUT: i3's bar). False where SDL's
+// display is not X11 (or the server cannot be reached); a connection of its
+// own, as XineramaHeads.
+bool WorkArea(THead& head);
 // Whether the window is iconic as the window manager has it (WM_STATE
 // IconicState, or _NET_WM_STATE_HIDDEN): an unmap it makes while it takes
 // the window into a frame, or lets it go as it ends, is not an iconify.
@@ -197,14 +204,18 @@ struct THead {
 // is not on X. SDL reports a map when it reads its event, which may be older
 // than an unmap the program has asked for.
 [[nodiscard]] bool IsShown(SDL_Window* window);
-// Runs `show`, an SDL call that maps the window and waits for the server to
-// report the map (SDL_ShowWindow, SDL_RestoreWindow of an iconic window),
-// a wait SDL never ends by itself: a window manager that goes away holding
-// the map request (one restarted at that moment) never maps the window, and
-// the program would hang there. After `bound` milliseconds a map notice of
-// the program's own, sent from a connection of its own, ends the wait.
-// False when it had to, the window being still unmapped then (MapAgain).
-bool ShowBounded(SDL_Window* window, const std::function<void()>& show, unsigned bound);
+// Maps the window and runs `show`, an SDL call that maps it and waits for the
+// server to report the map (SDL_ShowWindow, SDL_RestoreWindow of an iconic
+// window), once the window is mapped: SDL then waits for nothing. SDL's
+// own wait has no end (a window manager that goes away holding the map
+// request, one restarted at that moment, never maps the window, and the
+// program hung there), and where no window manager ran as SDL started it
+// gives the window the keyboard after it, which fails on a window still
+// unmapped. The map is waited for here, on SDL's connection, taking no
+// event from it, for `bound` milliseconds at most: false when it did not
+// come by then, `show` not run (the window's map is still asked for:
+// MapAgain, or a window manager's late map, which SDL then reports).
+bool ShowOnceMapped(SDL_Window* window, const std::function<void()>& show, unsigned bound);
 // Asks for the window's map again without waiting: a window manager there
 // maps it, the server does where none runs.
 void MapAgain(SDL_Window* window);

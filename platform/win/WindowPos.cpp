@@ -76,6 +76,13 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
         w->maximizeAskedAt = CurrentClock().Ticks();
         return;
     }
+    // So is whether it is minimised: the window stays as it is until the
+    // window manager says it iconified it, which one may never do.
+    const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
+                          command == SW_FORCEMINIMIZE;
+    if (minimize && !isMin && IsTopLevel(w) && w->parent == State().desktop && State().display &&
+        (w->style & WS_VISIBLE) != 0 && State().display->AskMinimized(w->handle))
+        return;
     if (!isMin && !isMax) {
         w->normal = w->rect;
         if (command == SW_SHOWMAXIMIZED && w->normalBeforeOutsideMaximize)
@@ -506,7 +513,7 @@ BOOL ShowWindow(HWND hwnd, int command)
         if (!ref.Alive())
             return wasVisible ? TRUE : FALSE;
     }
-    if (activateNext && s.active == w)
+    if (activateNext && s.active == w && ref.Alive() && (w->style & WS_MINIMIZE) != 0)
         ActivateNextAfter(w);
     // A window activated while it was minimised (the outside world gives a
     // window it restores the keyboard, and says so, before the restore

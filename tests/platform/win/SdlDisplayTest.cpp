@@ -55,6 +55,7 @@ using sdltest::RunUntil;
 using sdltest::RunUntilAnswered;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
+using sdltest::ServerPixel;
 using sdltest::ShownSize;
 using sdltest::StackedAbove;
 using sdltest::StartSdlDisplay;
@@ -139,15 +140,7 @@ public:
     }
 
     // The colour of a pixel of the docked icon, 0xRRGGBB.
-    [[nodiscard]] unsigned long IconPixel(int x, int y)
-    {
-        XImage* image = XGetImage(x_, icon_, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xFFFFFFFFul;
-        const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
-        XDestroyImage(image);
-        return p;
-    }
+    [[nodiscard]] unsigned long IconPixel(int x, int y) { return ServerPixel(x_, icon_, x, y); }
     [[nodiscard]] std::string IconName()
     {
         char* name = nullptr;
@@ -965,40 +958,166 @@ TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
     XCloseDisplay(x);
 }
 
-// A window manager that goes away holding the request to map a window (one
+// A window manager that takes a window's map request and answers it only
+// after the display's bound for the map has passed (a slow one, on a busy
+// machine): the show goes on without the map, which is not asked again once
+// the window manager has mapped the window (it was raised over whatever
+// came above it meanwhile), and no focus is given to the window while it is
+// unmapped (an X error). Hidden before a map that comes late, the window
+// stays hidden. A window manager that goes away holding the request (one
 // restarted at that moment, as the window comes back from the tray) never
-// maps it, and SDL waits for the map without end: the program hung, its
-// window never shown. The show returns all the same, and the map is asked
-// again until the window is mapped (here by the server, no window manager
-// running any more).
-TEST(SdlDisplay, AShowWhoseMapAWindowManagerTookAwayDoesNotHang)
+// maps the window, and SDL waits for a map without end: the program hung,
+// its window never shown. The map is asked again until the window is
+// mapped (here by the server, no window manager running any more).
+TEST(SdlDisplay, AShowWhoseMapIsLateOrLostGoesOnAndAsksAgainWhileUnmapped)
 {
     if (!StartSdlDisplay())
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintRed;
-    wc.lpszClassName = "SdlLostMap";
+    wc.lpszClassName = "SdlLateMap";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlLostMap", "Lost map", WS_POPUP, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
+    HWND h = CreateWindowExA(0, "SdlLateMap", "Late map", WS_POPUP, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
-    // A window manager that takes the map requests and answers none.
+    // The slow window manager: it takes the map requests (and a raise of a
+    // mapped window), carrying out none by itself.
     ::Display* holder = OpenX();
     ASSERT_NE(holder, nullptr);
     XSelectInput(holder, DefaultRootWindow(holder), SubstructureRedirectMask);
     XSync(holder, False);
-    ShowWindow(h, SW_SHOWNOACTIVATE);
-    const ::Window client = WindowTitled(x, "Lost map");
+    // The maps asked of it since the last look, and the raises ("raise").
+    const auto requests = [&] {
+        std::vector<std::string> asked;
+        XSync(holder, False);
+        while (XPending(holder) > 0) {
+            XEvent e;
+            XNextEvent(holder, &e);
+            if (e.type == MapRequest)
+                asked.push_back("map");
+            else if (e.type == ConfigureRequest && (e.xconfigurerequest.value_mask & CWStackMode) != 0)
+                asked.push_back("raise");
+        }
+        return asked;
+    };
+    const auto maps = [](const std::vector<std::string>& asked) {
+        return std::count(asked.begin(), asked.end(), "map");
+    };
+    testing::internal::CaptureStderr();
+    ShowWindow(h, SW_SHOWNOACTIVATE);  // returns once the bound has passed
+    const ::Window client = WindowTitled(x, "Late map");
     ASSERT_NE(client, 0u);
-    const auto mapped = [&] {
+    const auto viewable = [&] {
         XWindowAttributes a{};
         return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable;
     };
-    EXPECT_FALSE(mapped());
-    XCloseDisplay(holder);  // it goes, the request with it
-    EXPECT_TRUE(RunUntil(mapped)) << "the window is never mapped";
-    EXPECT_TRUE(RunUntilIdle());
+    EXPECT_FALSE(viewable());
+    EXPECT_EQ(maps(requests()), 1);
+    // Mapped now, just after the bound.
+    XMapWindow(holder, client);
+    XSync(holder, False);
+    ASSERT_TRUE(RunUntil(viewable));
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_TRUE(requests().empty()) << "the map or a raise asked again after the window manager mapped the window";
+    EXPECT_TRUE(viewable());
+
+    // Shown and hidden before the late map: the window manager is told the
+    // window is withdrawn, and no map is asked again.
+    ShowWindow(h, SW_HIDE);
+    XUnmapWindow(holder, client);
+    XSync(holder, False);
+    EXPECT_TRUE(RunUntilIdle(x));
+    (void)requests();
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(maps(requests()), 1);
+    ShowWindow(h, SW_HIDE);
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_TRUE(requests().empty()) << "the map of a hidden window asked again";
+    EXPECT_FALSE(viewable());
+
+    // Shown, and the window manager goes, the request with it.
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(maps(requests()), 1);
+    XCloseDisplay(holder);
+    EXPECT_TRUE(RunUntil(viewable)) << "the window is never mapped";
+    EXPECT_TRUE(RunUntilIdle(x));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+namespace {
+
+COLORREF gPaintColour = RGB(255, 0, 0);
+
+LRESULT PaintColour(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return sdltest::PaintIn(gPaintColour, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The program's minimise only asks the window manager: one that never
+// iconifies (i3) leaves the window as it was, not minimised, still painting
+// and where it was; one that iconifies it has the window system follow,
+// and its restore brings the window back.
+TEST(SdlDisplay, AMinimiseCountsOnceTheWindowManagerIconifiedTheWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    wm->Iconifies(false);
+    ASSERT_TRUE(StartSdlDisplay());
+    gPaintColour = RGB(255, 0, 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintColour;
+    wc.lpszClassName = "SdlIgnoredIconify";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h =
+        CreateWindowExA(0, "SdlIgnoredIconify", "Ignored iconify", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                        40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const auto state = [&] { return TTestWindowManager::StateOf(x, client); };
+    ASSERT_TRUE(RunUntil([&] {
+        return (client = WindowTitled(x, "Ignored iconify")) != 0 && state() == NormalState &&
+               ServerPixel(x, client, 10, 10) == 0xFF0000;
+    }));
+    const std::vector<int> placed = Geometry(h);
+
+    SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(RunUntil([&] { return wm->IconifyRequests() == 1; }));
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_FALSE(IsIconic(h)) << "minimised while the window manager left the window as it was";
+    EXPECT_EQ(Geometry(h), placed);
+    EXPECT_EQ(state(), NormalState);
+    // Still painted on the screen.
+    gPaintColour = RGB(0, 0, 255);
+    InvalidateRect(h, nullptr, FALSE);
+    EXPECT_TRUE(RunUntil([&] { return ServerPixel(x, client, 10, 10) == 0x0000FF; }))
+        << "the window paints no more after the ignored minimise";
+
+    // A window manager that iconifies.
+    wm->Iconifies(true);
+    SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(RunUntil([&] { return IsIconic(h) != FALSE && state() == IconicState; })) << state();
+    EXPECT_TRUE(RunUntilIdle(x));
+    EXPECT_TRUE(IsIconic(h));
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(RunUntil([&] {
+        XWindowAttributes a{};
+        return state() == NormalState && XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable;
+    })) << state();
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_EQ(Geometry(h), placed);
+
+    wm.reset();
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
@@ -1481,6 +1600,8 @@ TEST(SdlDisplay, TheProgramsMaximiseInATileKeepsTheTile)
 // (i3 with a floating window) is asked for nothing it lacks: the program's
 // own maximise fills the work area, on the server and in the window system,
 // and its restore puts the window back where the window manager had it.
+// Where it publishes no work area, the work area is the screen less the
+// docks' struts (i3's bar).
 TEST(SdlDisplay, TheProgramsMaximiseFillsTheWorkAreaWhereTheWindowManagerHasNoMaximisedState)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -1488,6 +1609,22 @@ TEST(SdlDisplay, TheProgramsMaximiseFillsTheWorkAreaWhereTheWindowManagerHasNoMa
     std::optional<TTestWindowManager> wm;
     wm.emplace();
     wm->Maximises(false);
+    // A bar along the screen's bottom, as i3's, which reserves its strip by
+    // its strut: the window manager publishes no work area.
+    ::Display* bar = OpenX();
+    ASSERT_NE(bar, nullptr);
+    const int screenWidth = DisplayWidth(bar, DefaultScreen(bar));
+    const int screenHeight = DisplayHeight(bar, DefaultScreen(bar));
+    XSetWindowAttributes dock{};
+    dock.override_redirect = True;
+    const ::Window barWindow =
+        XCreateWindow(bar, DefaultRootWindow(bar), 0, screenHeight - 22, static_cast<unsigned>(screenWidth), 22, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &dock);
+    const long strut[12] = {0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
+    XChangeProperty(bar, barWindow, XInternAtom(bar, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XMapWindow(bar, barWindow);
+    XSync(bar, False);
     ASSERT_TRUE(StartSdlDisplay());
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintRedAtLeast;
@@ -1514,12 +1651,16 @@ TEST(SdlDisplay, TheProgramsMaximiseFillsTheWorkAreaWhereTheWindowManagerHasNoMa
     mi.cbSize = sizeof mi;
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(h, MONITOR_DEFAULTTOPRIMARY), &mi));
     const RECT work = mi.rcWork;
-    // Maximised: over the work area (its border beyond it), the server and
-    // the window system agreeing.
+    EXPECT_EQ(Text({work.left, work.top, work.right - work.left, work.bottom - work.top}),
+              Text({0, 0, screenWidth, screenHeight - 22}))
+        << "the work area is not the screen less the bar";
+    // Maximised: the work area, its border within it (neither beyond the
+    // screen's edges nor over the bar), the server and the window system
+    // agreeing.
+    const std::vector<int> workArea{work.left, work.top, work.right - work.left, work.bottom - work.top};
     const auto fills = [&] {
         const std::vector<int> g = Geometry(h);
-        return IsZoomed(h) != FALSE && ServerGeometry(x, client) == g && g[0] <= work.left && g[1] <= work.top &&
-               g[0] + g[2] >= work.right && g[1] + g[3] >= work.bottom;
+        return IsZoomed(h) != FALSE && ServerGeometry(x, client) == g && g == workArea;
     };
     const auto restored = [&] {
         return IsZoomed(h) == FALSE && Geometry(h) == placed && ServerGeometry(x, client) == placed;
@@ -1550,6 +1691,7 @@ TEST(SdlDisplay, TheProgramsMaximiseFillsTheWorkAreaWhereTheWindowManagerHasNoMa
     // Nothing it has not was asked of it.
     EXPECT_EQ(wm->StateRequests(), 0);
 
+    XCloseDisplay(bar);
     wm.reset();
     DestroyWindow(h);
     WinShutdown();

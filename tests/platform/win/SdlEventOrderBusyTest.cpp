@@ -30,27 +30,13 @@ using sdltest::PaintRedAtLeast;
 using sdltest::RunUntil;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
+using sdltest::ServerPixel;
 using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
 using sdltest::TTestWindowManager;
 using sdltest::WaitOutside;
 using sdltest::WindowTitled;
-
-namespace {
-
-// The colour of a pixel of the window as the server shows it, 0xRRGGBB.
-unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
-{
-    XImage* image = XGetImage(x, w, px, py, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return 0xFFFFFFFFul;
-    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
-    XDestroyImage(image);
-    return p;
-}
-
-}  // namespace
 
 // A window manager that refuses a move or a resize answers with the
 // window's place and size as they stay: the window system follows it there,
@@ -552,8 +538,9 @@ TEST(SdlDisplay, AHiddenWindowMappedFromOutsideComesBackBeforeItsFrameIsMapped)
         return (client = WindowTitled(x, "Outside")) != 0 && XGetWindowAttributes(x, client, &a) != 0 &&
                a.map_state == IsViewable;
     }));
+    // Minimised once the window manager has iconified it.
     ShowWindow(h, SW_MINIMIZE);
-    ASSERT_TRUE(RunUntil([&] { return TTestWindowManager::StateOf(x, client) == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return TTestWindowManager::StateOf(x, client) == 3 && IsIconic(h) != FALSE; }));
     ShowWindow(h, SW_HIDE);
     ASSERT_TRUE(RunUntil([&] {
         XWindowAttributes a{};

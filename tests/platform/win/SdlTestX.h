@@ -32,7 +32,8 @@
 
 namespace sdltest {
 
-inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// A window procedure's painting: the whole client area in one colour.
+inline LRESULT PaintIn(COLORREF colour, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND)
         return 1;
@@ -42,11 +43,16 @@ inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dc, &r, red);
-    DeleteObject(red);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
     EndPaint(hwnd, &ps);
     return 0;
+}
+
+inline LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaintIn(RGB(255, 0, 0), hwnd, message, wParam, lParam);
 }
 
 // A connection of the test's own to the server (a busy server now and then
@@ -80,7 +86,8 @@ inline ::Display* OpenX()
 // takes. It may tile instead, as a tiling window manager does (Tile), and
 // put each window it maps into a frame of its own (Frames). It announces the
 // maximised states in the root's _NET_SUPPORTED while it maximises, or
-// writes them where it tiles; it may have none (Maximises).
+// writes them where it tiles; it may have none (Maximises), and it may never
+// iconify (Iconifies).
 class TTestWindowManager {
 public:
     // `activates`: it grants every request to activate a window (the
@@ -151,6 +158,10 @@ public:
         AnnounceElsewhere(on);
         maximises_ = on;
     }
+    // Without (`false`) iconifying from now on, as i3 never iconifies: a
+    // request to iconify is ignored (IconifyRequests counts them).
+    void Iconifies(bool on) { iconifies_ = on; }
+    [[nodiscard]] int IconifyRequests() const { return iconifyRequests_; }
     // From now on each window it maps goes into a frame of its own, an
     // override-redirect window (as i3's and fluxbox's are) put below every
     // other, and a window's own requests to be restacked are ignored: as i3
@@ -278,7 +289,9 @@ private:
                     XRaiseWindow(x_, e.xclient.window);
                     XSetInputFocus(x_, e.xclient.window, RevertToParent, CurrentTime);
                 }
-                if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) {
+                if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState && !iconifies_)
+                    ++iconifyRequests_;
+                else if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) {
                     XUnmapWindow(x_, e.xclient.window);
                     SetState(e.xclient.window, IconicState);
                 }
@@ -483,6 +496,8 @@ private:
     std::atomic<int> tileAnswers_{0};
     std::atomic<bool> frames_{false};
     std::atomic<bool> maximises_{true};
+    std::atomic<bool> iconifies_{true};
+    std::atomic<int> iconifyRequests_{0};
     std::mutex frameLock_;                  // guards the one below
     std::map<::Window, ::Window> frameOf_;  // each framed window's frame
 };
@@ -705,6 +720,17 @@ inline bool NetMaximised(::Display* x, ::Window w)
         return std::find(state.begin(), state.end(), XInternAtom(x, name, False)) != state.end();
     };
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// The colour of a pixel of the window as the server shows it, 0xRRGGBB.
+inline unsigned long ServerPixel(::Display* x, ::Window w, int px, int py)
+{
+    XImage* image = XGetImage(x, w, px, py, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0xFFFFFFFFul;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(image);
+    return p;
 }
 
 // The window's place and size on the server.
