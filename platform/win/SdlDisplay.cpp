@@ -1897,9 +1897,10 @@ private:
             EndRestartGuard("the user pressed a button");
         else if (now.hand != sdlx11::THand::Elsewhere)
             EndRestartGuard("the user's hand is no longer elsewhere");
-        else if (now.window != restartTo_.window)
+        else if (now.window != restartTo_.window) {
+            DTrace("the user's hand: 0x%lx, the guard's window 0x%lx", now.window, restartTo_.window);
             EndRestartGuard("the user's hand went to another window");
-        else if (SDL_GetTicks64() - restartAt_ > sdlx11::kRestartGuardTime)
+        } else if (SDL_GetTicks64() - restartAt_ > sdlx11::kRestartGuardTime)
             EndRestartGuard("its time is up");
     }
 
