@@ -8,7 +8,8 @@
 # - the File menu, held open 30 s.
 # Meanwhile another administrator adds a ticket (an ADD-TICKET notice of the
 # double's): it is in the program's local store while the box or the menu
-# is still up, and at least two refreshes were asked for meanwhile. The
+# is still up, and at least two refreshes were asked for meanwhile; no post
+# fails in the whole step (the program logs a lost link). The
 # seconds from the ticket's notice to the local store go to the output, with
 # the box up, with the menu up and with nothing open.
 # Under openbox (the issue this checks was met there); the refusal's box and
@@ -66,10 +67,29 @@ await_stored() { # ticket id limit check...
 box_up() { xdesk find Marrowgate 1 >/dev/null; }
 menu_up() { xdesk popup 1 >/dev/null; }
 nothing() { true; }
-# Until `seconds` have passed since `since`.
-until_seconds() { # since seconds
-  while awk -v a="$1" -v b="$EPOCHREALTIME" -v s="$2" 'BEGIN { exit !(b - a < s) }'; do sleep 0.5; done
+# What is open (opened while a refresh waits) stays up `seconds` while the
+# refreshes go on slowly: another administrator's ticket reaches the local
+# store meanwhile (its seconds in `arrived`), and two refreshes or more are
+# asked (their count in `asked`).
+behind() { # ticket-id seconds up-check what
+  local opened
+  opened=$EPOCHREALTIME
+  asked=$(refreshes)
+  answer_late
+  add_ticket_notice "$1"
+  await_stored "$1" 120 "$3"
+  while awk -v a="$opened" -v b="$EPOCHREALTIME" -v s="$2" 'BEGIN { exit !(b - a < s) }'; do sleep 0.5; done
+  "$3" || fail "$4 closed by itself"
+  asked=$(($(refreshes) - asked))
+  [ "$asked" -ge 2 ] || fail "only $asked refreshes in the $2 s $4 was up"
 }
+
+# No post fails meanwhile (the link is never lost): a failure's log entries.
+lost() {
+  sqlite3 -cmd ".timeout 5000" "$store" \
+    "select count(*) from log_tbl where description = 'Command server cannot be reached.'" 2>/dev/null || echo 0
+}
+lost_before=$(lost)
 
 # --- The refusal's box over Add Ticket, left up 40 s ---------------------
 tools_item 140 "Signal Administrator"
@@ -87,16 +107,8 @@ hold_refresh
 # While the refresh waits nothing reads what the program did (xdesk, not x).
 xdesk click $((g_x + 244)) $((g_y + 512)) # Add Ticket
 xdesk find Marrowgate 120 >/dev/null || fail "the refusal's box does not open while a refresh waits"
-opened=$EPOCHREALTIME
-asked=$(refreshes)
-answer_late
-add_ticket_notice 9901
-await_stored 9901 120 box_up
-box_seconds=$arrived
-until_seconds "$opened" 40
-box_up || fail "the refusal's box closed by itself"
-box_refreshes=$(($(refreshes) - asked))
-[ "$box_refreshes" -ge 2 ] || fail "only $box_refreshes refreshes in the 40 s the box was up"
+behind 9901 40 box_up "the refusal's box"
+box_seconds=$arrived box_refreshes=$asked
 shot signals-behind-a-box
 x key Return
 x gone Marrowgate || fail "Enter does not close the refusal's box"
@@ -106,20 +118,12 @@ x key Escape
 x gone "Signal Administrator" || fail "Escape does not close the Signal Administrator"
 
 # --- The File menu, held open 30 s ---------------------------------------
-hold_refresh
 geometry "$main"
+hold_refresh
 xdesk click $((g_x + 20)) $((g_y + 43)) # File
 xdesk popup 120 >/dev/null || fail "the File menu does not open while a refresh waits"
-opened=$EPOCHREALTIME
-asked=$(refreshes)
-answer_late
-add_ticket_notice 9902
-await_stored 9902 120 menu_up
-menu_seconds=$arrived
-until_seconds "$opened" 30
-menu_up || fail "the File menu closed by itself"
-menu_refreshes=$(($(refreshes) - asked))
-[ "$menu_refreshes" -ge 2 ] || fail "only $menu_refreshes refreshes in the 30 s the menu was open"
+behind 9902 30 menu_up "the File menu"
+menu_seconds=$arrived menu_refreshes=$asked
 shot signals-behind-a-menu
 x key Escape
 x nopopup || fail "Escape does not close the File menu"
@@ -131,3 +135,4 @@ echo "desktop: $tag: $step_name: a ticket's notice to the local store, the doubl
   "box up $box_seconds s ($box_refreshes refreshes in 40 s), menu up $menu_seconds s" \
   "($menu_refreshes refreshes in 30 s), nothing open $arrived s"
 delay_replies 0 >/dev/null || fail "the double does not answer at once again"
+[ "$(lost)" = "$lost_before" ] || fail "a post failed meanwhile (the link was lost)"
