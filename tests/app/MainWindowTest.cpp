@@ -518,11 +518,12 @@ TEST_F(MainWindowTest, APostFromAModalWindowOpenedDuringARefreshsWaitWaitsItsTur
 }
 
 // A refresh the server holds back while the user opens a message box, a
-// pop-up menu or the window's move from a click handled in its wait. Each
+// pop-up menu, the window's move or a scroll bar's hold from a click handled
+// in its wait. Each
 // runs a loop of its own, which keeps the refresh's call from returning; the
 // loop dispatches the refresh's reply once it comes, the refresh timers run
-// again, and the next refresh is made and dispatched with the box, the menu
-// or the move still under way. (A watcher only ends a loop that would hang.)
+// again, and the next refresh is made and dispatched with the box, the menu,
+// the move or the hold still under way. (A watcher only ends a loop that would hang.)
 TEST_F(MainWindowTest, ARefreshAnsweredWhileABoxAMenuOrAMoveRunsIsDispatchedBehindIt)
 {
     LogIn();
@@ -547,6 +548,18 @@ TEST_F(MainWindowTest, ARefreshAnsweredWhileABoxAMenuOrAMoveRunsIsDispatchedBehi
          [] { EndMenu(); }},
         {"move", WM_LBUTTONDOWN,
          [owner] { SendMessageA(owner, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, static_cast<LPARAM>(GetMessagePos())); },
+         [] { mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0); }},
+        // The press held on the page part of a scroll bar.
+        {"scroll bar", WM_LBUTTONDOWN,
+         [owner] {
+             SetScrollRange(owner, SB_VERT, 0, 100, FALSE);
+             ShowScrollBar(owner, SB_VERT, TRUE);
+             RECT frame;
+             GetWindowRect(owner, &frame);
+             const int x = frame.right - 4 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+             const int y = frame.bottom - 4 - GetSystemMetrics(SM_CYVSCROLL) * 2;
+             SendMessageA(owner, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(x, y));
+         },
          [] { mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0); }},
     };
     for (const TLoopCase& c : cases) {
