@@ -361,10 +361,16 @@ bool TserverDM::ReadChannelRecord(const std::function<bool(char&)>& receive, Ans
 
 namespace {
 
-// The nesting of modal runs now (none without an application).
+// The nesting of modal runs, and of the message loop that runs now (none
+// without an application).
 int ModalLevelNow()
 {
     return Application != nullptr ? Application->ModalLevel() : 0;
+}
+
+int LoopDepthNow()
+{
+    return Application != nullptr ? TApplication::LoopDepth() : 0;
 }
 
 }  // namespace
@@ -376,8 +382,10 @@ struct TserverDM::TPendingPost {
     AnsiString fields;
     // Told once the reply has been dispatched, wherever that happened.
     std::function<void()> whenHandled;
-    // The nesting of modal runs when the post was asked for.
+    // The nesting of modal runs, and of the message loop the post was
+    // asked for from (where its wait runs its own loop).
     int modalLevel = 0;
+    int loopDepth = 0;
     bool handled = false;
     bool delivered = false;
     // No longer counted among the posts under way (see HandleTransferred).
@@ -392,6 +400,7 @@ bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields, con
     post.fields = StringReplaceAll(fields, "\r\n\r\n", "\r\n");
     post.whenHandled = whenHandled;
     post.modalLevel = ModalLevelNow();
+    post.loopDepth = LoopDepthNow();
     // Every way out counts the post off; an exception (the only early way
     // out) drops it unsent or abandons its transfer.
     struct TLeave {
@@ -438,15 +447,25 @@ bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields, con
 void TserverDM::StartTransfer(TPendingPost& post)
 {
     std::erase(waiting_, &post);
+    // A transfer that cannot start (the library's message, raised; no
+    // memory) fails its post with that error: nothing is left in flight.
+    std::unique_ptr<THttpTransfer> transfer;
+    try {
+        if (!CurlLibraryLoaded())
+            static_cast<void>(LoadCurlLibrary());
+        transfer = std::make_unique<THttpTransfer>(post.url, post.fields, 80);
+        // Without a loop to keep (no host, or one that has none) the exchange
+        // simply runs here.
+        if (Host != nullptr)
+            transfer->Start(&TApplication::WakeMessageWait);
+    } catch (...) {
+        post.handled = true;
+        post.error = std::current_exception();
+        FinishPost(post);
+        return;
+    }
     inFlight_ = &post;
-    transfer_.reset();
-    if (!CurlLibraryLoaded())
-        static_cast<void>(LoadCurlLibrary());
-    transfer_ = std::make_unique<THttpTransfer>(post.url, post.fields, 80);
-    // Without a loop to keep (no host, or one that has none) the exchange
-    // simply runs here.
-    if (Host != nullptr)
-        transfer_->Start(&TApplication::WakeMessageWait);
+    transfer_ = std::move(transfer);
 }
 
 void TserverDM::HandleTransferred()
@@ -458,28 +477,42 @@ void TserverDM::HandleTransferred()
     done.delivered = !transfer->Failed();
     // What the status shows is told before the reply's own records run.
     // What the dispatch raises belongs to the post's caller, which gets it
-    // when it resumes (this may be another post's wait, or a modal run
-    // opened during its own).
+    // when it resumes (this may be another post's wait, or a loop opened
+    // during its own).
     try {
         NoteLink(done.delivered);
         DispatchReply(reply);
     } catch (...) {
         done.error = std::current_exception();
     }
-    // A post whose wait a modal run opened since keeps from coming back is
-    // under way no longer: the posts asked for in that run go as they would
-    // with no post under way (the outermost lets input in).
-    if (ModalLevelNow() > done.modalLevel && !done.countedOff) {
+    FinishPost(done);
+}
+
+void TserverDM::FinishPost(TPendingPost& done)
+{
+    // A post whose wait a loop opened since keeps from coming back (a modal
+    // run, or any loop inside a message its wait dispatched) is under way no
+    // longer: the posts asked for in that loop go as they would with no post
+    // under way (the outermost lets input in).
+    const bool buried = ModalLevelNow() > done.modalLevel || LoopDepthNow() > done.loopDepth + 1;
+    if (buried && !done.countedOff) {
         done.countedOff = true;
         --activePosts_;
     }
-    if (done.whenHandled)
-        done.whenHandled();
+    // What it raises belongs to the post's caller too (the dispatch's error
+    // first), wherever it runs.
+    try {
+        if (done.whenHandled)
+            done.whenHandled();
+    } catch (...) {
+        if (!done.error)
+            done.error = std::current_exception();
+    }
 }
 
 void TserverDM::HandleAnsweredTransfers()
 {
-    // What the waits under the modal run would do when they come back: the
+    // What the waits under the loop would do when they come back: the
     // answered transfer dispatched, the next post in line started, until a
     // transfer is under way or none is left.
     for (;;) {
@@ -513,9 +546,10 @@ bool TserverDM::WaitForTransfer(const TPendingPost& mine)
     // (or from a reply's handler) leaves further input queued until it has
     // gone, so a second click on Send finds the line sent and the box empty.
     const bool input = activePosts_ == 1;
-    // A modal window opened from a message handled here keeps this wait
-    // from coming back while it is open: its loop handles what is answered
-    // meanwhile, in order, so the program goes on refreshing behind it.
+    // A loop run from a message handled here (a modal window, a message
+    // box, a menu) keeps this wait from coming back while it runs: it
+    // handles what is answered meanwhile, in order, so the program goes on
+    // refreshing behind it.
     if (Host != nullptr &&
         Host->ProcessMessagesUntil(
             [this, transfer, &mine] { return mine.handled || transfer_.get() != transfer || transfer->Ended(); }, input,

@@ -18,15 +18,21 @@
 // there waits until the one under way has been answered and dispatched, so
 // the server still gets one request at a time and the replies are handled
 // in the order they were asked for, each once. While a post waits its turn
-// the input waits too (a second click on Send sends nothing twice). A modal
-// window opened from a message handled during a post's wait keeps the post
-// from returning until it closes; its loop dispatches what is answered
-// meanwhile, in order, and the post's caller finds it handled when it
-// resumes.
+// the input waits too (a second click on Send sends nothing twice). A loop
+// run from a message handled during a post's wait (a modal window's, a
+// message box's, a menu's, the window's move and size, a wait inside the
+// wait) keeps the post from returning until it ends. The end of the
+// transfer is a message that loop dispatches like any other, in its order
+// (TApplication::ProcessMessagesUntil): the reply is dispatched there, the
+// post's `whenHandled` runs (the refresh cycle goes on behind the loop) and
+// the posts waiting their turn go; the post's caller finds it handled when
+// it resumes.
 //
 // A post that fails is reported to its caller and to the host's status
 // (the link counts as lost until a post is answered); it is never sent
-// again by the module.
+// again by the module. A transfer that cannot start fails its post with
+// what its start raised. What a reply's dispatch or `whenHandled` raises
+// reaches the post's caller, wherever the reply was handled.
 //
 // The handlers of the reply records and notices belong to the windows that
 // own the data; each registers itself under the record's name. The fixed
@@ -71,9 +77,9 @@ public:
     [[nodiscard]] virtual bool Initialising() = 0;
     virtual void ProcessMessages() = 0;
     // Handles the window messages until `done` holds, while a post waits on
-    // the server (input too when `input` is set); while a modal window
-    // opened meanwhile keeps the wait from coming back, its loop runs
-    // `buried` at each wake (TApplication::ProcessMessagesUntil). False
+    // the server (input too when `input` is set); while a loop opened
+    // meanwhile keeps the wait from coming back, that loop runs `buried` at
+    // each wake (TApplication::ProcessMessagesUntil). False
     // when there is no loop to run (the default), and the post then simply
     // waits.
     virtual bool ProcessMessagesUntil(const std::function<bool()>& done, bool input,
@@ -171,9 +177,11 @@ class TserverDM : public TDataModule {
     // later, so the caller tells its user what did not happen. Background
     // posts may leave the answer unread. `whenHandled`, when given, runs as
     // soon as the reply has been dispatched (or the failure noted), also when
-    // that happens long before the call returns: a modal window opened
-    // during the wait keeps the call from returning until it closes, while
-    // its loop dispatches the reply.
+    // that happens long before the call returns: a loop opened during the
+    // wait (a modal window, a message box, a menu) keeps the call from
+    // returning until it ends, while it dispatches the reply. What the
+    // dispatch or `whenHandled` raises, or the transfer's start, the call
+    // raises.
     bool PostCommand(const AnsiString& url, const AnsiString& fields, const std::function<void()>& whenHandled = {});
     // Whether the last post failed (the link is lost until a post is
     // answered again).
@@ -239,11 +247,16 @@ private:
     // The posts: one transfer at a time; posts asked for while it runs wait
     // in order of asking; every reply is dispatched once, in order.
     struct TPendingPost;
+    // Puts the post's transfer in flight, or fails the post with what its
+    // start raised.
     void StartTransfer(TPendingPost& post);
     // Dispatches the reply of the transfer in flight, which has ended.
     void HandleTransferred();
-    // From a modal run that keeps the posts' waits from coming back: handles
-    // the transfers answered and starts those waiting their turn.
+    // The end of a handled post: counted off when a loop keeps its wait
+    // from coming back, and `whenHandled` told.
+    void FinishPost(TPendingPost& done);
+    // From a loop that keeps the posts' waits from coming back: handles the
+    // transfers answered and starts those waiting their turn.
     void HandleAnsweredTransfers();
     // True when the host's loop ran (anything may have changed); false
     // when the caller is to wait for the transfer where it stands.
@@ -253,7 +266,7 @@ private:
     std::unique_ptr<THttpTransfer> transfer_;
     std::deque<TPendingPost*> waiting_;
     // The PostCommand calls under way, nested ones included, less those
-    // handled while a modal run keeps them from returning.
+    // handled while a loop opened in their wait keeps them from returning.
     int activePosts_ = 0;
     // Set by a failed post, cleared by an answered one.
     bool linkLost_ = false;

@@ -61,6 +61,11 @@ TMessageWaitWake& MessageWaitWake()
     static TMessageWaitWake wake;
     return wake;
 }
+
+// The wake window (TApplication::MakeWakeWindow); any thread reads it.
+std::atomic<HWND> gWakeWindow{nullptr};
+constexpr char kWakeWindowClass[] = "TApplicationWake";
+constexpr LONG_PTR kWakeWindowMark = 0x57414B45;  // what tells it from a handle of another run's
 int gFormsInitCount = 0;
 
 // Exceptions escaping message handlers reach the application.
@@ -122,6 +127,10 @@ TApplication::~TApplication()
     // The forms it owns go first (the component base would do it later,
     // after the members they may still reach are gone).
     DestroyComponents();
+    const HWND wakeWindow = gWakeWindow.exchange(nullptr);
+    if (wakeWindow != nullptr && WinStarted() && IsWindow(wakeWindow) &&
+        GetWindowLongPtr(wakeWindow, GWLP_USERDATA) == kWakeWindowMark)
+        DestroyWindow(wakeWindow);
 }
 
 void TApplication::Initialize() {}
@@ -199,7 +208,6 @@ bool TApplication::ProcessMessage(MSG& msg, UINT min, UINT max)
         terminated_ = true;
         return true;
     }
-    RunBuriedWaitWork();
     if (!FilterMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
@@ -218,24 +226,67 @@ void TApplication::HandleMessage()
 {
     MSG msg;
     // Work a wake left undone (below) is done before the loop idles.
-    if (!ProcessMessage(msg) && !RunBuriedWaitWork())
+    if (!ProcessMessage(msg) && !RunBuriedWaitWork(LoopDepth()))
         Idle(msg);
 }
 
-bool TApplication::RunBuriedWaitWork()
+int TApplication::LoopDepth()
+{
+    return WinStarted() ? MessageDispatchDepth() : 0;
+}
+
+HWND TApplication::WakeWindow()
+{
+    return gWakeWindow.load();
+}
+
+void TApplication::MakeWakeWindow()
+{
+    const HWND made = gWakeWindow.load();
+    if (!WinStarted() ||
+        (made != nullptr && IsWindow(made) && GetWindowLongPtr(made, GWLP_USERDATA) == kWakeWindowMark))
+        return;
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(0, kWakeWindowClass, &existing)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &TApplication::WakeWindowProc;
+        wc.lpszClassName = kWakeWindowClass;
+        RegisterClassA(&wc);
+    }
+    const HWND window = CreateWindowExA(0, kWakeWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, 0, nullptr);
+    if (window != nullptr)
+        SetWindowLongPtr(window, GWLP_USERDATA, kWakeWindowMark);
+    gWakeWindow = window;
+}
+
+LRESULT TApplication::WakeWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A wake's message, in its order among the others, from whichever loop
+    // took it: the loop that dispatched it is one level out.
+    if (message == WM_NULL) {
+        if (Application != nullptr)
+            Application->RunBuriedWaitWork(MessageDispatchDepth() - 1);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool TApplication::RunBuriedWaitWork(int loopDepth)
 {
     if (buriedWaits_.empty())
         return false;
     TBuriedWait& wait = *buriedWaits_.back();
-    // The wait's own loop: it looks at what the wake changed itself.
-    if (wait.running || modalLevel_ <= wait.modalLevel)
+    // The wait's own loop (or one further out): it looks at what the wake
+    // changed itself.
+    if (wait.running || loopDepth <= wait.loopDepth)
         return false;
     // The count is taken before the work runs: a wake during it (whose
     // message a loop inside the work may have taken) runs it again after.
-    // A wake whose message was taken before the modal run began (its work
-    // not due then) is still counted: its work runs at the next message, or
-    // where a loop finds none and would wait (HandleMessage,
-    // ProcessMessagesUntil), never waiting for a wake that came already.
+    // A wake whose message was dispatched before a loop buried the wait
+    // (its work not due then) is still counted: its work runs at the next
+    // wake, or where a loop of the application's finds nothing and would
+    // wait (HandleMessage, ProcessMessagesUntil), never waiting for a wake
+    // that came already.
     const std::atomic<std::uint64_t>& wakes = MessageWaitWake().wakes;
     bool ran = false;
     while (wakes.load() != wait.wakesSeen) {
@@ -279,7 +330,8 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
     } outside{windows};
     // Wakes from now on count for the work; the wait leaves the list however
     // it ends.
-    TBuriedWait buriedWait{&buried, modalLevel_, wake.wakes.load()};
+    MakeWakeWindow();
+    TBuriedWait buriedWait{&buried, LoopDepth(), wake.wakes.load()};
     if (buried)
         buriedWaits_.push_back(&buriedWait);
     struct TUnlist {
@@ -300,7 +352,7 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
             HandleException(this);
             continue;
         }
-        if (handled || RunBuriedWaitWork())
+        if (handled || RunBuriedWaitWork(LoopDepth()))
             continue;
         if (input && !manualClock) {
             // Until the next timer, input or posted message (the waker posts one).
@@ -330,7 +382,9 @@ void TApplication::WakeMessageWait()
     // finds the wake counted.
     ++wake.wakes;
     wake.woke.notify_all();
-    if (WinStarted())
+    // To the wake window, where any loop's dispatch runs the buried work
+    // (a thread message before a wait has made it).
+    if (WinStarted() && !PostMessageA(gWakeWindow.load(), WM_NULL, 0, 0))
         PostMessageA(nullptr, WM_NULL, 0, 0);
 }
 
@@ -497,6 +551,7 @@ void FormsInit()
     if (gFormsInitCount++ > 0)
         return;
     Application = new TApplication(nullptr);
+    TApplication::MakeWakeWindow();
     Screen = new TScreen(nullptr);
     SetWindowProcExceptionHook(HandleWindowProcException);
     RegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});

@@ -97,19 +97,29 @@ class TApplication : public TComponent {
     // queued meanwhile (painting, posted messages and the frames go on).
     // False at once when the application is terminating (WM_QUIT taken here
     // ends it too).
-    // A modal run (ShowModal) opened from a message handled here keeps the
-    // wait from coming back until it ends. `buried`, when given, is the
-    // caller's work for that time: each WakeMessageWait then runs it once,
-    // from whichever loop takes the next message (the modal run's, or a
-    // wait opened inside it), so what the wake brought need not wait for the
-    // window to close. A later wait with work of its own takes the wakes
-    // over while it is under way. The work may run for a wake meant for
-    // another wait (it looks at what has changed), never inside itself; an
+    // A loop run from a message handled here (a modal window's, a message
+    // box's, a menu's, the move and size's, a wait inside the wait: any loop
+    // that dispatches) keeps the wait from coming back until it ends.
+    // `buried`, when given, is the caller's work for that time: each
+    // WakeMessageWait posts a message to the application's wake window, and
+    // whichever loop dispatches it, in its order among the messages, runs
+    // the work once when that loop lies inside the wait (never the wait's
+    // own loop, which looks at what the wake changed itself), so what the
+    // wake brought need not wait for the loop to end. A later wait with work
+    // of its own takes the wakes over while it is under way. The work may
+    // run for a wake meant for another wait (it looks at what has changed),
+    // never inside itself (a wake during it runs it once more after); an
     // exception it lets out goes to HandleException.
     bool ProcessMessagesUntil(const std::function<bool()>& done, bool input = true,
                               const std::function<void()>& buried = {});
     // Ends a wait of ProcessMessagesUntil; any thread may call it.
     static void WakeMessageWait();
+    // The window the wakes' messages (WM_NULL) are posted to; nullptr until
+    // a wait has made it.
+    [[nodiscard]] static HWND WakeWindow();
+    // The nesting of the message loop that runs now: the messages being
+    // dispatched, one inside another (0 without windows).
+    [[nodiscard]] static int LoopDepth();
 
     // --- Exceptions -----------------------------------------------------------
     // Handles the exception being handled now: EAbort is silent; else
@@ -174,6 +184,10 @@ class TApplication : public TComponent {
     // Counts modal runs (TCustomForm::ShowModal).
     void ModalStarted() { ++modalLevel_; }
     void ModalFinished() { --modalLevel_; }
+    // Makes the wake window on the GUI thread (FormsInit, and each wait, as
+    // the window system may have started again since), unless it is there:
+    // it runs the buried work where a loop dispatches a wake's message.
+    static void MakeWakeWindow();
 
 protected:
     // Takes one message (of the range, as PeekMessage takes it); false when
@@ -188,15 +202,16 @@ private:
 
     void FormCreated(TCustomForm* form);
     // Runs the work of the innermost wait that has some, once per wake,
-    // when a modal run opened since keeps that wait from coming back;
-    // whether it ran.
-    bool RunBuriedWaitWork();
+    // when the loop at `loopDepth` lies inside it (a loop opened since keeps
+    // it from coming back); whether it ran.
+    bool RunBuriedWaitWork(int loopDepth);
+    static LRESULT WakeWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    // A ProcessMessagesUntil under way with work for the modal runs opened
-    // inside it.
+    // A ProcessMessagesUntil under way with work for the loops opened inside
+    // it.
     struct TBuriedWait {
         const std::function<void()>* work;
-        int modalLevel;  // the nesting of modal runs when the wait began
+        int loopDepth;  // the nesting of the wait's own loop (LoopDepth)
         std::uint64_t wakesSeen;
         bool running = false;
     };

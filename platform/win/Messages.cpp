@@ -307,6 +307,11 @@ void EndOutsideWait()
         s.outsideWaits.pop_back();
 }
 
+int MessageDispatchDepth()
+{
+    return State().dispatchDepth;
+}
+
 BOOL WaitMessage()
 {
     MSG m;

@@ -311,6 +311,11 @@ BOOL WaitMessage();
 // again. Calls pair up, the innermost last.
 void BeginOutsideWait();
 void EndOutsideWait();
+// This system's own: how many messages are being dispatched now, one inside
+// another: 0 in a loop that runs outside any dispatch (the program's main
+// loop), 1 in a loop run from a message that loop dispatched (a modal
+// window's, a message box's, a menu's, the move and size's), and so on.
+[[nodiscard]] int MessageDispatchDepth();
 // Message filter hooks (WH_MSGFILTER): a modal loop of the window system
 // offers each message it takes to them, with a code naming the loop (the
 // menu loop: MSGF_MENU; lParam is the MSG*), before it acts on it; a hook

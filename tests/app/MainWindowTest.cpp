@@ -20,6 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/DynLib.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Bitmap.h"
@@ -35,6 +36,7 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
+#include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIForm.h"
@@ -48,6 +50,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +59,7 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -382,7 +387,7 @@ TEST_F(MainWindowTest, ARefreshAnsweredWhileAModalWindowIsOpenIsDispatchedBehind
     // the work of the wait it keeps from coming back by then).
     int wakes = 0;
     Application->OnMessage = TMessageEvent::FromFunction([&](MSG& msg, bool&) {
-        if (msg.message == WM_NULL && msg.hwnd == nullptr)
+        if (msg.message == WM_NULL && msg.hwnd == TApplication::WakeWindow())
             ++wakes;
     });
     const auto clickAt = [](TForm* form) {
@@ -508,6 +513,243 @@ TEST_F(MainWindowTest, APostFromAModalWindowOpenedDuringARefreshsWaitWaitsItsTur
     EXPECT_EQ(sent[0], "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
     EXPECT_TRUE(sent[1].ends_with("&message=from+the+window&room=General &command=send-message"));
     ExpectNoOverlaps();
+    delete dialog;
+    delete probe;
+}
+
+// A refresh the server holds back while the user opens a message box, a
+// pop-up menu, the window's move or a scroll bar's hold from a click handled
+// in its wait. Each
+// runs a loop of its own, which keeps the refresh's call from returning; the
+// loop dispatches the refresh's reply once it comes, the refresh timers run
+// again, and the next refresh is made and dispatched with the box, the menu,
+// the move or the hold still under way. (A watcher only ends a loop that would hang.)
+TEST_F(MainWindowTest, ARefreshAnsweredWhileABoxAMenuOrAMoveRunsIsDispatchedBehindIt)
+{
+    LogIn();
+    auto* probe = ShownWindowAt(40, 40);
+    const HWND owner = probe->Handle();
+    const MESSAGEBOXHOOK hook = SetMessageBoxHook(nullptr);
+    constexpr UINT kStep = WM_USER + 1;
+    constexpr UINT kGiveUp = WM_USER + 2;
+    struct TLoopCase {
+        const char* name;
+        UINT opensOn;  // the click's message that opens the loop
+        std::function<void()> open;
+        std::function<void()> end;
+    };
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1, "&First");
+    AppendMenuA(menu, MF_STRING, 2, "&Second");
+    const std::vector<TLoopCase> cases = {
+        {"message box", WM_LBUTTONUP, [owner] { MessageBoxA(owner, "Held open", "Behind the box", MB_OK); },
+         [] { PostMessageA(FindWindowA(nullptr, "Behind the box"), WM_CLOSE, 0, 0); }},
+        {"menu", WM_LBUTTONUP, [owner, menu] { TrackPopupMenu(menu, TPM_RETURNCMD, 300, 300, 0, owner, nullptr); },
+         [] { EndMenu(); }},
+        {"move", WM_LBUTTONDOWN,
+         [owner] { SendMessageA(owner, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, static_cast<LPARAM>(GetMessagePos())); },
+         [] { mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0); }},
+        // The press held on the page part of a scroll bar.
+        {"scroll bar", WM_LBUTTONDOWN,
+         [owner] {
+             SetScrollRange(owner, SB_VERT, 0, 100, FALSE);
+             ShowScrollBar(owner, SB_VERT, TRUE);
+             RECT frame;
+             GetWindowRect(owner, &frame);
+             const int x = frame.right - 4 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+             const int y = frame.bottom - 4 - GetSystemMetrics(SM_CYVSCROLL) * 2;
+             SendMessageA(owner, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(x, y));
+         },
+         [] { mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0); }},
+    };
+    for (const TLoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainForm->MessageTimer->SetEnabled(true);
+        std::atomic<int> pings{0};
+        bool running = false;
+        std::vector<bool> runningAtPing;
+        bool timersOn = false;
+        bool gaveUp = false;
+        serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) {
+            ++pings;
+            runningAtPing.push_back(running);
+            PostMessageA(owner, kStep, 0, 0);
+        };
+        const auto ping = [this] { Server().Inject("testmember", Record("PING", PairList({{"result", "0"}}))); };
+        std::thread watcher;
+        std::atomic<bool> stop{false};
+        const TWndMethod saved = probe->WindowProc();
+        probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+            if (m.Msg == c.opensOn && !running && pings == 0) {
+                running = true;
+                Server().SetReplyDelay(std::chrono::milliseconds(0));
+                watcher = std::thread([&] {
+                    const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                    while (pings == 0 && !stop && std::chrono::steady_clock::now() < ceiling)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (pings == 0)
+                        PostMessageA(owner, kGiveUp, 0, 0);
+                });
+                c.open();
+                running = false;
+            } else if (m.Msg == kStep && pings == 1 && running) {
+                // The first refresh's reply was dispatched: the timers run
+                // again, and their next tick refreshes again.
+                timersOn = MainForm->MessageTimer->Enabled() && serverDM->keepAliveTimer->Enabled();
+                ping();
+                clock.Advance(MainForm->MessageTimer->Interval());
+            } else if ((m.Msg == kStep && pings == 2 && running) || (m.Msg == kGiveUp && running)) {
+                gaveUp = m.Msg == kGiveUp;
+                c.end();
+            }
+            saved(m);
+        }));
+        const std::size_t before = Bodies().size();
+        ping();
+        Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+        const POINT p = probe->ClientToScreen({100, 50});
+        SetCursorPos(p.x, p.y);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        if (c.opensOn == WM_LBUTTONUP)
+            mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        MainForm->MessageTimerTimer(nullptr);
+        stop = true;
+        if (watcher.joinable())
+            watcher.join();
+        Server().SetReplyDelay(std::chrono::milliseconds(0));
+        probe->SetWindowProc(saved);
+        Application->ProcessMessages();
+
+        EXPECT_FALSE(gaveUp) << "the refresh's reply waited for the loop to end";
+        EXPECT_EQ(runningAtPing, (std::vector<bool>{true, true}));
+        EXPECT_TRUE(timersOn);
+        EXPECT_EQ(BodiesSince(before), std::vector<std::string>(2, "command=refresh&username=testmember&session_id=" +
+                                                                       std::string(MainForm->sessionId)));
+        ExpectNoOverlaps();
+        MainForm->MessageTimer->SetEnabled(false);
+    }
+    DestroyMenu(menu);
+    SetMessageBoxHook(hook);
+    delete probe;
+}
+
+// Faults inside the work a loop does for a post it keeps from returning:
+// what the post's `whenHandled` raises there reaches the post's caller (not
+// the application's handler), as the reply's dispatch's errors do.
+TEST_F(MainWindowTest, WhatAPostsWhenHandledRaisesBehindAModalWindowReachesItsCaller)
+{
+    LogIn();
+    std::vector<AnsiString> reported;
+    const TExceptionEvent handler = Application->OnException;
+    Application->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, Exception* e) { reported.push_back(e->Message()); });
+    auto* probe = ShownWindowAt(40, 40);
+    auto* dialog = New<TForm>(Application);
+    dialog->SetBounds(400, 300, 200, 100);
+    bool told = false;
+    OnModal[dialog] = [&] {
+        Server().SetReplyDelay(std::chrono::milliseconds(0));
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return told; }));
+    };
+    const TWndMethod probeProc = probe->WindowProc();
+    probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER)
+            dialog->ShowModal();
+        probeProc(m);
+    }));
+    Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+    PostMessageA(probe->Handle(), WM_USER, 0, 0);
+    AnsiString raised;
+    try {
+        serverDM->PostCommand(serverDM->Endpoint,
+                              "command=refresh&username=testmember&session_id=" + MainForm->sessionId, [&] {
+                                  told = true;
+                                  throw Exception("told too late");
+                              });
+    } catch (const Exception& e) {
+        raised = e.Message();
+    }
+    Server().SetReplyDelay(std::chrono::milliseconds(0));
+    probe->SetWindowProc(probeProc);
+    Application->OnException = handler;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(raised, "told too late");
+    EXPECT_TRUE(reported.empty()) << reported.front();
+    delete dialog;
+    delete probe;
+}
+
+// A post waiting its turn whose transfer cannot start when a loop that
+// keeps it from returning starts it (the library gone, its message raising)
+// fails with that error, given to its caller; nothing is left in flight, and
+// the next post goes.
+TEST_F(MainWindowTest, APostWhoseTransferCannotStartBehindAModalWindowFailsWithItsError)
+{
+    std::vector<std::string> order;
+    ASSERT_NO_FATAL_FAILURE(LogInNotingReplies(order));
+    // The library goes once the refresh has been answered; its loader's
+    // message then raises (once: the next load finds the library again).
+    class TRaisingDialogs final : public TDialogService {
+    public:
+        [[nodiscard]] TDialogAnswer Ask(const TDialogRequest& request) override
+        {
+            if (request.text == "Failed TO Load DLL") {
+                RegisterLibraryAlias("libcurl.dll", "libcurl.so.4");
+                throw Exception(request.text);
+            }
+            return DefaultAnswer(request);
+        }
+    };
+    std::unique_ptr<TDialogService> previous = SetDialogService(std::make_unique<TRaisingDialogs>());
+    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) {
+        order.push_back("PING");
+        UnloadCurlLibrary();
+        RegisterLibraryAlias("libcurl.dll", "libmg-absent-curl.so.9");
+    };
+    auto* probe = ShownWindowAt(40, 40);
+    auto* dialog = New<TForm>(Application);
+    dialog->SetBounds(400, 300, 200, 100);
+    OnModal[dialog] = [&] {
+        Server().SetReplyDelay(std::chrono::milliseconds(0));
+        EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return !order.empty(); }));
+    };
+    AnsiString raised;
+    const TWndMethod probeProc = probe->WindowProc();
+    probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER) {
+            // Waits its turn behind the refresh; the window opens in its wait.
+            PostMessageA(probe->Handle(), WM_USER + 1, 0, 0);
+            try {
+                serverDM->PostCommand(serverDM->Endpoint, "username=testmember&session_id=" + MainForm->sessionId +
+                                                              "&message=unsent&room=General &command=send-message");
+            } catch (const Exception& e) {
+                raised = e.Message();
+            }
+            order.push_back("failed");
+        }
+        if (m.Msg == WM_USER + 1)
+            dialog->ShowModal();
+        probeProc(m);
+    }));
+    const std::size_t before = Bodies().size();
+    Server().SetReplyDelay(TCommandServer::kMaxReplyDelay, "refresh");
+    PostMessageA(probe->Handle(), WM_USER, 0, 0);
+    MainForm->MessageTimerTimer(nullptr);
+    Server().SetReplyDelay(std::chrono::milliseconds(0));
+    probe->SetWindowProc(probeProc);
+    RegisterLibraryAlias("libcurl.dll", "libcurl.so.4");
+    static_cast<void>(SetDialogService(std::move(previous)));
+
+    EXPECT_EQ(raised, "Failed TO Load DLL");
+    EXPECT_EQ(serverDM->PostsWaitingTurn(), 0U);
+    // The next post goes, and is answered.
+    EXPECT_TRUE(serverDM->PostCommand(serverDM->Endpoint, "username=testmember&session_id=" + MainForm->sessionId +
+                                                              "&message=sent&room=General &command=send-message"));
+    EXPECT_EQ(order, (std::vector<std::string>{"PING", "failed", "SEND-MESSAGE"}));
+    const std::vector<std::string> sent = BodiesSince(before);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0], "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
+    EXPECT_TRUE(sent[1].ends_with("&message=sent&room=General &command=send-message"));
     delete dialog;
     delete probe;
 }

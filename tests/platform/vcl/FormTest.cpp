@@ -661,12 +661,12 @@ TEST_F(FormsTest, ProcessMessagesUntilHandlesInputAndPaintWhileAnotherThreadWork
 }
 
 // A wait that a modal run keeps from coming back (the run opened from a
-// message it handled) has its work run from the loop that takes the next
-// message after a wake: the run's own, or a wait opened inside the run
-// without work of its own. Never from the wait's own loop, nor while a later
-// wait with work of its own is under way; not inside itself (a wake during
-// it runs it once more after it); what it raises goes to the application;
-// once the wait is over, wakes run nothing.
+// message it handled) has its work run from the loop that dispatches a
+// wake's message: the run's own, or a wait opened inside the run without
+// work of its own. Never from the wait's own loop, nor while a later wait
+// with work of its own is under way; not inside itself (a wake during it
+// runs it once more after it); what it raises goes to the application; once
+// the wait is over, wakes run nothing.
 TEST_F(FormsTest, AWaitsWorkRunsFromTheModalRunThatKeepsItFromComingBack)
 {
     TRecordingControl* a = nullptr;
@@ -677,10 +677,11 @@ TEST_F(FormsTest, AWaitsWorkRunsFromTheModalRunThatKeepsItFromComingBack)
     std::vector<std::string> seen;
     Application->OnException =
         TExceptionEvent::FromFunction([&](TObject*, Exception* e) { seen.push_back(e->Message()); });
-    // The wakes' own messages, as the loops take them (after the work ran).
+    // The wakes' own messages, as the loops take them (the work runs as they
+    // are dispatched).
     int wakesTaken = 0;
     Application->OnMessage = TMessageEvent::FromFunction([&](MSG& msg, bool&) {
-        if (msg.message == WM_NULL && msg.hwnd == nullptr)
+        if (msg.message == WM_NULL && msg.hwnd == TApplication::WakeWindow())
             ++wakesTaken;
     });
     const auto takeWake = [&](int count) {
@@ -745,6 +746,47 @@ TEST_F(FormsTest, AWaitsWorkRunsFromTheModalRunThatKeepsItFromComingBack)
     EXPECT_EQ(workedAbove, 0);
     Application->OnMessage = nullptr;
     Application->OnException = nullptr;
+}
+
+// A click the user made before a wait's work runs (the work would open a
+// box) is handled first, in its order: the loop that took it dispatches it
+// before any work runs. Here the wake's message was taken by the wait's own
+// loop, before the modal run that buries the wait began; the work runs once
+// the run's loop has nothing else to do.
+TEST_F(FormsTest, AClickTakenBeforeAWaitsWorkRunsIsHandledBeforeIt)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    form->Show();
+    Pump();
+    TRecordingControl* d = nullptr;
+    TForm* dialog = MakeForm(&d);
+    dialog->SetBounds(500, 400, 300, 200);
+    dialog->HandleNeeded();
+    std::vector<std::string> order;
+    bool finished = false;
+    const std::function<void()> work = [&] {
+        order.push_back("work");
+        finished = true;
+        dialog->SetModalResult(mrOk);
+    };
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) { dialog->ShowModal(); });
+    d->OnClick = TNotifyEvent::FromFunction([&](TObject*) { order.push_back("click"); });
+    // Taken first (posted), it wakes the wait, whose own loop takes the wake.
+    const TWndMethod saved = form->WindowProc();
+    form->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER)
+            TApplication::WakeMessageWait();
+        saved(m);
+    }));
+    PostMessageA(form->Handle(), WM_USER, 0, 0);
+    const POINT pa = ScreenPoint(a, 5, 5);
+    const POINT pd = ScreenPoint(d, 5, 5);
+    Click(pa.x, pa.y);
+    Click(pd.x, pd.y);
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return finished; }, true, work));
+    form->SetWindowProc(saved);
+    EXPECT_EQ(order, (std::vector<std::string>{"click", "work"}));
 }
 
 TEST_F(FormsTest, TerminateEndsRunAndModalRuns)
