@@ -87,7 +87,7 @@ inline ::Display* OpenX()
 // put each window it maps into a frame of its own (Frames). It announces the
 // maximised states in the root's _NET_SUPPORTED while it maximises, or
 // writes them where it tiles; it may have none (Maximises), and it may never
-// iconify (Iconifies).
+// iconify (Iconifies) or restore (Restores).
 class TTestWindowManager {
 public:
     // `activates`: it grants every request to activate a window (the
@@ -161,6 +161,10 @@ public:
     // Without (`false`) iconifying from now on, as i3 never iconifies: a
     // request to iconify is ignored (IconifyRequests counts them).
     void Iconifies(bool on) { iconifies_ = on; }
+    // Without (`false`) restoring a maximised window from now on, as a
+    // window manager may refuse it: a request to restore is ignored
+    // (StateRequests counts them), the window kept maximised.
+    void Restores(bool on) { restores_ = on; }
     [[nodiscard]] int IconifyRequests() const { return iconifyRequests_; }
     // From now on each window it maps goes into a frame of its own, an
     // override-redirect window (as i3's and fluxbox's are) put below every
@@ -174,7 +178,8 @@ public:
         const auto it = frameOf_.find(w);
         return it != frameOf_.end() ? it->second : 0;
     }
-    // How many requests to maximise or restore it has had while tiling.
+    // How many requests to maximise or restore it has ignored or had while
+    // tiling.
     [[nodiscard]] int StateRequests() const { return stateRequests_; }
     // How many moves and resizes a window asked for itself it has answered
     // with the tile.
@@ -296,7 +301,7 @@ private:
                     SetState(e.xclient.window, IconicState);
                 }
                 if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False)) {
-                    if (!maximises_) {
+                    if (!maximises_ || (!restores_ && e.xclient.data.l[0] == 0)) {
                         ++stateRequests_;
                     } else if (!tile) {
                         Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
@@ -497,6 +502,7 @@ private:
     std::atomic<bool> frames_{false};
     std::atomic<bool> maximises_{true};
     std::atomic<bool> iconifies_{true};
+    std::atomic<bool> restores_{true};
     std::atomic<int> iconifyRequests_{0};
     std::mutex frameLock_;                  // guards the one below
     std::map<::Window, ::Window> frameOf_;  // each framed window's frame
