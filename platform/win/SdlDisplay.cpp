@@ -824,18 +824,10 @@ public:
             // window, and it fills the work area anyway.
             if (EqualRect(&w.screen, &place))
                 return true;
-            DTrace("AskMaximized %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)place.left, (long)place.top,
-                   (long)win::Width(place), (long)win::Height(place));
-            MoveTopLevel(hwnd, place);
-            w.fillAsked = place;
-            w.leaveAsked.reset();
-            w.fillAskedAt = SDL_GetTicks64();
+            AskPlace(hwnd, w, place, true);
             return true;
         }
-        w.askedMaximized = true;
-        w.askedAt = SDL_GetTicks64();
-        DTrace("AskMaximized %p", (void*)hwnd);
-        sdlx11::SetMaximized(w.window, true, true);
+        AskState(hwnd, w, true);
         return true;
     }
 
@@ -857,21 +849,12 @@ public:
         if (!sdlx11::WindowManagerMaximizes(w.window)) {
             if (EqualRect(&w.screen, &normal))
                 return false;
-            DTrace("AskRestored %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)normal.left, (long)normal.top,
-                   (long)win::Width(normal), (long)win::Height(normal));
-            const RECT maximized = w.screen;
-            MoveTopLevel(hwnd, normal);
-            w.fillAsked.reset();
-            w.leaveAsked = maximized;
-            w.fillAskedAt = SDL_GetTicks64();
+            AskPlace(hwnd, w, normal, false);
             return true;
         }
         if (!sdlx11::IsMaximized(w.window))
             return false;
-        w.askedMaximized = false;
-        w.askedAt = SDL_GetTicks64();
-        DTrace("AskRestored %p", (void*)hwnd);
-        sdlx11::SetMaximized(w.window, false, true);
+        AskState(hwnd, w, false);
         return true;
     }
 
@@ -2638,6 +2621,30 @@ private:
             DTrace("configured %p at %d,%d %dx%d unreported", (void*)h, x, y, width, height);
             Moved(h);
         }
+    }
+
+    // A window manager without a maximised state is asked for the window's
+    // maximised place, or for its normal one off the maximised place it has
+    // now, and followed once it answers (FollowFilled).
+    void AskPlace(HWND hwnd, TWin& w, const RECT& place, bool maximize)
+    {
+        DTrace("Ask%s %p as a place: %ld,%ld %ldx%ld", maximize ? "Maximized" : "Restored", (void*)hwnd,
+               (long)place.left, (long)place.top, (long)win::Width(place), (long)win::Height(place));
+        const RECT from = w.screen;
+        MoveTopLevel(hwnd, place);
+        w.fillAsked = maximize ? std::optional<RECT>(place) : std::nullopt;
+        w.leaveAsked = maximize ? std::nullopt : std::optional<RECT>(from);
+        w.fillAskedAt = SDL_GetTicks64();
+    }
+
+    // A window manager with a maximised state is asked for it, or for its
+    // end, and followed once it says so (FollowMaximized).
+    static void AskState(HWND hwnd, TWin& w, bool maximized)
+    {
+        w.askedMaximized = maximized;
+        w.askedAt = SDL_GetTicks64();
+        DTrace("Ask%s %p", maximized ? "Maximized" : "Restored", (void*)hwnd);
+        sdlx11::SetMaximized(w.window, maximized, true);
     }
 
     // The window manager without a maximised state that the program's
