@@ -56,6 +56,7 @@ using sdltest::RunUntilAnswered;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ServerPixel;
+using sdltest::ShowMaximisable;
 using sdltest::ShownSize;
 using sdltest::StackedAbove;
 using sdltest::StartSdlDisplay;
@@ -1394,20 +1395,12 @@ TEST(SdlDisplay, ARestoreCountsOnceTheWindowManagerRestoredTheWindow)
         wm.emplace();
         wm->Maximises(maximises);
         ASSERT_TRUE(StartSdlDisplay());
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PaintRedAtLeast;
-        wc.lpszClassName = "SdlIgnoredRestore";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        HWND h = CreateWindowExA(0, "SdlIgnoredRestore", "Ignored restore",
-                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300, 200,
-                                 nullptr, nullptr, 0, nullptr);
-        ASSERT_NE(h, nullptr);
         ::Display* x = OpenX();
         ASSERT_NE(x, nullptr);
         ::Window client = 0;
+        HWND h = ShowMaximisable(x, "Ignored restore", client);
+        ASSERT_NE(h, nullptr);
         const std::vector<int> normal{40, 30, 300, 200};
-        ASSERT_TRUE(RunUntil(
-            [&] { return (client = WindowTitled(x, "Ignored restore")) != 0 && ServerGeometry(x, client) == normal; }));
         const auto why = [&] {
             return Text(Geometry(h)) + (IsZoomed(h) != FALSE ? " maximised" : "") + " while the server has it at " +
                    Text(ServerGeometry(x, client)) + (NetMaximised(x, client) ? " maximised" : "");

@@ -759,6 +759,27 @@ inline std::vector<int> Geometry(HWND h)
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// A sizeable window titled `title` with a maximise button, painted red
+// (PaintRedAtLeast), shown at 40,30 300x200 on the display started
+// (StartSdlDisplay): null unless the server has it there, its client window
+// on `x` then in `client`.
+inline HWND ShowMaximisable(::Display* x, const char* title, ::Window& client)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedAtLeast;
+    wc.lpszClassName = "SdlMaximisable";
+    if (RegisterClassA(&wc) == 0)
+        return nullptr;
+    HWND h =
+        CreateWindowExA(0, "SdlMaximisable", title, WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE,
+                        40, 30, 300, 200, nullptr, nullptr, 0, nullptr);
+    const std::vector<int> normal{40, 30, 300, 200};
+    if (h == nullptr ||
+        !RunUntil([&] { return (client = WindowTitled(x, title)) != 0 && ServerGeometry(x, client) == normal; }))
+        return nullptr;
+    return h;
+}
+
 // A place and size as "x,y wxh".
 inline std::string Text(const std::vector<int>& g)
 {
