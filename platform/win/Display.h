@@ -84,6 +84,16 @@ public:
     // The ask lasts kMaximizeAskLasts: a maximise from outside after that is
     // the outside world's own.
     [[nodiscard]] virtual bool AskMaximized(HWND, const RECT& /*maximized*/) { return false; }
+    // The program restores this shown maximised window (its button,
+    // SC_RESTORE, SW_RESTORE) to `normal`: true where the outside world
+    // decides whether it is maximised (a window manager), which the display
+    // asks. The window stays maximised until the display reports the
+    // outside world restored it (DisplayMaximized); one that ignores the
+    // request leaves it so. A window manager that has no maximised state is
+    // asked for `normal` as a place: where it moves the window off its
+    // maximised place, the display reports it restored there. False: the
+    // window system restores the window itself.
+    [[nodiscard]] virtual bool AskRestored(HWND, const RECT& /*normal*/) { return false; }
     // The least and the largest size a top-level window takes
     // (WM_GETMINMAXINFO's tracking sizes; a largest of 0 along an axis: no
     // limit there), told as the window shows and whenever they may have

@@ -57,7 +57,11 @@
 //   program's maximise only asks (AskMaximized): the window is maximised
 //   once the window manager says so. One without a maximised state (i3) is
 //   asked for the maximised place instead: a floating window given it is
-//   maximised there, a tiled one kept in its tile stays as it is.
+//   maximised there, a tiled one kept in its tile stays as it is. The
+//   program's restore of a maximised window only asks too (AskRestored):
+//   the window stays maximised until _NET_WM_STATE has it so no more, or,
+//   without a maximised state, until the window has left the maximised
+//   place.
 // - The monitors are the heads Xinerama joins into one screen, where there
 //   are several (SDL sees one display there), else SDL's displays.
 // - A window whose size changed shows its whole buffer again, since the
@@ -820,17 +824,37 @@ public:
             // window, and it fills the work area anyway.
             if (EqualRect(&w.screen, &place))
                 return true;
-            DTrace("AskMaximized %p as a place: %ld,%ld %ldx%ld", (void*)hwnd, (long)place.left, (long)place.top,
-                   (long)win::Width(place), (long)win::Height(place));
-            MoveTopLevel(hwnd, place);
-            w.fillAsked = place;
-            w.fillAskedAt = SDL_GetTicks64();
+            AskPlace(hwnd, w, place, true);
             return true;
         }
-        w.askedMaximized = true;
-        w.askedAt = SDL_GetTicks64();
-        DTrace("AskMaximized %p", (void*)hwnd);
-        sdlx11::SetMaximized(w.window, true, true);
+        AskState(hwnd, w, true);
+        return true;
+    }
+
+    // A window manager decides whether the program's maximised windows are
+    // restored, as whether they are maximised: it is asked, and followed
+    // once it says so (FollowMaximized, once _NET_WM_STATE has the window
+    // maximised no more); one that ignores the request leaves the window
+    // maximised, on the screen and in the window system. One without a
+    // maximised state (i3), where the program placed the maximised window
+    // itself, is asked for the normal place: the window is restored once
+    // the window manager has moved it off the maximised place (FollowFilled).
+    bool AskRestored(HWND hwnd, const RECT& normal) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
+            it->second.minimized || !WindowManager() || following_ == hwnd)
+            return false;
+        TWin& w = it->second;
+        if (!sdlx11::WindowManagerMaximizes(w.window)) {
+            if (EqualRect(&w.screen, &normal))
+                return false;
+            AskPlace(hwnd, w, normal, false);
+            return true;
+        }
+        if (!sdlx11::IsMaximized(w.window))
+            return false;
+        AskState(hwnd, w, false);
         return true;
     }
 
@@ -1353,8 +1377,11 @@ private:
         std::optional<bool> askedMaximized;
         Uint64 askedAt = 0;
         // The maximised place asked of a window manager without a maximised
-        // state for the program's maximise, until it answers, and since when.
+        // state for the program's maximise, or the maximised place it was
+        // asked to move the window off for the program's restore, until it
+        // answers, and since when.
         std::optional<RECT> fillAsked;
+        std::optional<RECT> leaveAsked;
         Uint64 fillAskedAt = 0;
         // The minimised state the window system was last told to follow
         // from outside while that command is on its way, and since when.
@@ -2584,7 +2611,7 @@ private:
                 w.sizeOnItsWay.reset();
             if (configured)
                 KeepSdlSize(w, width, height);
-            if (w.fillAsked && FollowFilled(h, w, RECT{x, y, x + width, y + height}, answered))
+            if ((w.fillAsked || w.leaveAsked) && FollowFilled(h, w, RECT{x, y, x + width, y + height}, answered))
                 continue;
             const bool placeOurs = PassRequests(w, at) || SamePoint(at, POINT{w.screen.left, w.screen.top});
             const bool sizeOurs =
@@ -2596,35 +2623,67 @@ private:
         }
     }
 
+    // A window manager without a maximised state is asked for the window's
+    // maximised place, or for its normal one off the maximised place it has
+    // now, and followed once it answers (FollowFilled).
+    void AskPlace(HWND hwnd, TWin& w, const RECT& place, bool maximize)
+    {
+        DTrace("Ask%s %p as a place: %ld,%ld %ldx%ld", maximize ? "Maximized" : "Restored", (void*)hwnd,
+               (long)place.left, (long)place.top, (long)win::Width(place), (long)win::Height(place));
+        const RECT from = w.screen;
+        MoveTopLevel(hwnd, place);
+        w.fillAsked = maximize ? std::optional<RECT>(place) : std::nullopt;
+        w.leaveAsked = maximize ? std::nullopt : std::optional<RECT>(from);
+        w.fillAskedAt = SDL_GetTicks64();
+    }
+
+    // A window manager with a maximised state is asked for it, or for its
+    // end, and followed once it says so (FollowMaximized).
+    static void AskState(HWND hwnd, TWin& w, bool maximized)
+    {
+        w.askedMaximized = maximized;
+        w.askedAt = SDL_GetTicks64();
+        DTrace("Ask%s %p", maximized ? "Maximized" : "Restored", (void*)hwnd);
+        sdlx11::SetMaximized(w.window, maximized, true);
+    }
+
     // The window manager without a maximised state that the program's
     // maximise asked for the maximised place (AskMaximized) has the window
     // at `at`: given the size asked for, the window is maximised where it is
     // (a window manager may keep its top on the screen), as by a window
     // manager that maximises; an answer with another size (a tile kept), or
-    // none while the ask lasts, leaves the window as it is. True when the
-    // window is maximised.
+    // none while the ask lasts, leaves the window as it is. Asked for the
+    // normal place by the program's restore (AskRestored), the window is
+    // restored where it is once it has left the maximised place; an answer
+    // there, or none, leaves it maximised. True when the window is
+    // maximised or restored.
     bool FollowFilled(HWND h, TWin& w, const RECT& at, bool answered)
     {
         const bool over = SDL_GetTicks64() - w.fillAskedAt > kMaximizeAskLasts;
-        const bool sized = win::Width(at) == win::Width(*w.fillAsked) && win::Height(at) == win::Height(*w.fillAsked);
-        if (over || !sized) {
+        const bool restore = w.leaveAsked.has_value();
+        const bool given =
+            restore ? !EqualRect(&at, &*w.leaveAsked)
+                    : win::Width(at) == win::Width(*w.fillAsked) && win::Height(at) == win::Height(*w.fillAsked);
+        if (over || !given) {
             if (over || answered) {
-                DTrace("maximised place refused %p: at %ld,%ld %ldx%ld", (void*)h, (long)at.left, (long)at.top,
-                       (long)win::Width(at), (long)win::Height(at));
+                DTrace("%s place refused %p: at %ld,%ld %ldx%ld", restore ? "normal" : "maximised", (void*)h,
+                       (long)at.left, (long)at.top, (long)win::Width(at), (long)win::Height(at));
                 w.fillAsked.reset();
+                w.leaveAsked.reset();
             }
             return false;
         }
         // Where the window manager put the window is the end of what was
         // asked: nothing of ours is on its way.
         w.fillAsked.reset();
+        w.leaveAsked.reset();
         w.requested.clear();
         w.screen = at;
-        DTrace("maximised place given %p at %ld,%ld", (void*)h, (long)at.left, (long)at.top);
+        DTrace("%s place given %p at %ld,%ld", restore ? "normal" : "maximised", (void*)h, (long)at.left, (long)at.top);
         // The window system takes the place the server has: nothing is asked.
         const TRestoreOnExit followed(following_);
         following_ = h;
-        DisplayMaximized(h, true, &at);
+        DisplayMaximized(h, !restore, &at);
         return true;
     }
 

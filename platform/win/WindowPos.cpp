@@ -77,11 +77,15 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
         return;
     }
     // So is whether it is minimised: the window stays as it is until the
-    // window manager says it iconified it, which one may never do.
+    // window manager says it iconified it, which one may never do; and
+    // whether a maximised one is restored: it stays maximised until the
+    // window manager says it restored it, which one may refuse.
     const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
                           command == SW_FORCEMINIMIZE;
-    if (minimize && !isMin && IsTopLevel(w) && w->parent == State().desktop && State().display &&
-        (w->style & WS_VISIBLE) != 0 && State().display->AskMinimized(w->handle))
+    const bool asks = IsTopLevel(w) && w->parent == State().desktop && State().display && (w->style & WS_VISIBLE) != 0;
+    if (asks && minimize && !isMin && State().display->AskMinimized(w->handle))
+        return;
+    if (asks && isMax && command != SW_SHOWMAXIMIZED && !minimize && State().display->AskRestored(w->handle, w->normal))
         return;
     if (!isMin && !isMax) {
         w->normal = w->rect;

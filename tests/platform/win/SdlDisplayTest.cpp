@@ -56,6 +56,7 @@ using sdltest::RunUntilAnswered;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ServerPixel;
+using sdltest::ShowMaximisable;
 using sdltest::ShownSize;
 using sdltest::StackedAbove;
 using sdltest::StartSdlDisplay;
@@ -1377,6 +1378,74 @@ TEST(SdlDisplay, AWindowManagerAndTheProgramShareTheMaximisedState)
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
+}
+
+// The program's restore of a maximised window only asks the window manager:
+// one that ignores it leaves the window maximised, in the window system as
+// on the screen (its restore button stays one), whether it has a maximised
+// state or (i3) was asked for the normal place; once it restores the window,
+// the window system follows.
+TEST(SdlDisplay, ARestoreCountsOnceTheWindowManagerRestoredTheWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    for (const bool maximises : {true, false}) {
+        SCOPED_TRACE(maximises ? "a maximised state" : "no maximised state (i3)");
+        std::optional<TTestWindowManager> wm;
+        wm.emplace();
+        wm->Maximises(maximises);
+        ASSERT_TRUE(StartSdlDisplay());
+        ::Display* x = OpenX();
+        ASSERT_NE(x, nullptr);
+        ::Window client = 0;
+        HWND h = ShowMaximisable(x, "Ignored restore", client);
+        ASSERT_NE(h, nullptr);
+        const std::vector<int> normal{40, 30, 300, 200};
+        const auto why = [&] {
+            return Text(Geometry(h)) + (IsZoomed(h) != FALSE ? " maximised" : "") + " while the server has it at " +
+                   Text(ServerGeometry(x, client)) + (NetMaximised(x, client) ? " maximised" : "");
+        };
+        SendMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        std::vector<int> area;
+        const auto maximised = [&] {
+            return IsZoomed(h) != FALSE && NetMaximised(x, client) == maximises && Geometry(h) == area &&
+                   ServerGeometry(x, client) == area;
+        };
+        ASSERT_TRUE(RunUntil([&] {
+            area = ServerGeometry(x, client);
+            return area != normal && maximised();
+        })) << "maximised: "
+            << why();
+
+        // Ignored: the window manager keeps the state, or (i3) the place.
+        const int requests = wm->StateRequests();
+        if (maximises)
+            wm->Restores(false);
+        else
+            wm->Refuse(true);
+        SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        if (maximises)
+            EXPECT_TRUE(RunUntil([&] { return wm->StateRequests() == requests + 1; }));
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_TRUE(maximised()) << "restored while the window manager kept it maximised: " << why();
+
+        // Carried out.
+        wm->Restores(true);
+        wm->Refuse(false);
+        SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        const auto restored = [&] {
+            return IsZoomed(h) == FALSE && !NetMaximised(x, client) && Geometry(h) == normal &&
+                   ServerGeometry(x, client) == normal;
+        };
+        EXPECT_TRUE(RunUntil(restored)) << "restored: " << why();
+        EXPECT_TRUE(RunUntilIdle(x));
+        EXPECT_TRUE(restored()) << "restored, later: " << why();
+
+        wm.reset();
+        DestroyWindow(h);
+        WinShutdown();
+        XCloseDisplay(x);
+    }
 }
 
 // A window the desktop placed (as a tool asks the window manager), then

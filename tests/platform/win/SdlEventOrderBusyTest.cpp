@@ -31,6 +31,7 @@ using sdltest::RunUntil;
 using sdltest::RunUntilIdle;
 using sdltest::ServerGeometry;
 using sdltest::ServerPixel;
+using sdltest::ShowMaximisable;
 using sdltest::ShownSize;
 using sdltest::StartSdlDisplay;
 using sdltest::Text;
@@ -137,20 +138,12 @@ TEST(SdlDisplay, AMaximiseRestoreAndMaximiseOnABusyMachineEndAsTheWindowManagerH
         std::optional<TTestWindowManager> wm;
         wm.emplace(order.stateFirst);
         ASSERT_TRUE(StartSdlDisplay());
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PaintRedAtLeast;
-        wc.lpszClassName = "SdlBusyMaximise";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        HWND h = CreateWindowExA(0, "SdlBusyMaximise", "Busy maximise",
-                                 WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, 40, 30, 300, 200,
-                                 nullptr, nullptr, 0, nullptr);
-        ASSERT_NE(h, nullptr);
         ::Display* x = OpenX();
         ASSERT_NE(x, nullptr);
         ::Window client = 0;
+        HWND h = ShowMaximisable(x, "Busy maximise", client);
+        ASSERT_NE(h, nullptr);
         const std::vector<int> normal{40, 30, 300, 200};
-        ASSERT_TRUE(RunUntil(
-            [&] { return (client = WindowTitled(x, "Busy maximise")) != 0 && ServerGeometry(x, client) == normal; }));
         EXPECT_TRUE(RunUntilIdle(x));
         XWindowAttributes root{};
         XGetWindowAttributes(x, DefaultRootWindow(x), &root);

@@ -87,7 +87,7 @@ inline ::Display* OpenX()
 // put each window it maps into a frame of its own (Frames). It announces the
 // maximised states in the root's _NET_SUPPORTED while it maximises, or
 // writes them where it tiles; it may have none (Maximises), and it may never
-// iconify (Iconifies).
+// iconify (Iconifies) or restore (Restores).
 class TTestWindowManager {
 public:
     // `activates`: it grants every request to activate a window (the
@@ -161,6 +161,10 @@ public:
     // Without (`false`) iconifying from now on, as i3 never iconifies: a
     // request to iconify is ignored (IconifyRequests counts them).
     void Iconifies(bool on) { iconifies_ = on; }
+    // Without (`false`) restoring a maximised window from now on, as a
+    // window manager may refuse it: a request to restore is ignored
+    // (StateRequests counts them), the window kept maximised.
+    void Restores(bool on) { restores_ = on; }
     [[nodiscard]] int IconifyRequests() const { return iconifyRequests_; }
     // From now on each window it maps goes into a frame of its own, an
     // override-redirect window (as i3's and fluxbox's are) put below every
@@ -174,7 +178,8 @@ public:
         const auto it = frameOf_.find(w);
         return it != frameOf_.end() ? it->second : 0;
     }
-    // How many requests to maximise or restore it has had while tiling.
+    // How many requests to maximise or restore it has ignored or had while
+    // tiling.
     [[nodiscard]] int StateRequests() const { return stateRequests_; }
     // How many moves and resizes a window asked for itself it has answered
     // with the tile.
@@ -296,7 +301,7 @@ private:
                     SetState(e.xclient.window, IconicState);
                 }
                 if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False)) {
-                    if (!maximises_) {
+                    if (!maximises_ || (!restores_ && e.xclient.data.l[0] == 0)) {
                         ++stateRequests_;
                     } else if (!tile) {
                         Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
@@ -497,6 +502,7 @@ private:
     std::atomic<bool> frames_{false};
     std::atomic<bool> maximises_{true};
     std::atomic<bool> iconifies_{true};
+    std::atomic<bool> restores_{true};
     std::atomic<int> iconifyRequests_{0};
     std::mutex frameLock_;                  // guards the one below
     std::map<::Window, ::Window> frameOf_;  // each framed window's frame
@@ -751,6 +757,27 @@ inline std::vector<int> Geometry(HWND h)
     RECT r{};
     GetWindowRect(h, &r);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// A sizeable window titled `title` with a maximise button, painted red
+// (PaintRedAtLeast), shown at 40,30 300x200 on the display started
+// (StartSdlDisplay): null unless the server has it there, its client window
+// on `x` then in `client`.
+inline HWND ShowMaximisable(::Display* x, const char* title, ::Window& client)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedAtLeast;
+    wc.lpszClassName = "SdlMaximisable";
+    if (RegisterClassA(&wc) == 0)
+        return nullptr;
+    HWND h =
+        CreateWindowExA(0, "SdlMaximisable", title, WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE,
+                        40, 30, 300, 200, nullptr, nullptr, 0, nullptr);
+    const std::vector<int> normal{40, 30, 300, 200};
+    if (h == nullptr ||
+        !RunUntil([&] { return (client = WindowTitled(x, title)) != 0 && ServerGeometry(x, client) == normal; }))
+        return nullptr;
+    return h;
 }
 
 // A place and size as "x,y wxh".
