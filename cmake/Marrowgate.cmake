@@ -428,7 +428,9 @@ function(mg_fuzz name)
   set_property(GLOBAL APPEND PROPERTY MG_FUZZ_TARGETS ${name})
   set_property(TARGET ${name} PROPERTY MG_CORPUS ${ARG_CORPUS})
   add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
-  set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}")
+  # Not among the last to start: the HTML view's replays take 15 to 60 s on
+  # two busy processors, and with no COST they ended the run.
+  set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}" COST 30)
 endfunction()
 
 # mg_bench(<name> DEPS <targets>...)
