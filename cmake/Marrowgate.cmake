@@ -316,7 +316,7 @@ function(mg_test_fixture name)
 endfunction()
 
 # mg_test(<name> DEPS <targets>... [ALONE <files>...]
-#         [GROUP <cases>] [CASE_COST <n>])
+#         [GROUP <cases>] [CASE_COST <n>] [LONG <suite>:<cost>...])
 # One GoogleTest executable from the .cpp files of the calling folder,
 # compiled in batches (mg_batches), but for the ALONE files, which are
 # compiled on their own (a file that cannot share the others' headers).
@@ -324,9 +324,11 @@ endfunction()
 # test program (mg_share_standard_headers). CTest starts the
 # program once per suite, or per GROUP cases of a suite where its cases are
 # long (cmake/MgTestGroups.cmake); CASE_COST is a case's weight in CTest's
-# ordering (the longest start first).
+# ordering (the longest start first). A LONG suite, whose cases each take
+# up to minutes, has every case an entry of its own, weighing <cost>, so
+# that they run beside each other.
 function(mg_test name)
-  cmake_parse_arguments(ARG "" "GROUP;CASE_COST" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "GROUP;CASE_COST" "DEPS;ALONE;LONG" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -366,6 +368,7 @@ function(mg_test name)
     "    set(CTEST_FILE \"\${tests_file}\")\n"
     "    set(GROUP_SIZE ${ARG_GROUP})\n"
     "    set(CASE_COST ${ARG_CASE_COST})\n"
+    "    set(LONG_SUITES [==[${ARG_LONG}]==])\n"
     "    set(TEST_TIMEOUT 300)\n"
     "    set(TEST_ENVIRONMENT [==[${MG_LSAN_OPTIONS}]==])\n"
     "    set(XVFB_ENTRIES [==[$<TARGET_PROPERTY:${name},MG_XVFB_ENTRIES>]==])\n"
@@ -425,7 +428,9 @@ function(mg_fuzz name)
   set_property(GLOBAL APPEND PROPERTY MG_FUZZ_TARGETS ${name})
   set_property(TARGET ${name} PROPERTY MG_CORPUS ${ARG_CORPUS})
   add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
-  set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}")
+  # Not among the last to start: the HTML view's replays take 15 to 60 s on
+  # two busy processors, and with no COST they ended the run.
+  set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}" COST 30)
 endfunction()
 
 # mg_bench(<name> DEPS <targets>...)

@@ -15,14 +15,16 @@
 # (tests/support/TestMain.cpp), so that no entry reports a skip as a failure.
 #
 # Variables: TEST_EXECUTABLE, CTEST_FILE, GROUP_SIZE, CASE_COST (a case's
-# share of the program's run time, for CTest's ordering), TEST_TIMEOUT,
+# share of the program's run time, for CTest's ordering), LONG_SUITES
+# ("SUITE:COST" each: a suite whose every case is an entry of its own,
+# weighing COST), TEST_TIMEOUT,
 # TEST_ENVIRONMENT (a list); XVFB_ENTRIES (records "NAME|SCREEN|FILTER|
 # TIMEOUT|COST"), XVFB_COMMAND (tests/with-xvfb), XVFB_ENVIRONMENT.
 
 if("$ENV{MG_CTEST_CASES}" STREQUAL "1")
-  set(group_size 1)
+  set(default_group_size 1)
 else()
-  set(group_size ${GROUP_SIZE})
+  set(default_group_size ${GROUP_SIZE})
 endif()
 
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -59,9 +61,24 @@ macro(emit_entry name runner filter timeout cost environment)
     " ENVIRONMENT [==[${environment}]==])\n")
 endmacro()
 macro(emit name filter count)
-  math(EXPR cost "${count} * ${CASE_COST}")
+  math(EXPR cost "${count} * ${case_cost}")
   emit_entry("${name}" "" "${filter}" ${timeout} ${cost} "${TEST_ENVIRONMENT}")
 endmacro()
+
+foreach(long IN LISTS LONG_SUITES)
+  if(NOT long MATCHES "^([^:]+):([0-9]+)$")
+    message(FATAL_ERROR "not a long suite (SUITE:COST): ${long}")
+  endif()
+  set(long_suite "${CMAKE_MATCH_1}")
+  set(long_cost "${CMAKE_MATCH_2}")
+  # (CTest reads this file without the policy that allows IN_LIST.)
+  list(FIND suites "${long_suite}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${TEST_EXECUTABLE} has no suite ${long_suite}")
+  endif()
+  string(MAKE_C_IDENTIFIER "${long_suite}" key)
+  set(long_cost_${key} ${long_cost})
+endforeach()
 
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
@@ -69,9 +86,18 @@ foreach(suite IN LISTS suites)
   if(total EQUAL 0)
     continue()
   endif()
+  set(group_size ${default_group_size})
+  set(case_cost ${CASE_COST})
+  set(case_timeout ${TEST_TIMEOUT})
+  if(DEFINED long_cost_${key})
+    # Alone, a long case keeps the timeout its whole suite had.
+    set(group_size 1)
+    set(case_cost ${long_cost_${key}})
+    set(case_timeout 1500)
+  endif()
   if(group_size EQUAL 1)
     foreach(case IN LISTS cases_${key})
-      set(timeout ${TEST_TIMEOUT})
+      set(timeout ${case_timeout})
       emit("${suite}.${case}" "${suite}.${case}" 1)
     endforeach()
     continue()
