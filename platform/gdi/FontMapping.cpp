@@ -6,18 +6,9 @@
 #include "platform/gdi/FontTypes.h"
 #include "platform/rtl/Strings.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/rtl/LeakCheck.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MG_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define MG_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef MG_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
+#include <fontconfig/fontconfig.h>
 
 #include <map>
 #include <memory>
@@ -65,15 +56,13 @@ std::string FamilyOf(FcPattern* pattern)
 FcConfig* FontConfig()
 {
     static FcConfig* const config = [] {
-#ifdef MG_LEAK_CHECKED
         // fontconfig loses two small blocks of its own while it parses the
         // system's configuration files. The leak check leaves out what is
         // allocated here rather than match those blocks against a
         // suppression at every exit: matching a stack starts a symbolizer
         // on the whole program, half a second for every test program that
         // draws text.
-        __lsan::ScopedDisabler leaksOfFontconfig;
-#endif
+        const TLeakCheckOff leaksOfFontconfig;
         FcConfig* current = FcConfigGetCurrent();
         if (current) {
             FcConfigSetRescanInterval(current, 0);

@@ -86,6 +86,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/LeakCheck.h"
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/CursorImage.h"
 #include "platform/win/SdlDisplay.h"
@@ -2880,7 +2881,15 @@ std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         else
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        bool started = false;
+        {
+            // On X11 SDL connects to the session's D-Bus, whose library
+            // keeps a block of that connection for the life of the process:
+            // left out of the leak check here, where it is made.
+            const TLeakCheckOff leaksOfDbus;
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!started) {
             failure = SDL_GetError();
             continue;
         }

@@ -621,6 +621,13 @@ bool SavePng(const TPicture& picture, const char* path)
         return false;
     }
     png_init_io(png, file);
+    // One filter for every row (the row above subtracted) and a quick
+    // compression: the same pixels in a file some twice as large, written
+    // in a quarter of the time libpng's defaults take (which try five
+    // filters on every row), which were half of this program's processor
+    // time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 3);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
