@@ -530,11 +530,14 @@ std::vector<COLORREF> Picture(THtmlView& view, int scroll, int width = 300)
     bitmap.Canvas()->Brush()->SetColor(clWhite);
     bitmap.Canvas()->FillRect(RECT{0, 0, width, 120});
     view.Draw(bitmap.Canvas()->Handle(), 0, -scroll, RECT{0, 0, width, 120});
-    std::vector<COLORREF> pixels;
+    // Filled in place: this unoptimised code reads thousands of pictures.
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(width) * 120);
+    COLORREF* pixel = pixels.data();
     for (int y = 0; y < 120; ++y) {
         const BYTE* row = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+        for (const BYTE* end = row + 3 * width; row != end; row += 3)
+            *pixel++ = static_cast<COLORREF>(row[2]) | static_cast<COLORREF>(row[1]) << 8 |
+                       static_cast<COLORREF>(row[0]) << 16;
     }
     return pixels;
 }
