@@ -577,6 +577,8 @@ void ExpectTheSamePage(THtmlView& view, THtmlView& laidOutWhole, int width = 300
         SCOPED_TRACE("scrolled down " + std::to_string(scroll));
         const std::string expected = Picture(*whole, scroll, width).bytes;
         const std::string actual = Picture(view, scroll, width).bytes;
+        if (actual == expected)
+            continue;
         const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin());
         if (differs.first != actual.end()) {
             const auto at = static_cast<int>(differs.first - actual.begin()) / 3;
