@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +77,20 @@ protected:
 
     // What the grid shows, pixel by pixel, once painted, with the keys: its
     // place in the picture of its window.
+    // How many colours `pixels` holds, counted up to `most` (a set of a
+    // picture's pixels cost this unoptimised code seconds).
+    static std::size_t Colours(const std::vector<COLORREF>& pixels, std::size_t most)
+    {
+        std::vector<COLORREF> seen;
+        for (const COLORREF pixel : pixels) {
+            if (seen.size() == most)
+                break;
+            if (std::find(seen.begin(), seen.end(), pixel) == seen.end())
+                seen.push_back(pixel);
+        }
+        return seen.size();
+    }
+
     static std::vector<COLORREF> Picture(TCustomForm* window, TsuiDBGrid* grid)
     {
         grid->SetFocus();
@@ -90,13 +103,33 @@ protected:
         RECT frame{};
         GetWindowRect(window->Handle(), &frame);
         const POINT origin = grid->ClientToScreen({0, 0});
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, shot);
-        for (int y = 0; y < grid->ClientHeight(); ++y)
-            for (int x = 0; x < grid->ClientWidth(); ++x)
-                pixels.push_back(GetPixel(dc, origin.x - frame.left + x, origin.y - frame.top + y));
-        SelectObject(dc, old);
-        DeleteDC(dc);
+        const int left = origin.x - frame.left;
+        const int top = origin.y - frame.top;
+        const int width = grid->ClientWidth();
+        const int height = grid->ClientHeight();
+        pixels.resize(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)));
+        COLORREF* pixel = pixels.data();
+        // A 32-bit shot holding the grid is read from its rows (this
+        // unoptimised code reads a hundred thousand pixels a picture); any
+        // other through GetPixel.
+        BITMAP format{};
+        GetObject(shot, sizeof format, &format);
+        if (format.bmBitsPixel == 32 && left >= 0 && top >= 0 && left + width <= format.bmWidth &&
+            top + height <= format.bmHeight) {
+            for (int y = 0; y < height; ++y) {
+                const BYTE* row = GetBitmapScanLine(shot, top + y) + 4 * left;
+                for (const BYTE* end = row + 4 * width; row != end; row += 4)
+                    *pixel++ = RGB(row[2], row[1], row[0]);
+            }
+        } else {
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, shot);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    *pixel++ = GetPixel(dc, left + x, top + y);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
         DeleteObject(shot);
         return pixels;
     }
@@ -232,7 +265,7 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
                 c.list->First();
                 c.list->Next();
                 const std::vector<COLORREF> before = Picture(c.window, c.grid);
-                ASSERT_GT(std::set<COLORREF>(before.begin(), before.end()).size(), 2U);
+                ASSERT_GT(Colours(before, 3), 2U);
 
                 // The server goes away; the list's read finds it gone.
                 dialogs->Clear();

@@ -34,14 +34,23 @@ protected:
         bitmap = DrawChart(chart);
         chart.Canvas()->SetCanvas(bitmap->Canvas());
     }
-    // Every pixel of the bitmap, row by row.
+    // Every pixel of the bitmap, row by row: read from its rows' bytes (as
+    // DrawChart's 24-bit bitmaps hold them), not pixel by pixel through the
+    // canvas, which cost a second a picture.
     [[nodiscard]] std::vector<COLORREF> Pixels()
     {
-        std::vector<COLORREF> all;
+        const int width = bitmap->Width();
+        std::vector<COLORREF> all(static_cast<std::size_t>(width) * static_cast<std::size_t>(bitmap->Height()));
+        COLORREF* pixel = all.data();
         for (int y = 0; y < bitmap->Height(); ++y) {
-            for (int x = 0; x < bitmap->Width(); ++x) {
-                all.push_back(Pixel(*bitmap, x, y));
+            if (bitmap->PixelFormat() != pf24bit) {
+                for (int x = 0; x < width; ++x)
+                    *pixel++ = Pixel(*bitmap, x, y);
+                continue;
             }
+            const BYTE* row = bitmap->ScanLine(y);
+            for (const BYTE* end = row + 3 * width; row != end; row += 3)
+                *pixel++ = RGB(row[2], row[1], row[0]);
         }
         return all;
     }

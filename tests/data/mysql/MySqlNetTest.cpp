@@ -399,13 +399,16 @@ public:
     using ScriptedVio::ScriptedVio;
     int ReadNoWait(std::uint8_t* bytes, int offset, int count) override
     {
-        return readAhead_.Read(bytes + offset, count,
-                               [this](std::uint8_t* dest, int size) { return ScriptedVio::ReadNoWait(dest, 0, size); });
+        return readAhead_.Read(bytes + offset, count, receive_);
     }
     TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
 
 private:
     TMySqlReadAhead readAhead_;
+    // Made once: a stream read three bytes at a time is read in millions of parts.
+    const TMySqlReadAhead::Receive receive_ = [this](std::uint8_t* dest, int size) {
+        return ScriptedVio::ReadNoWait(dest, 0, size);
+    };
 };
 
 // What a run of receives gave: each body with the sequence number after it,
@@ -457,8 +460,9 @@ Bytes RandomStream(std::mt19937& random, int packets, bool disorder)
         else if (kind < 10)
             size = 200000 + random() % 1000;
         Bytes body(size);
-        for (auto& byte : body)
-            byte = static_cast<std::uint8_t>(random() % 255);
+        std::uint8_t* byte = body.data();
+        for (std::size_t k = 0; k < size; ++k)
+            byte[k] = static_cast<std::uint8_t>(random() % 255);
         if (kind == 10)
             body = Concat({Hex("ff 28 04"), Text("error at packet " + std::to_string(i))});
         const bool outOfOrder = disorder && kind == 11;

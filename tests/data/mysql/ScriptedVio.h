@@ -18,6 +18,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -150,7 +151,9 @@ public:
             return 0;
         const auto left = static_cast<int>(incoming.size() - readPos);
         const int n = std::min({count, left, maxChunk});
-        std::copy_n(incoming.begin() + static_cast<std::ptrdiff_t>(readPos), n, bytes + offset);
+        // One copy call: a stream read three bytes at a time takes millions.
+        if (n > 0)
+            std::memcpy(bytes + offset, incoming.data() + readPos, static_cast<std::size_t>(n));
         readPos += static_cast<std::size_t>(n);
         return n;
     }

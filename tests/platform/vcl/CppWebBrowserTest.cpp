@@ -29,8 +29,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -848,9 +850,8 @@ namespace {
 // The pending order page as the program writes it (the pending page's
 // header, then a row per ticket, newest first, a line a cell, CR LF), in
 // Windows-1252 as every page the program writes: the strategies' and
-// pairs' names as the server sent them, beyond ASCII too. `notice` changes
-// the entry price of the ticket of that number, as a notice would.
-std::string ProgramOrderPage(int tickets, int notice = -1)
+// pairs' names as the server sent them, beyond ASCII too.
+std::string BuildProgramOrderPage(int tickets)
 {
     std::string page =
         "<html>\r\n<head>\r\n<title>Pending Orders</title>\r\n<style>\r\n"
@@ -883,11 +884,31 @@ std::string ProgramOrderPage(int tickets, int notice = -1)
         page += "<TD class='data' valign=center><table width=100% align=left border=0 cellpadding=0 "
                 "cellspacing=0><TR><TD width=30><img border=0 src='resources\\up.png'></TD><TD class='data' "
                 "align=center>BUY LIMIT ORDER</TD></TR></table></TD>\r\n";
-        for (const char* text : {ticket == notice ? "1.2346" : "1.2345", "1.2375", "30", "1.2405", "60", "-", "-",
-                                 "1.2315", "30", "17:30:04"})
+        for (const char* text : {"1.2345", "1.2375", "30", "1.2405", "60", "-", "-", "1.2315", "30", "17:30:04"})
             cell(text);
         page += "</TR>\r\n";
     }
+    return page;
+}
+
+// That page of `tickets` rows; `notice` changes the entry price of the
+// ticket of that number, as a notice would. Each length is built once (a
+// busy week asks for a thousand pages, and this code is unoptimised), and a
+// notice changes that one cell of a copy.
+std::string ProgramOrderPage(int tickets, int notice = -1)
+{
+    static std::map<int, std::string> built;
+    const auto [at, fresh] = built.try_emplace(tickets);
+    if (fresh)
+        at->second = BuildProgramOrderPage(tickets);
+    if (notice <= 1000 || notice > 1000 + tickets)
+        return at->second;
+    std::string page = at->second;
+    const std::size_t row = page.find("<TD class='data'>" + std::to_string(notice) + "</TD>");
+    const std::size_t entry = page.find("<TD class='data'>1.2345</TD>", row);
+    if (row == std::string::npos || entry == std::string::npos)
+        throw std::logic_error("no entry price for ticket " + std::to_string(notice));
+    page[entry + std::strlen("<TD class='data'>1.234")] = '6';
     return page;
 }
 

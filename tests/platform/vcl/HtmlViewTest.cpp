@@ -521,8 +521,23 @@ std::unique_ptr<THtmlView> PageView(bool whole, int width = 300)
     return view;
 }
 
-// The view's picture, `width` x 120, the page scrolled down by `scroll`.
-std::vector<COLORREF> Picture(THtmlView& view, int scroll, int width = 300)
+// A picture: its rows' blue, green and red bytes, top down.
+struct TViewPicture {
+    std::string bytes;
+    bool operator==(const TViewPicture&) const = default;
+};
+
+// What a failed comparison prints of it: its size and how much is not white.
+void PrintTo(const TViewPicture& picture, std::ostream* out)
+{
+    const auto white = std::count(picture.bytes.begin(), picture.bytes.end(), '\xFF');
+    *out << "a picture of " << picture.bytes.size() / 3 << " pixels, " << picture.bytes.size() - white
+         << " bytes not white";
+}
+
+// The view's picture, `width` x 120, the page scrolled down by `scroll`
+// (copied a row at a time, as this unoptimised code reads thousands).
+TViewPicture Picture(THtmlView& view, int scroll, int width = 300)
 {
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf24bit);
@@ -530,13 +545,17 @@ std::vector<COLORREF> Picture(THtmlView& view, int scroll, int width = 300)
     bitmap.Canvas()->Brush()->SetColor(clWhite);
     bitmap.Canvas()->FillRect(RECT{0, 0, width, 120});
     view.Draw(bitmap.Canvas()->Handle(), 0, -scroll, RECT{0, 0, width, 120});
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < 120; ++y) {
-        const BYTE* row = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
-    }
-    return pixels;
+    TViewPicture picture;
+    picture.bytes.reserve(static_cast<std::size_t>(width) * 3 * 120);
+    for (int y = 0; y < 120; ++y)
+        picture.bytes.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), static_cast<std::size_t>(width) * 3);
+    return picture;
+}
+
+// A picture of nothing but white.
+bool AllWhite(const TViewPicture& picture)
+{
+    return picture.bytes.find_first_not_of('\xFF') == std::string::npos;
 }
 
 // The page in `view` shows what `whole`, the same page laid out whole,
@@ -556,13 +575,19 @@ void ExpectTheSamePage(THtmlView& view, THtmlView& laidOutWhole, int width = 300
     const int end = std::max(whole->ContentHeight() - 120, 0);
     for (const int scroll : {0, end / 2 + 3, end}) {
         SCOPED_TRACE("scrolled down " + std::to_string(scroll));
-        const std::vector<COLORREF> expected = Picture(*whole, scroll, width);
-        const std::vector<COLORREF> actual = Picture(view, scroll, width);
+        const std::string expected = Picture(*whole, scroll, width).bytes;
+        const std::string actual = Picture(view, scroll, width).bytes;
+        if (actual == expected)
+            continue;
         const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin());
         if (differs.first != actual.end()) {
-            const auto at = static_cast<int>(differs.first - actual.begin());
-            ADD_FAILURE() << "pixel (" << at % width << ", " << at / width << ") is " << std::hex << *differs.first
-                          << ", laid out whole " << *differs.second;
+            const auto at = static_cast<int>(differs.first - actual.begin()) / 3;
+            const auto colour = [at](const std::string& picture) {
+                const auto byte = [&](int n) { return static_cast<unsigned char>(picture[3 * at + n]); };
+                return RGB(byte(2), byte(1), byte(0));
+            };
+            ADD_FAILURE() << "pixel (" << at % width << ", " << at / width << ") is " << std::hex << colour(actual)
+                          << ", laid out whole " << colour(expected);
         }
     }
 }
@@ -854,7 +879,7 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
     whole->SelectFrom(10, wholeEnd + 5);
     whole->SelectTo(200, wholeEnd + 100);
     const std::string dragged = Text(*whole);
-    const std::vector<COLORREF> draggedPicture = end(*whole, 0);
+    const TViewPicture draggedPicture = end(*whole, 0);
     whole->SelectTo(200, wholeEnd - 1000);
     const std::string draggedUp = Text(*whole);
     whole->SelectWord(40, wholeEnd + 60);
@@ -962,7 +987,7 @@ TEST(HtmlViewPieces, ALongPageShownAtItsEndLaysOutAScreenOfItsEndAndTheMiddleLat
         if (!c.added.empty())
             view->Load(page + c.added, "/pages/room.html", true);
         c.go(*view, scroll);
-        const std::vector<COLORREF> shown = Picture(*view, scroll);
+        const TViewPicture shown = Picture(*view, scroll);
         // The middle laid out (the page's height asked): the end moves to where
         // the page truly ends, and shows the same there.
         view->LayOutTo(INT_MAX);
@@ -1046,12 +1071,12 @@ TEST(HtmlViewPieces, ALongPageShownInItsMiddleByTheEstimateLaysOutAStretchThereA
         view->LayOutShown(scroll, scroll + 120, true);
         EXPECT_LT(view->LaidOutBytes() - before, page.size() / 8);
         std::vector<int> painted{scroll};
-        const std::vector<COLORREF> first = Picture(*view, scroll);
-        EXPECT_NE(first, std::vector<COLORREF>(first.size(), clWhite));
+        const TViewPicture first = Picture(*view, scroll);
+        EXPECT_FALSE(AllWhite(first));
         if (!c.added.empty())
             view->Load(page + c.added, "/pages/room.html", true);
         c.go(*view, scroll, painted);
-        std::vector<std::vector<COLORREF>> shown;
+        std::vector<TViewPicture> shown;
         for (const int at : painted)
             shown.push_back(Picture(*view, at));
         const std::string selected = Text(*view);
@@ -1157,12 +1182,12 @@ TEST(HtmlViewPieces, APageWhoseHeightTheTopMisjudgesShowsTheSameWhereverItIsShow
             // page's end shows that end).
             scroll = atTheEnd ? view->EstimatedHeight() - 120 : std::min(scroll, view->EstimatedHeight() - 120);
             EXPECT_FALSE(view->LaidOutWhole());
-            const std::vector<COLORREF> first = Picture(*view, scroll);
-            EXPECT_NE(first, std::vector<COLORREF>(first.size(), clWhite));
+            const TViewPicture first = Picture(*view, scroll);
+            EXPECT_FALSE(AllWhite(first));
             view->SelectFrom(10, scroll + 5);
             view->SelectTo(200, scroll + 100);
             const std::string selected = Text(*view);
-            const std::vector<COLORREF> shown = Picture(*view, scroll);
+            const TViewPicture shown = Picture(*view, scroll);
             // The top lays out the rest and meets what was laid out apart.
             view->LayOutTo(INT_MAX);
             ASSERT_TRUE(view->LaidOutWhole());
