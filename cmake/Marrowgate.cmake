@@ -351,10 +351,14 @@ function(mg_fuzz_coverage target)
   target_sources(${objects} PRIVATE ${ARGN})
 endfunction()
 
-# A library's files eight to a batch, a test program's too (MG_LIBRARY_BATCH,
-# MG_TEST_BATCH; 1 compiles every file alone).
+# A library's files eight to a batch, a test program's sixteen
+# (MG_LIBRARY_BATCH, MG_TEST_BATCH; 1 compiles every file alone). Sixteen
+# test files take about a tenth less processor time than two batches of
+# eight (the test code, unoptimised, spends more of its time in the
+# headers); sixteen library files took only a few per cent less, and a
+# change to one file compiles its whole batch again.
 set(MG_LIBRARY_BATCH 8 CACHE STRING "Library files compiled together as one (1: each alone)")
-set(MG_TEST_BATCH 8 CACHE STRING "Test files compiled together as one (1: each alone)")
+set(MG_TEST_BATCH 16 CACHE STRING "Test files compiled together as one (1: each alone)")
 
 # mg_test_fixture(<name> SOURCES <files>... DEPS <targets>...)
 # Support code that several test programs share (a window-system fixture, a
