@@ -45,7 +45,7 @@ protected:
     TsuiStatusBar* bar = nullptr;
 };
 
-struct TClicks : TObject {
+struct TClickCount : TObject {
     int count = 0;
     void Clicked(TObject*) { ++count; }
 };
@@ -138,8 +138,8 @@ TEST_F(SuiStatusBarTest, AMaximisedFormShowsNoGripAndGivesNoSizingHit)
     EXPECT_EQ(bar->Perform(WM_NCHITTEST, 0, MAKELPARAM(maxCorner.x, maxCorner.y)), HTCLIENT);
 
     // The grip's corner still takes clicks as the bar's own.
-    TClicks clicks;
-    bar->SetOnClick(MakeEvent<&TClicks::Clicked>(&clicks));
+    TClickCount clicks;
+    bar->SetOnClick(MakeEvent<&TClickCount::Clicked>(&clicks));
     MouseDown(bar, w - 3, h - 3);
     MouseUp(bar, w - 3, h - 3);
     EXPECT_EQ(clicks.count, 1);

@@ -184,7 +184,7 @@ TEST(GetSUIFormStyle, TakesTheStyleOfTheFormsSkinnedFrame)
 namespace {
 
 // A pack with one integer, FormRoundCornerInt = `corner`.
-void WritePack(const AnsiString& path, int corner)
+void WriteCornerPack(const AnsiString& path, int corner)
 {
     TsuiThemeFileWriter writer(path);
     writer.AddInteger("FormRoundCornerInt", corner);
@@ -206,7 +206,7 @@ TEST(TsuiFileThemeMgr, AnswersNeutrallyBeforeALoadAndForMissingKeys)
     EXPECT_EQ(bitmap.Width(), 2);
 
     TTempFile pack("sui");
-    WritePack(pack.Name(), 13);
+    WriteCornerPack(pack.Name(), 13);
     ASSERT_TRUE(mgr.LoadFromFile(pack.Name()));
     EXPECT_EQ(mgr.GetInt(SUI_THEME::FormRoundCornerInt), 13);
     EXPECT_TRUE(mgr.GetBool(SUI_THEME::ButtonTransparentBool));
@@ -220,7 +220,7 @@ TEST(TsuiFileThemeMgr, AFailedLoadKeepsThePreviousTheme)
 {
     TsuiFileThemeMgr mgr;
     TTempFile pack("sui");
-    WritePack(pack.Name(), 13);
+    WriteCornerPack(pack.Name(), 13);
     ASSERT_TRUE(mgr.LoadFromFile(pack.Name()));
     TsuiThemeFileReader* reader = mgr.Reader();
 
@@ -234,7 +234,7 @@ TEST(TsuiFileThemeMgr, AFailedLoadKeepsThePreviousTheme)
     EXPECT_EQ(mgr.GetInt(SUI_THEME::FormRoundCornerInt), 13);
 
     TTempFile other("sui");
-    WritePack(other.Name(), 5);
+    WriteCornerPack(other.Name(), 5);
     ASSERT_TRUE(mgr.LoadFromFile(other.Name()));
     EXPECT_EQ(mgr.GetInt(SUI_THEME::FormRoundCornerInt), 5);
 }

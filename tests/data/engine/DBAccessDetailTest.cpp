@@ -78,7 +78,7 @@ class TCaptionMonitor : public TCustomDASQLMonitor {
     explicit TCaptionMonitor(TComponent* owner) : TCustomDASQLMonitor(owner) {}
 };
 
-class TFakeDBMonitor : public IDBMonitor {
+class TCaptionRecorder : public IDBMonitor {
 public:
     int32_t OnEvent(const TDBMonitorEvent& event) override
     {
@@ -191,7 +191,7 @@ TEST(TCustomDADataSetPosting, TheMonitorHearsTheKindsOfAPostingStatement)
     TTestServer server;
     TTestDAConnection connection(server);
     TCaptionMonitor monitor(nullptr);
-    TFakeDBMonitor sink;
+    TCaptionRecorder sink;
     monitor.SetDBMonitor(&sink);
     monitor.SetActive(true);
     connection.monitorClass = TCaptionMonitor::StaticClass();

@@ -101,11 +101,11 @@ private:
     int fetchRows_;
 };
 
-struct TFixture {
+struct TTradesFixture {
     TTestServer server;
     std::unique_ptr<TTradesDataSet> trades;
 
-    explicit TFixture(int rows = 10, int fetchRows = 4)
+    explicit TTradesFixture(int rows = 10, int fetchRows = 4)
     {
         server.Add("select * from trades", Trades(rows));
         trades = std::make_unique<TTradesDataSet>(server, "select * from trades", fetchRows);
@@ -206,7 +206,7 @@ TEST(TMemDataSet, MapsEngineTypesToFieldTypesAndBack)
 
 TEST(TMemDataSet, OpensWithFieldsForEveryColumn)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     EXPECT_TRUE(f.trades->Active());
     ASSERT_EQ(f.trades->FieldCount(), 15);  // the unsigned and double columns too
@@ -235,7 +235,7 @@ TEST(TMemDataSet, OpensWithFieldsForEveryColumn)
 
 TEST(TMemDataSet, ReadsValuesInTheFieldsNativeForms)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     f.trades->Next();  // trade 2
     EXPECT_EQ(f.F("id")->AsInteger(), 2);
@@ -321,7 +321,7 @@ TEST(TMemDataSet, BrowsingReadsEqualTheGeneralWayForEveryField)
 
 TEST(TMemDataSet, NavigatesAcrossFetchedBlocks)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     EXPECT_EQ(f.Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(f.trades->RecordCount(), 10);
@@ -339,7 +339,7 @@ TEST(TMemDataSet, NavigatesAcrossFetchedBlocks)
 
 TEST(TMemDataSet, BookmarksFindTheirRecordsAgain)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     f.trades->MoveBy(5);
     const TBookmark six = f.trades->GetBookmark();
@@ -359,7 +359,7 @@ TEST(TMemDataSet, BookmarksFindTheirRecordsAgain)
 
 TEST(TMemDataSet, EditsArePostedToTheStoreAndWrittenThroughTheDataset)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     f.trades->Next();
     f.trades->Edit();
@@ -390,7 +390,7 @@ TEST(TMemDataSet, EditsArePostedToTheStoreAndWrittenThroughTheDataset)
 
 TEST(TMemDataSet, InsertsAppendsAndDeletesGoThroughTheDataset)
 {
-    TFixture f(3, 25);
+    TTradesFixture f(3, 25);
     f.trades->Open();
     f.trades->Next();
     f.trades->Insert();
@@ -427,7 +427,7 @@ TEST(TMemDataSet, InsertsAppendsAndDeletesGoThroughTheDataset)
 
 TEST(TMemDataSet, LocalUpdatesChangeOnlyTheStore)
 {
-    TFixture f(3, 25);
+    TTradesFixture f(3, 25);
     f.trades->LocalUpdate = true;
     f.trades->Open();
     f.trades->Edit();
@@ -442,7 +442,7 @@ TEST(TMemDataSet, LocalUpdatesChangeOnlyTheStore)
 
 TEST(TMemDataSet, RefusesWritesThatAreNotAllowed)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     EXPECT_EQ(ErrorText([&] { f.F("pair")->SetAsString("x"); }), "Dataset not in edit or insert mode");
     f.trades->Edit();
@@ -455,7 +455,7 @@ TEST(TMemDataSet, RefusesWritesThatAreNotAllowed)
 
 TEST(TMemDataSet, FiltersByExpressionOptionsAndHandler)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     f.trades->SetFilterText("pair = 'EUR*'");
     f.trades->SetFiltered(true);
@@ -484,7 +484,7 @@ TEST(TMemDataSet, FiltersByExpressionOptionsAndHandler)
 
 TEST(TMemDataSet, LocatesRecordsByOneOrSeveralKeys)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     EXPECT_TRUE(f.trades->Locate("pair", Variant("AUDCAD"), {}));
     EXPECT_EQ(f.F("id")->AsInteger(), 8);  // trade 3 has no pair
@@ -510,7 +510,7 @@ TEST(TMemDataSet, LocatesRecordsByOneOrSeveralKeys)
 
 TEST(TMemDataSet, LookupLeavesTheCurrentRecordAlone)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     f.trades->MoveBy(2);
     EXPECT_EQ(f.trades->Lookup("qty", Variant(70), "pair").AsString(), "GBPJPY");
@@ -526,7 +526,7 @@ TEST(TMemDataSet, LookupLeavesTheCurrentRecordAlone)
 
 TEST(TMemDataSet, SortsByIndexFieldNamesReadingEveryRowFirst)
 {
-    TFixture f;
+    TTradesFixture f;
     f.trades->Open();
     f.trades->SetIndexFieldNames("pair CIS; id DESC");
     EXPECT_EQ(f.Ids(), (std::vector<int>{3, 8, 10, 5, 6, 1, 7, 2, 9, 4}));
@@ -544,7 +544,7 @@ TEST(TMemDataSet, SortsByIndexFieldNamesReadingEveryRowFirst)
 
 TEST(TMemDataSet, CachedUpdatesWaitForApplyAndCommit)
 {
-    TFixture f(5, 25);
+    TTradesFixture f(5, 25);
     EXPECT_EQ(f.trades->UpdateStatus(), usUnmodified);
     f.trades->SetCachedUpdates(true);
     f.trades->Open();
@@ -581,7 +581,7 @@ TEST(TMemDataSet, CachedUpdatesWaitForApplyAndCommit)
 
 TEST(TMemDataSet, CachedChangesCanBeCancelledOrReverted)
 {
-    TFixture f(4, 25);
+    TTradesFixture f(4, 25);
     f.trades->SetCachedUpdates(true);
     f.trades->Open();
     f.trades->Edit();
@@ -606,7 +606,7 @@ TEST(TMemDataSet, CachedChangesCanBeCancelledOrReverted)
 
 TEST(TMemDataSet, AnUpdateHandlerDecidesHowChangesAreApplied)
 {
-    TFixture f(4, 25);
+    TTradesFixture f(4, 25);
     f.trades->SetCachedUpdates(true);
     f.trades->Open();
     std::vector<std::string> kinds;
@@ -626,7 +626,7 @@ TEST(TMemDataSet, AnUpdateHandlerDecidesHowChangesAreApplied)
     EXPECT_TRUE(f.trades->performed.empty());
     EXPECT_TRUE(f.trades->UpdatesPending());  // the skipped deletion
     // Outside cached mode the operations refuse.
-    TFixture g(2, 25);
+    TTradesFixture g(2, 25);
     g.trades->Open();
     EXPECT_EQ(ErrorText([&] { g.trades->ApplyUpdates(); }), "Not in cached update mode.");
     EXPECT_EQ(g.trades->UpdateStatus(), usUnmodified);
@@ -634,7 +634,7 @@ TEST(TMemDataSet, AnUpdateHandlerDecidesHowChangesAreApplied)
 
 TEST(TMemDataSet, CalculatedFieldsLiveBesideTheRecord)
 {
-    TFixture f(3, 25);
+    TTradesFixture f(3, 25);
     f.trades->InitFieldDefs();
     for (int i = 0; i < f.trades->FieldDefs()->Count(); ++i)
         f.trades->FieldDefs()->Items(i)->CreateField(f.trades.get());
@@ -665,7 +665,7 @@ TEST(TMemDataSet, CalculatedFieldsLiveBesideTheRecord)
 
 TEST(TMemDataSet, BlobStreamsReadAndWriteTheStoresBlobs)
 {
-    TFixture f(2, 25);
+    TTradesFixture f(2, 25);
     f.trades->Open();
     auto* note = static_cast<TBlobField*>(f.F("note"));
     {
@@ -707,7 +707,7 @@ TEST(TMemDataSet, BlobStreamsReadAndWriteTheStoresBlobs)
 
 TEST(TMemDataSet, PreparesThroughTheStore)
 {
-    TFixture f(2, 25);
+    TTradesFixture f(2, 25);
     EXPECT_EQ(ErrorText([&] { f.trades->CheckPrepared(); }), "DataSet is not prepared.");
     f.trades->Prepare();
     EXPECT_TRUE(f.trades->GetPrepared());
@@ -774,7 +774,7 @@ TEST(TMemDataSet, ADateTimeFieldReadsTheDateTextOfATextColumn)
 
 TEST(TMemDataSet, KeptReferencesAreReleasedWithTheBuffers)
 {
-    TFixture f(6, 2);
+    TTradesFixture f(6, 2);
     f.trades->KeepComplexFieldRefs = true;
     f.trades->Open();
     EXPECT_EQ(f.Ids().size(), 6u);

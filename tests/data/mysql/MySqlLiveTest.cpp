@@ -105,14 +105,14 @@ private:
 };
 
 // A database of its own, dropped at the end.
-class ScratchDatabase {
+class LiveScratchDatabase {
 public:
-    explicit ScratchDatabase(const TestServer& server) : name_(UniqueName("mg_mysql"))
+    explicit LiveScratchDatabase(const TestServer& server) : name_(UniqueName("mg_mysql"))
     {
         admin_.ConnectRoot(server);
         admin_.Exec("CREATE DATABASE " + name_);
     }
-    ~ScratchDatabase() { admin_.Query("DROP DATABASE IF EXISTS " + name_); }
+    ~LiveScratchDatabase() { admin_.Query("DROP DATABASE IF EXISTS " + name_); }
     [[nodiscard]] const std::string& Name() const { return name_; }
     Link& Admin() { return admin_; }
 
@@ -227,7 +227,7 @@ TEST(MySqlLive, ARefusedPortRaisesSocketException2003)
 TEST(MySqlLive, ConnectsWithADatabaseAndSelectsAnother)
 {
     MG_REQUIRE_TEST_SERVER(server);
-    ScratchDatabase db(server);
+    LiveScratchDatabase db(server);
     Link link;
     link.ConnectRoot(server, db.Name());
     EXPECT_EQ(link.Value("SELECT DATABASE()"), db.Name());
@@ -245,7 +245,7 @@ TEST(MySqlLive, ConnectsWithADatabaseAndSelectsAnother)
 TEST(MySqlLive, QueriesResultSetsAndErrors)
 {
     MG_REQUIRE_TEST_SERVER(server);
-    ScratchDatabase db(server);
+    LiveScratchDatabase db(server);
     Link link;
     link.ConnectRoot(server, db.Name());
     link.Exec("CREATE TABLE t (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40), price DECIMAL(10,2), "
@@ -325,7 +325,7 @@ TEST(MySqlLive, AResultReadWholeAndOneRowAtATime)
 TEST(MySqlLive, FoundRowsChangesTheAffectedCount)
 {
     MG_REQUIRE_TEST_SERVER(server);
-    ScratchDatabase db(server);
+    LiveScratchDatabase db(server);
     db.Admin().Exec("CREATE TABLE " + db.Name() + ".t (v INT)");
     db.Admin().Exec("INSERT INTO " + db.Name() + ".t VALUES (1), (1), (2)");
     Link changed;
@@ -379,7 +379,7 @@ TEST(MySqlLive, CompressionOnAndOff)
 TEST(MySqlLive, LocalInfileOverSeveralPacketsAndAMissingFile)
 {
     MG_REQUIRE_TEST_SERVER(server);
-    ScratchDatabase db(server);
+    LiveScratchDatabase db(server);
     TempDir dir;
     const std::string path = dir.File("lines.txt");
     std::string content;

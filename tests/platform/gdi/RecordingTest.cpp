@@ -12,7 +12,7 @@
 
 namespace {
 
-HFONT TestFont(int height = 13)
+HFONT RecordingTestFont(int height = 13)
 {
     return CreateFontA(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TestFontFaceName);
 }
@@ -72,7 +72,7 @@ TEST(TGdiRecording, DrawingCallsCarryTheStateTheyDrawWith)
     TRecorded r;
     HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
     HGDIOBJ oldBrush = SelectObject(r.dc, hatch);
-    HFONT font = TestFont(11);
+    HFONT font = RecordingTestFont(11);
     HGDIOBJ oldFont = SelectObject(r.dc, font);
     SetTextColor(r.dc, RGB(1, 2, 3));
     SetROP2(r.dc, R2_XORPEN);
@@ -158,7 +158,7 @@ TEST(TGdiRecording, RecordingDcAnswersLikeAScreenOfItsSize)
     EXPECT_EQ(GetPixel(r.dc, 1, 1), CLR_INVALID);
 
     // Text is measured and moves the current position, with no pixels.
-    HFONT font = TestFont();
+    HFONT font = RecordingTestFont();
     HGDIOBJ old = SelectObject(r.dc, font);
     RECT text{0, 0, 100, 50};
     EXPECT_EQ(DrawTextA(r.dc, "one\ntwo", -1, &text, 0), 26);

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct TChangeCounter {
-    int count = 0;
-    void Changed(TObject*) { ++count; }
-};
-
 // 3 x 2: red, green, blue / white, black, magenta.
 void MakeSample(TBitmap& bitmap, TPixelFormat format)
 {

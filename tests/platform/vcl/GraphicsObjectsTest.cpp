@@ -8,16 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/GraphicsObjects.h"
-
-namespace {
-
-// Counts OnChange notifications.
-struct TChangeCounter {
-    int count = 0;
-    void Changed(TObject*) { ++count; }
-};
-
-}  // namespace
+#include "tests/platform/vcl/VclTest.h"
 
 TEST(TFont, StartsAsTheSettingsDefaultFont)
 {

@@ -16,11 +16,6 @@
 
 namespace {
 
-struct TChangeCounter {
-    int count = 0;
-    void Changed(TObject*) { ++count; }
-};
-
 // A 4 x 3 picture of magenta with a red, a white and a blue pixel.
 void MakeGlyph(TBitmap& glyph)
 {

@@ -26,11 +26,6 @@ class TOtherTestGraphic : public TBitmap {
     MG_CLASS(TOtherTestGraphic, TBitmap)
 };
 
-struct TChangeCounter {
-    int count = 0;
-    void Changed(TObject*) { ++count; }
-};
-
 // A component holding a picture, as picture panels do.
 class TPictureHolder : public TComponent {
     MG_CLASS(TPictureHolder, TComponent)

@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 
 class TBitmap;
+class TObject;
 
 // Generated at build time from the test pictures (mainicon.ico, test_bitmap.bmp...).
 void RegisterVclTestResources();
@@ -40,6 +41,12 @@ std::string ExpectMessage(const std::function<void()>& action);
 ::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 8);
 // A bitmap of the size and format filled with one colour.
 void MakeBitmap(TBitmap& bitmap, int width, int height, COLORREF fill);
+
+// Counts the OnChange notifications of a picture, a font, a pen...
+struct TChangeCounter {
+    int count = 0;
+    void Changed(TObject*) { ++count; }
+};
 
 // A file name in the temporary folder with the given extension; the file is
 // deleted when the object goes.

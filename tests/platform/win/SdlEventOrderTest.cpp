@@ -181,7 +181,7 @@ TStep MoveFrom(TPart part)
     return TStep{.kind = TStep::Move, .part = part};
 }
 
-struct TCase {
+struct TOrderCase {
     const char* name;
     std::vector<TStep> steps;
     // What must come of them: the text a box holds, or one click on a
@@ -203,7 +203,7 @@ struct TCase {
 // connection of its own, the window manager's bindings on another (passive
 // grabs on the root window, which take the keys and the pointer from the
 // window while they last, as i3's Mod1+V and fluxbox's Alt+right-drag do).
-void Perform(const TCase& c, const TWindowParts& parts, TSeen& seen)
+void Perform(const TOrderCase& c, const TWindowParts& parts, TSeen& seen)
 {
     ::Display* hand = OpenX();
     ::Display* wm = OpenX();
@@ -308,7 +308,7 @@ TEST(SdlEventOrder, TheFirstClickAfterAMessageBoxAndAnAltAWindowManagerTakes)
     wc.lpszClassName = "SdlOrderPart";
     ASSERT_NE(RegisterClassA(&wc), 0);
 
-    const TCase cases[] = {
+    const TOrderCase cases[] = {
         // A press on Add moves the focus from the price box, which refuses
         // its price with a box; the release comes while the box is up.
         {"the box after a press, closed by Enter, then a click on Cancel",
@@ -348,7 +348,7 @@ TEST(SdlEventOrder, TheFirstClickAfterAMessageBoxAndAnAltAWindowManagerTakes)
          "",
          true},
     };
-    for (const TCase& c : cases) {
+    for (const TOrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         TSeen seen;
         TWindowParts parts;
