@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +98,17 @@ protected:
         DeleteDC(dc);
         DeleteObject(shot);
         return pixels;
+    }
+
+    // How many colours `pixels` has, counted up to `enough` (the pictures
+    // are large and the count matters only up to a few).
+    static std::size_t Colours(const std::vector<COLORREF>& pixels, std::size_t enough)
+    {
+        std::vector<COLORREF> seen;
+        for (std::size_t i = 0; i < pixels.size() && seen.size() < enough; ++i)
+            if (std::find(seen.begin(), seen.end(), pixels[i]) == seen.end())
+                seen.push_back(pixels[i]);
+        return seen.size();
     }
 
     // Down through the grid's rows by the keyboard, to the last.
@@ -232,7 +242,7 @@ TEST_F(KeptListsTest, AListWhoseReadFailedKeepsItsRowsAndReadsAgainOnceTheServer
                 c.list->First();
                 c.list->Next();
                 const std::vector<COLORREF> before = Picture(c.window, c.grid);
-                ASSERT_GT(std::set<COLORREF>(before.begin(), before.end()).size(), 2U);
+                ASSERT_GT(Colours(before, 3), 2U);
 
                 // The server goes away; the list's read finds it gone.
                 dialogs->Clear();
