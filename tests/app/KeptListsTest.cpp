@@ -134,6 +134,17 @@ protected:
         return pixels;
     }
 
+    // How many colours `pixels` has, counted up to `enough` (the pictures
+    // are large and the count matters only up to a few).
+    static std::size_t Colours(const std::vector<COLORREF>& pixels, std::size_t enough)
+    {
+        std::vector<COLORREF> seen;
+        for (std::size_t i = 0; i < pixels.size() && seen.size() < enough; ++i)
+            if (std::find(seen.begin(), seen.end(), pixels[i]) == seen.end())
+                seen.push_back(pixels[i]);
+        return seen.size();
+    }
+
     // Down through the grid's rows by the keyboard, to the last.
     static void ScrollDown(TsuiDBGrid* grid, int rows)
     {
