@@ -195,8 +195,9 @@ endfunction()
 # template code are the program's. The linker keeps the first copy it meets
 # of such code, and test code compiled without optimisation (mg_test_code)
 # would otherwise have given the code under test its unoptimised
-# std::string and containers: the HTML view's long pages took twice the
-# processor time. Call it after the program's target_link_libraries.
+# std::string and containers: two of the HTML view's long-page cases took
+# 64 processor-seconds where they now take 40. Call it after the program's
+# target_link_libraries.
 function(mg_code_under_test_first program)
   if(NOT MG_SANITIZE)
     return()
