@@ -75,8 +75,6 @@ protected:
         return values;
     }
 
-    // What the grid shows, pixel by pixel, once painted, with the keys: its
-    // place in the picture of its window.
     // How many colours `pixels` holds, counted up to `most` (a set of a
     // picture's pixels cost this unoptimised code seconds).
     static std::size_t Colours(const std::vector<COLORREF>& pixels, std::size_t most)
@@ -91,6 +89,8 @@ protected:
         return seen.size();
     }
 
+    // What the grid shows, pixel by pixel, once painted, with the keys: its
+    // place in the picture of its window.
     static std::vector<COLORREF> Picture(TCustomForm* window, TsuiDBGrid* grid)
     {
         grid->SetFocus();
@@ -132,17 +132,6 @@ protected:
         }
         DeleteObject(shot);
         return pixels;
-    }
-
-    // How many colours `pixels` has, counted up to `enough` (the pictures
-    // are large and the count matters only up to a few).
-    static std::size_t Colours(const std::vector<COLORREF>& pixels, std::size_t enough)
-    {
-        std::vector<COLORREF> seen;
-        for (std::size_t i = 0; i < pixels.size() && seen.size() < enough; ++i)
-            if (std::find(seen.begin(), seen.end(), pixels[i]) == seen.end())
-                seen.push_back(pixels[i]);
-        return seen.size();
     }
 
     // Down through the grid's rows by the keyboard, to the last.
