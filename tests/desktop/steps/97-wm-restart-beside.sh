@@ -64,7 +64,9 @@ restart_wm() { # how [text typed once the menu's Restart is chosen]
         x click "$menu_x" $((menu_y + 16))
         type_on "$2"
       fi
-      for _ in $(seq 1 300); do
+      # Until fluxbox has started again: on a loaded machine its re-exec
+      # took over 30 s; only a hang (five minutes) ends the wait.
+      for _ in $(seq 1 3000); do
         ! grep -q "^restart asked by the desktop suite$" "$work/wm.log" && grep -q "Fluxbox version" "$work/wm.log" &&
           break
         sleep 0.1
