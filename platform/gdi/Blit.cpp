@@ -268,6 +268,13 @@ void RunBlit(const TBlitJob& job)
         for (std::uint32_t i = 0; i < (1u << st->bpp); ++i)
             indexed[i] = convert(i) & valueMask;
     const bool sameSurface = hasSource && st->row0 == dt.row0;
+    // A plain stretched copy onto a 24 or 32-bit surface from another one
+    // (the skins' pieces): each destination pixel is its sampled source
+    // pixel, so the columns are sampled once a box, nothing of the
+    // destination is read, and a row whose source row is the one before's
+    // is that row again.
+    const bool stretchCopy = hasSource && !oneToOne && job.rop3 == 0xCC && !halftone && dt.bpp >= 24 && !sameSurface;
+    std::vector<int> columns;
 
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(EffectiveClip(job.dest->dc).Raw(), &n);
@@ -289,6 +296,36 @@ void RunBlit(const TBlitJob& job)
             y1 = std::min(y1, dy0 + (st->height - sy0));
             if (x0 >= x1 || y0 >= y1)
                 continue;
+        }
+        if (stretchCopy) {
+            columns.resize(static_cast<std::size_t>(x1 - x0));
+            bool whole = true;  // every column's source pixel exists
+            for (int x = x0; x < x1; ++x) {
+                const int sx = sx0 + Sample(x - dx0, dw, sw, mirrorX);
+                columns[static_cast<std::size_t>(x - x0)] = sx;
+                whole = whole && sx >= 0 && sx < st->width;
+            }
+            const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(dt.bpp / 8);
+            int lastY = -1;
+            int lastSy = -1;
+            for (int y = y0; y < y1; ++y) {
+                const int sy = sy0 + Sample(y - dy0, dh, sh, mirrorY);
+                if (sy < 0 || sy >= st->height)
+                    continue;
+                if (whole && lastY >= 0 && sy == lastSy) {
+                    std::memcpy(dt.Row(y) + static_cast<std::ptrdiff_t>(x0) * (dt.bpp / 8),
+                                dt.Row(lastY) + static_cast<std::ptrdiff_t>(x0) * (dt.bpp / 8), rowBytes);
+                } else {
+                    for (int x = x0; x < x1; ++x) {
+                        const int sx = columns[static_cast<std::size_t>(x - x0)];
+                        if (sx >= 0 && sx < st->width)
+                            WritePixel(dt, x, y, convert(ReadPixel(*st, sx, sy)) & valueMask);
+                    }
+                }
+                lastY = y;
+                lastSy = sy;
+            }
+            continue;
         }
         // Overlapping copies within one surface must not read what they wrote.
         const bool upwards = sameSurface && oneToOne && dy0 > sy0;

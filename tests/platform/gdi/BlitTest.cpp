@@ -216,6 +216,90 @@ TEST(StretchBlt, NearestPixelAndMirroring)
     EXPECT_EQ(dst.Picture(), (TPicture{"bbbrrr", "bbbrrr"}));
 }
 
+// A plain stretched copy onto a 24 or 32-bit surface writes each pixel's
+// sampled source pixel as it stands and leaves the others. The general path
+// of any operation gives the same: "source or destination" onto black gives
+// the pixels written, and from a source all white, which of them are
+// written. Compared over random sizes, mirrors, sources reaching past their
+// bitmap's edge and clips, from every kind of source, onto a destination of
+// random pixels.
+TEST(StretchBlt, APlainCopyWritesWhatOringOntoBlackGives)
+{
+    std::uint32_t state = 12345;
+    const auto next = [&state](int from, int to) {
+        state = state * 1664525u + 1013904223u;
+        return from + static_cast<int>((state >> 8) % static_cast<std::uint32_t>(to - from + 1));
+    };
+    for (const int sourceBpp : {32, 24, 8, 1})
+        for (const int destBpp : {32, 24}) {
+            SCOPED_TRACE("from " + std::to_string(sourceBpp) + " to " + std::to_string(destBpp) + " bits");
+            // A source of random pixels, with a colour table of random colours.
+            const int sw = next(1, 12);
+            const int sh = next(1, 12);
+            std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+            BITMAPINFOHEADER hdr{};
+            hdr.biSize = sizeof hdr;
+            hdr.biWidth = sw;
+            hdr.biHeight = -sh;
+            hdr.biPlanes = 1;
+            hdr.biBitCount = static_cast<WORD>(sourceBpp);
+            std::memcpy(info.data(), &hdr, sizeof hdr);
+            for (std::size_t i = sizeof hdr; i < info.size(); ++i)
+                info[i] = static_cast<std::uint8_t>(next(0, 255));
+            void* bits = nullptr;
+            HDC sourceDc = CreateCompatibleDC(nullptr);
+            HBITMAP source = CreateDIBSection(sourceDc, reinterpret_cast<const BITMAPINFO*>(info.data()),
+                                              DIB_RGB_COLORS, &bits, nullptr, 0);
+            ASSERT_NE(source, nullptr);
+            HGDIOBJ old = SelectObject(sourceDc, source);
+            for (int y = 0; y < sh; ++y) {
+                BYTE* row = GetBitmapScanLine(source, y);
+                for (int x = 0; x < (sw * sourceBpp + 7) / 8; ++x)
+                    row[x] = static_cast<BYTE>(next(0, 255));
+            }
+            TTestCanvas white(sw, sh, 32);
+            std::memset(white.bits, 0xFF, static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4);
+            for (int round = 0; round < 150; ++round) {
+                const int x = next(-3, 14);
+                const int y = next(-3, 14);
+                int w = next(-20, 20);
+                int h = next(-20, 20);
+                const int xs = next(-3, sw + 1);
+                const int ys = next(-3, sh + 1);
+                int ws = next(-14, 14);
+                int hs = next(-14, 14);
+                w = w == 0 ? 1 : w;
+                h = h == 0 ? 1 : h;
+                ws = ws == 0 ? 1 : ws;
+                hs = hs == 0 ? 1 : hs;
+                const bool clip = next(0, 1) == 1;
+                TTestCanvas copied(16, 16, destBpp);
+                copied.Noise(static_cast<unsigned>(round));
+                const std::vector<std::uint32_t> before = copied.Raw();
+                TTestCanvas ored(16, 16, destBpp, kBlack);
+                TTestCanvas written(16, 16, destBpp, kBlack);
+                for (TTestCanvas* canvas : {&copied, &ored, &written})
+                    if (clip)
+                        IntersectClipRect(canvas->dc, 2, 3, 13, 11);
+                StretchBlt(copied.dc, x, y, w, h, sourceDc, xs, ys, ws, hs, SRCCOPY);
+                StretchBlt(ored.dc, x, y, w, h, sourceDc, xs, ys, ws, hs, SRCPAINT);
+                StretchBlt(written.dc, x, y, w, h, white.dc, xs, ys, ws, hs, SRCPAINT);
+                std::vector<std::uint32_t> expected = before;
+                const std::vector<std::uint32_t> ors = ored.Raw();
+                const std::vector<std::uint32_t> mask = written.Raw();
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    if (mask[i] != 0)
+                        expected[i] = ors[i];
+                ASSERT_EQ(copied.Raw(), expected)
+                    << "StretchBlt(" << x << ", " << y << ", " << w << ", " << h << " from " << xs << ", " << ys << ", "
+                    << ws << ", " << hs << (clip ? ", clipped" : "") << ")";
+            }
+            SelectObject(sourceDc, old);
+            DeleteDC(sourceDc);
+            DeleteObject(source);
+        }
+}
+
 TEST(StretchBlt, HalftoneAveragesWhenShrinking)
 {
     TTestCanvas src(2, 2);
