@@ -387,7 +387,8 @@ endfunction()
 # GoogleTest and the common standard headers are precompiled once for every
 # test program (mg_share_standard_headers). CTest starts the
 # program once per suite, or per GROUP cases of a suite where its cases are
-# long (cmake/MgTestGroups.cmake); CASE_COST is a case's weight in CTest's
+# long, or for eight of those together in a whole run (MG_CTEST_TOGETHER,
+# cmake/MgTestGroups.cmake); CASE_COST is a case's weight in CTest's
 # ordering (the longest start first). A LONG suite, whose cases each take
 # up to minutes, has every case an entry of its own, weighing <cost>, so
 # that they run beside each other.
@@ -418,17 +419,22 @@ function(mg_test name)
     set(ARG_CASE_COST 1)
   endif()
   # Listed when CTest starts, as the program is then built; listed again
-  # only when the program or this file changes.
+  # only when the program, this file or MgTestGroups.cmake changes. The
+  # environment is CTest's (MG_CTEST_CASES, MG_CTEST_TOGETHER), each way of
+  # cutting the cases listed in a file of its own.
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
   string(CONCAT include_content
     "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
     "  set(mode groups)\n"
-    "  if(\"$ENV{MG_CTEST_CASES}\" STREQUAL \"1\")\n"
+    "  if(\"\$ENV{MG_CTEST_CASES}\" STREQUAL \"1\")\n"
     "    set(mode cases)\n"
+    "  elseif(\"\$ENV{MG_CTEST_TOGETHER}\" STREQUAL \"1\")\n"
+    "    set(mode together)\n"
     "  endif()\n"
     "  set(tests_file \"${base}_\${mode}.cmake\")\n"
     "  if(NOT EXISTS \"\${tests_file}\" OR NOT \"\${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\"\n"
-    "     OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "     OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\"\n"
+    "     OR NOT \"\${tests_file}\" IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/MgTestGroups.cmake]==])\n"
     "    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
     "    set(CTEST_FILE \"\${tests_file}\")\n"
     "    set(GROUP_SIZE ${ARG_GROUP})\n"

@@ -7,7 +7,14 @@
 # cases of one suite, at most GROUP_SIZE of them; the CTest test is named
 # after the suite ("TMemData", "MainWindowTest.2" for its second group).
 # With MG_CTEST_CASES=1 in the environment every case is a test of its own,
-# named Suite.Case, as when working on a single case.
+# named Suite.Case, as when working on a single case. With
+# MG_CTEST_TOGETHER=1 (tools/test's whole run, which selects nothing) the
+# groups of the suites that are not long share entries, eight groups in the
+# order of the listing to an entry named after the program
+# ("mg_test_app.3"): a program's start and its leak check at exit cost more
+# than many a suite's cases (some 200 processor-seconds of the whole run
+# went to them, with 800 entries). A selection keeps the suites' own
+# entries, so that it runs exactly what it names.
 #
 # The program's entries under a virtual X server (mg_test_under_xvfb) are
 # made here too: every entry that runs a test program is made by `emit`,
@@ -21,11 +28,16 @@
 # TEST_ENVIRONMENT (a list); XVFB_ENTRIES (records "NAME|SCREEN|FILTER|
 # TIMEOUT|COST"), XVFB_COMMAND (tests/with-xvfb), XVFB_ENVIRONMENT.
 
+set(together OFF)
 if("$ENV{MG_CTEST_CASES}" STREQUAL "1")
   set(default_group_size 1)
 else()
   set(default_group_size ${GROUP_SIZE})
+  if("$ENV{MG_CTEST_TOGETHER}" STREQUAL "1")
+    set(together ON)
+  endif()
 endif()
+get_filename_component(program "${TEST_EXECUTABLE}" NAME)
 
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
@@ -64,6 +76,45 @@ macro(emit name filter count)
   math(EXPR cost "${count} * ${case_cost}")
   emit_entry("${name}" "" "${filter}" ${timeout} ${cost} "${TEST_ENVIRONMENT}")
 endmacro()
+# A group of a suite that is not long: its own entry, or with MG_CTEST_TOGETHER
+# a part of the program's next shared one, which is made once it holds eight
+# groups (and at the end, by emit_shared).
+set(shared_filter "")
+set(shared_groups 0)
+set(shared_count 0)
+set(shared_timeout 0)
+set(shared_number 0)
+macro(emit_shared)
+  if(shared_groups GREATER 0)
+    math(EXPR shared_number "${shared_number} + 1")
+    set(timeout ${shared_timeout})
+    if(timeout GREATER 1500)
+      set(timeout 1500)
+    endif()
+    emit("${program}.${shared_number}" "${shared_filter}" ${shared_count})
+    set(shared_filter "")
+    set(shared_groups 0)
+    set(shared_count 0)
+    set(shared_timeout 0)
+  endif()
+endmacro()
+macro(emit_group name filter count)
+  if(together)
+    if(shared_filter STREQUAL "")
+      set(shared_filter "${filter}")
+    else()
+      string(APPEND shared_filter ":${filter}")
+    endif()
+    math(EXPR shared_groups "${shared_groups} + 1")
+    math(EXPR shared_count "${shared_count} + ${count}")
+    math(EXPR shared_timeout "${shared_timeout} + ${timeout}")
+    if(shared_groups EQUAL 8)
+      emit_shared()
+    endif()
+  else()
+    emit("${name}" "${filter}" ${count})
+  endif()
+endmacro()
 
 foreach(long IN LISTS LONG_SUITES)
   if(NOT long MATCHES "^([^:]+):([0-9]+)$")
@@ -98,7 +149,11 @@ foreach(suite IN LISTS suites)
   if(group_size EQUAL 1)
     foreach(case IN LISTS cases_${key})
       set(timeout ${case_timeout})
-      emit("${suite}.${case}" "${suite}.${case}" 1)
+      if(DEFINED long_cost_${key})
+        emit("${suite}.${case}" "${suite}.${case}" 1)
+      else()
+        emit_group("${suite}.${case}" "${suite}.${case}" 1)
+      endif()
     endforeach()
     continue()
   endif()
@@ -128,13 +183,15 @@ foreach(suite IN LISTS suites)
       if(timeout GREATER 1500)
         set(timeout 1500)
       endif()
-      emit("${name}" "${filter}" ${count})
+      emit_group("${name}" "${filter}" ${count})
       math(EXPR group "${group} + 1")
       set(filter "")
       set(count 0)
     endif()
   endforeach()
 endforeach()
+
+emit_shared()
 
 foreach(entry IN LISTS XVFB_ENTRIES)
   if(NOT entry MATCHES "^([^|]+)\\|([^|]*)\\|([^|]+)\\|([0-9]+)\\|([0-9]+)$")
