@@ -123,8 +123,9 @@
 //   (for the tray icon)
 //   docked TITLE [SECONDS]      wait until a viewable window with the title
 //                               sits inside another client's window (an icon
-//                               docked in a system tray); prints its
-//                               "ID X Y WIDTH HEIGHT" (screen)
+//                               docked in a system tray) and has held its
+//                               place 150 ms; prints its "ID X Y WIDTH
+//                               HEIGHT" (screen)
 //   shows TITLE RRGGBB...       fails unless the window's part of the screen
 //                               shows each of these colours
 //
@@ -829,8 +830,23 @@ std::optional<int> RunTrayCommand(int argc, char** argv)
 {
     const std::string command = argv[1];
     if (command == "docked" && argc >= 3) {
+        // Its place once it has held a moment: a tray lays its icons out
+        // again after one docks, and a loaded machine's tray takes its time.
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 3, kMargin), [&] { return (found = Docked(argv[2])).has_value(); }))
+        std::optional<TFound> first;
+        auto since = std::chrono::steady_clock::now();
+        const bool held = WaitFor(Seconds(argc, argv, 3, kMargin), [&] {
+            found = Docked(argv[2]);
+            const auto now = std::chrono::steady_clock::now();
+            if (!found || !first || found->x != first->x || found->y != first->y || found->width != first->width ||
+                found->height != first->height) {
+                first = found;
+                since = now;
+                return false;
+            }
+            return now - since >= std::chrono::milliseconds(150);
+        });
+        if (!held && !found)
             return Fail("no docked window \"%s\"", argv[2]);
         Print(*found);
         return 0;

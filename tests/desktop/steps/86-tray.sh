@@ -41,7 +41,7 @@ shot tray-icon Marrowgate
 x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the program's picture"
 
 minimise_to_tray
-x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+on_icon dclick
 back_in_place from-tray "a double click on the tray icon"
 
 # The user goes to another program while the window is in the tray (a click
@@ -61,12 +61,13 @@ if [ "$WM" != none ]; then
     x click $((b_x + 60)) $((b_y + 30))
     x focused "Typing beside" || fail "a click on the xterm does not give it the keys"
     if [ $late = yes ]; then
+      icon_now
       kill -STOP "$program_pid"
       x click $((i_x + i_w / 2)) $((i_y + i_h / 2))
       x click $((i_x + i_w / 2)) $((i_y + i_h / 2))
       kill -CONT "$program_pid"
     else
-      x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+      on_icon dclick
     fi
     back_in_place from-tray-over-xterm "a double click on the tray icon with the keys in an xterm"
     x focused "$main" || fail "back from the tray by a double click (read late: $late), the window has no keys"
@@ -82,7 +83,7 @@ x covers "$main" || fail "maximise before the tray does not cover the screen ($(
 x unpainted "$main" 8 >/dev/null || fail "parts of the window maximised before the tray are left black"
 click_in "$main" -54 20
 x gone "$main" || fail "minimising leaves the maximised window on the screen with a tray there"
-x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+on_icon dclick
 x covers "$main" || fail "maximised when it went into the tray, the window comes back not maximised ($(x find "$main"))"
 # Once the program is idle, a restore on its way would have undone it.
 x covers "$main" 0 || fail "back from the tray maximised, the window is then restored ($(x find "$main"))"
@@ -95,7 +96,7 @@ back_in_place from-tray-restored "the restore button after the tray"
 
 # The icon's menu: its first item restores the window.
 minimise_to_tray
-x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) 3
+on_icon click 3
 menu=$(x popup) || fail "the tray icon's menu does not open"
 read -r p_id p_x p_y p_w p_h <<<"$menu"
 shot tray-menu
@@ -113,6 +114,7 @@ preferences() { # BringToFront
   record GET-USER-PREFERENCES "$(plist result 0 BringToFront "$1" MT4Granted "$granted")"
 }
 minimise_to_tray
+icon_now
 area=("$i_x" "$i_y" "$i_w" "$i_h")
 still=$(x still "${area[@]}") || fail "the tray icon does not settle"
 preferences 0 | curl -fsS -H "Content-Type: application/octet-stream" --data-binary @- \
@@ -127,7 +129,7 @@ x differs "${area[@]}" "$still" 120 || fail "the tray icon does not blink after 
 other=$(x digest "${area[@]}")
 shot tray-blink Marrowgate
 x differs "${area[@]}" "$other" 60 >/dev/null || fail "the tray icon changes once and not again"
-x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+on_icon dclick
 back_in_place from-tray-blinking "a double click on the blinking tray icon"
 x still "${area[@]}" 5 1500 >/dev/null || fail "the tray icon still blinks after the window came back"
 [ "$(x digest "${area[@]}")" = "$still" ] || fail "the tray icon does not show its first picture again"
@@ -139,7 +141,7 @@ inject testadmin "$(preferences 1)" || fail "the double takes no record"
 # minimised in place). The menu has the keyboard, though no window of the
 # program is shown.
 minimise_to_tray
-x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) 3
+on_icon click 3
 x popup >/dev/null || fail "the tray icon's menu does not open"
 x key Escape
 x nopopup || fail "Escape does not close the tray icon's menu"
@@ -156,7 +158,7 @@ start_tray
 shot tray-again Marrowgate
 if ! x find "$main" 0 >/dev/null; then
   x wmstate "$t_id" Withdrawn 0 || fail "the window is neither back nor in the tray after the tray was run again"
-  x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+  on_icon dclick
 fi
 back_in_place tray-again-back "the tray run again"
 stop_tray

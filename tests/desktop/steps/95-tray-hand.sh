@@ -55,6 +55,7 @@ left=3
 right=1
 for late in no yes; do
   to_tray_then_xterm
+  icon_now # (a reading waits for the program, stopped below)
   [ $late = no ] || kill -STOP "$program_pid"
   x dclick $((i_x + i_w / 2)) $((i_y + i_h / 2)) $left
   [ $late = no ] || kill -CONT "$program_pid"
@@ -67,7 +68,7 @@ right=3
 
 # The icon's menu, its first item (Restore) chosen by a held Return.
 to_tray_then_xterm
-x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) $right
+on_icon click "$right"
 x popup >/dev/null || fail "the tray icon's menu does not open"
 x key Down
 x press Return
