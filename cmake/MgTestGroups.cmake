@@ -12,8 +12,8 @@
 # groups of the suites that are not long share entries, eight groups in the
 # order of the listing to an entry named after the program
 # ("mg_test_app.3"): a program's start and its leak check at exit cost more
-# than many a suite's cases (some 200 processor-seconds of the whole run
-# went to them, with 800 entries). A selection keeps the suites' own
+# than many a suite's cases (929 entries took some 1,540 processor-seconds,
+# 304 took 1,420). A selection keeps the suites' own
 # entries, so that it runs exactly what it names.
 #
 # The program's entries under a virtual X server (mg_test_under_xvfb) are
