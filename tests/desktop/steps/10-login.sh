@@ -97,7 +97,13 @@ elif [ -n "$slow" ]; then
   xdesk click $((t_x + 40)) $((t_y + 30))
   expected=""
   after=""
-  for n in $(seq 1 400); do
+  # Word after word until the main window shows and six more: a loaded
+  # machine's login took longer than 400 words. The bound only catches a
+  # hang.
+  typing_until=$((SECONDS + 600))
+  n=0
+  while [ "$SECONDS" -lt "$typing_until" ]; do
+    n=$((n + 1))
     xdesk type "n$n " 60 || fail "cannot type into the xterm"
     expected="${expected}n$n "
     if [ -z "$after" ] && xdesk stack | grep -q "^${main%\*}"; then after=6; fi
@@ -107,7 +113,7 @@ elif [ -n "$slow" ]; then
     fi
     sleep 0.3
   done
-  [ "$after" = 0 ] || fail "the main window did not show while the user typed 400 words into the xterm"
+  [ "$after" = 0 ] || fail "the main window did not show while the user typed $n words into the xterm (600 s)"
   delay_replies 0 >/dev/null || fail "the double does not answer at once again"
   got=$(await_text "$expected" 60 cat "$typed") ||
     fail "the words typed into the xterm at a slow login did not all reach it (it has \"$got\")"
