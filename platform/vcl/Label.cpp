@@ -185,12 +185,15 @@ void TCustomLabel::AdjustBounds()
 {
     if (!autoSize_ || HasState(csLoading))
         return;
-    HDC dc = GetDC(nullptr);
+    // Measured on a memory DC, which measures as the screen's does: a
+    // screen DC puts the whole screen's picture together first, and every
+    // label of a form being loaded measures itself.
+    HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr)
         return;
     RECT rect{0, 0, wordWrap_ ? Width() : 0x7FFF, 0};
     DoDrawText(dc, rect, TextFormat() | DT_CALCRECT);
-    ReleaseDC(nullptr, dc);
+    DeleteDC(dc);
     int x = Left();
     const int w = wordWrap_ ? Width() : rect.right - rect.left;
     // A right-aligned label keeps its right edge, a centred one its centre.
