@@ -185,15 +185,12 @@ void TCustomLabel::AdjustBounds()
 {
     if (!autoSize_ || HasState(csLoading))
         return;
-    // Measured on a memory DC, which measures as the screen's does: a
-    // screen DC puts the whole screen's picture together first, and every
-    // label of a form being loaded measures itself.
-    HDC dc = CreateCompatibleDC(nullptr);
+    HDC dc = GetDC(nullptr);
     if (dc == nullptr)
         return;
     RECT rect{0, 0, wordWrap_ ? Width() : 0x7FFF, 0};
     DoDrawText(dc, rect, TextFormat() | DT_CALCRECT);
-    DeleteDC(dc);
+    ReleaseDC(nullptr, dc);
     int x = Left();
     const int w = wordWrap_ ? Width() : rect.right - rect.left;
     // A right-aligned label keeps its right edge, a centred one its centre.
