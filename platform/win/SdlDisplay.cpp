@@ -89,10 +89,18 @@
 #include "platform/rtl/LeakCheck.h"
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/CursorImage.h"
+#include "platform/win/DesktopInput.h"
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/SdlSystemTray.h"
-#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
+#include "platform/win/X11Connection.h"
+#include "platform/win/X11Events.h"
+#include "platform/win/X11IdleReport.h"
+#include "platform/win/X11Keys.h"
+#include "platform/win/X11Monitors.h"
+#include "platform/win/X11Stacking.h"
+#include "platform/win/X11WindowManager.h"
+#include "platform/win/X11WindowState.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 //                               manager handles a request of this process
 //                               (it handled the input it held before it),
 //                               then the program answers a query through the
-//                               root window (platform/win/SdlX11.h), until
-//                               an answer counts no event taken since the
-//                               last. nowm: no window manager round (one
+//                               root window (platform/win/X11IdleReport.h),
+//                               until an answer counts no event taken since
+//                               the last. nowm: no window manager round (one
 //                               held still answers none)
 //   reading                     the commands that only read: a line
 //                               "NAME program" for each that reads what the
@@ -1273,7 +1273,7 @@ void KeysAfterPress()
 bool g_sent = true;
 
 // The idle handshake with a program run with MG_IDLE_REPORT (see the idle
-// reports in platform/win/SdlX11.h): each round syncs with the window
+// reports in platform/win/X11IdleReport.h): each round syncs with the window
 // manager (the first only when something was sent since the last
 // handshake: the window manager holds nothing of ours otherwise), then
 // writes a new number to the root's MG_IDLE_QUERY and waits for the

@@ -6,7 +6,8 @@
 
 #include <X11/X.h>
 
-#include "platform/win/SdlX11.h"
+#include "platform/win/DesktopInput.h"
+#include "platform/win/X11Events.h"
 
 namespace {
 

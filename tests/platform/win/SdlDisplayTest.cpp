@@ -36,10 +36,12 @@
 #include <unistd.h>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/win/DesktopInput.h"
 #include "platform/win/SdlDisplay.h"
-#include "platform/win/SdlX11.h"
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
+#include "platform/win/X11Keys.h"
+#include "platform/win/X11WindowManager.h"
 #include "tests/platform/win/SdlTestX.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/XProperty.h"

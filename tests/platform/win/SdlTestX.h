@@ -540,10 +540,10 @@ inline bool RunUntil(const std::function<bool()>& holds, bool translateKeys = fa
 // No count of rounds: a number here would be taken for `translateKeys`.
 bool RunUntil(const std::function<bool()>& holds, int rounds) = delete;
 
-// The program's idle reports (platform/win/SdlX11.h), through a connection
-// of the test's own: a new query, written after whatever that connection
-// sent before, and the answer there is ({the number answered, the server's
-// events taken since the answer before}; empty: none yet).
+// The program's idle reports (platform/win/X11IdleReport.h), through a
+// connection of the test's own: a new query, written after whatever that
+// connection sent before, and the answer there is ({the number answered, the
+// server's events taken since the answer before}; empty: none yet).
 inline unsigned long AskIdle(::Display* x)
 {
     const ::Window root = DefaultRootWindow(x);
