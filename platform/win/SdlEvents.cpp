@@ -13,8 +13,13 @@
 #include <utility>
 
 #include "platform/rtl/Clock.h"
+#include "platform/win/SdlInput.h"
+#include "platform/win/SdlKeys.h"
 #include "platform/win/SdlSystemTray.h"
 #include "platform/win/SdlTrace.h"
+#include "platform/win/SdlWindowManager.h"
+#include "platform/win/SdlWindows.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
 
 namespace {

@@ -22,12 +22,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/win/SdlInput.h"
-#include "platform/win/SdlKeys.h"
-#include "platform/win/SdlWindowManager.h"
-#include "platform/win/SdlWindows.h"
+#include "platform/win/UserTypes.h"
 
+class TSdlInput;
+class TSdlKeys;
 class TSdlSystemTray;
+class TSdlWindowManager;
+class TSdlWindows;
 
 class TSdlEvents {
 public:

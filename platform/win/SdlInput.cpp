@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/SdlTrace.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
 
 namespace {

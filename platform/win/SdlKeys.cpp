@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/win/SdlTrace.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
 
 namespace {

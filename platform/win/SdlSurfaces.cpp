@@ -4,9 +4,37 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
+
+namespace {
+
+// Rectangles that cover the part of `area` inside a region (`outside` is
+// the rest of the window): halves of `area` in turn until each lies
+// wholly inside or wholly outside, a few calls a run of the region's
+// edge.
+void CoverRegion(HRGN inside, HRGN outside, const RECT& area, std::vector<sdlx11::TShapeRect>& rects)
+{
+    if (IsRectEmpty(&area) || !RectInRegion(inside, &area))
+        return;
+    if (!RectInRegion(outside, &area)) {
+        rects.push_back(sdlx11::TShapeRect{area.left, area.top, win::Width(area), win::Height(area)});
+        return;
+    }
+    RECT first = area;
+    RECT second = area;
+    if (win::Width(area) >= win::Height(area))
+        first.right = second.left = area.left + win::Width(area) / 2;
+    else
+        first.bottom = second.top = area.top + win::Height(area) / 2;
+    CoverRegion(inside, outside, first, rects);
+    CoverRegion(inside, outside, second, rects);
+}
+
+}  // namespace
 
 void TSdlSurfaces::SetShape(HWND hwnd, HRGN region)
 {
@@ -108,26 +136,4 @@ void TSdlSurfaces::ApplyShape(const TSdlWindow& w)
     CoverRegion(w.surface.shape, outside, whole, rects);
     DeleteObject(outside);
     sdlx11::SetShape(w.window, &rects);
-}
-
-// Rectangles that cover the part of `area` inside a region (`outside` is
-// the rest of the window): halves of `area` in turn until each lies
-// wholly inside or wholly outside, a few calls a run of the region's
-// edge.
-void TSdlSurfaces::CoverRegion(HRGN inside, HRGN outside, const RECT& area, std::vector<sdlx11::TShapeRect>& rects)
-{
-    if (IsRectEmpty(&area) || !RectInRegion(inside, &area))
-        return;
-    if (!RectInRegion(outside, &area)) {
-        rects.push_back(sdlx11::TShapeRect{area.left, area.top, win::Width(area), win::Height(area)});
-        return;
-    }
-    RECT first = area;
-    RECT second = area;
-    if (win::Width(area) >= win::Height(area))
-        first.right = second.left = area.left + win::Width(area) / 2;
-    else
-        first.bottom = second.top = area.top + win::Height(area) / 2;
-    CoverRegion(inside, outside, first, rects);
-    CoverRegion(inside, outside, second, rects);
 }

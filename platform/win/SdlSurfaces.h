@@ -9,11 +9,8 @@
 // its place, and takes the region it has when it is next presented.
 #pragma once
 
-#include <vector>
-
 #include "platform/gdi/Surface.h"
 #include "platform/win/SdlWindows.h"
-#include "platform/win/SdlX11.h"
 
 class TSdlSurfaces {
 public:
@@ -29,7 +26,5 @@ public:
     static void ApplyShape(const TSdlWindow& w);
 
 private:
-    static void CoverRegion(HRGN inside, HRGN outside, const RECT& area, std::vector<sdlx11::TShapeRect>& rects);
-
     TSdlWindows& windows_;
 };

@@ -11,6 +11,7 @@
 #include "platform/win/SdlSurfaces.h"
 #include "platform/win/SdlSystemTray.h"
 #include "platform/win/SdlTrace.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
 
 namespace {

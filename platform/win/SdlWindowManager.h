@@ -61,7 +61,6 @@
 #include "platform/win/Display.h"
 #include "platform/win/SdlKeys.h"
 #include "platform/win/SdlWindows.h"
-#include "platform/win/SdlX11.h"
 
 class TSdlSystemTray;
 struct SDL_SysWMmsg;
