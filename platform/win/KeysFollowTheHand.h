@@ -1,6 +1,6 @@
 // Who may move the keyboard focus on a desktop, and at which time: the keys
 // go where the user's hand went. Every move of the server's focus the SDL
-// display makes (SdlDisplay.cpp) is a case of this one rule, decided here
+// display makes (SdlKeys.cpp) is a case of this one rule, decided here
 // without a server and carried out by sdlx11::MoveKeys, which looks at the
 // focus and moves it with the server grabbed.
 //

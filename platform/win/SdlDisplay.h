@@ -3,7 +3,8 @@
 // (the window system's own loops move and size them);
 // window regions shape the windows where the server can;
 // mouse, keyboard, text, focus and clipboard events become input and
-// notices. SDL stays inside SdlDisplay.cpp.
+// notices. SDL stays inside the display's files (SdlDisplay.cpp and the
+// parts it names at its top).
 #pragma once
 
 #include <memory>
