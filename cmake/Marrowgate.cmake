@@ -59,6 +59,29 @@ set(MG_LEAK_CHECK_ENVIRONMENT
 # tests/with-xvfb; without Xvfb they are not added.
 find_program(MG_XVFB_SERVER Xvfb)
 set(MG_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/with-xvfb)
+# Every CTest entry's command runs under tools/test-watchdog with a limit of
+# its own, a few times the entry's usual length on two loaded cores: past it
+# the watchdog prints the stacks of the entry's programs' threads and ends
+# it, so that a hang fails in minutes and says where it stood. CTest's own
+# TIMEOUT, MG_WATCHDOG_MARGIN seconds later (the stacks take gdb a while),
+# only backs it up: CTest ends an entry without a word.
+set(MG_TEST_WATCHDOG ${PROJECT_SOURCE_DIR}/tools/test-watchdog)
+set(MG_WATCHDOG_MARGIN 120)
+# A unit-test entry's limit (cmake/MgTestGroups.cmake): this many seconds,
+# and this many for each unit of its COST. A group of three cases of
+# mg_test_app (COST 60) took 47 to 138 s on two cores beside six busy
+# loops and five other entries; in a whole run eight groups share an entry.
+set(MG_UNIT_BASE_LIMIT 180)
+set(MG_UNIT_LIMIT_PER_COST 2)
+
+# mg_add_test(<name> <seconds> <command> [<args>...])
+# A CTest entry running <command> (a path or a generator expression: a
+# target's name is not looked up) under the watchdog, limited to <seconds>.
+function(mg_add_test name seconds)
+  add_test(NAME ${name} COMMAND ${MG_TEST_WATCHDOG} ${seconds} ${ARGN})
+  math(EXPR timeout "${seconds} + ${MG_WATCHDOG_MARGIN}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+endfunction()
 if(MG_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(WARNING "MG_FUZZ needs clang; fuzz targets are not built")
   set(MG_FUZZ OFF)
@@ -440,7 +463,10 @@ function(mg_test name)
     "    set(GROUP_SIZE ${ARG_GROUP})\n"
     "    set(CASE_COST ${ARG_CASE_COST})\n"
     "    set(LONG_SUITES [==[${ARG_LONG}]==])\n"
-    "    set(TEST_TIMEOUT 300)\n"
+    "    set(WATCHDOG [==[${MG_TEST_WATCHDOG}]==])\n"
+    "    set(MARGIN ${MG_WATCHDOG_MARGIN})\n"
+    "    set(BASE_LIMIT ${MG_UNIT_BASE_LIMIT})\n"
+    "    set(LIMIT_PER_COST ${MG_UNIT_LIMIT_PER_COST})\n"
     "    set(TEST_ENVIRONMENT [==[${MG_LSAN_OPTIONS}]==])\n"
     "    set(XVFB_ENTRIES [==[$<TARGET_PROPERTY:${name},MG_XVFB_ENTRIES>]==])\n"
     "    set(XVFB_COMMAND [==[${MG_WITH_XVFB}]==])\n"
@@ -460,7 +486,7 @@ endfunction()
 # A CTest entry <name> that runs the cases of the test program <program>
 # (mg_test) that FILTER matches on a virtual X server of their own
 # (tests/with-xvfb; 1280x1024 unless SCREEN says), the leak checks on and
-# MG_XVFB=1 set. Made with the program's other entries (MgTestGroups.cmake),
+# MG_XVFB=1 set, under the watchdog's limit of TIMEOUT seconds. Made with the program's other entries (MgTestGroups.cmake),
 # so that like them it is reported skipped when every case skipped, and
 # failed when the filter matches no case. Without Xvfb there is none.
 function(mg_test_under_xvfb program name)
@@ -502,7 +528,7 @@ function(mg_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY MG_FUZZ_TARGETS ${name})
   set_property(TARGET ${name} PROPERTY MG_CORPUS ${ARG_CORPUS})
-  add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  mg_add_test(${name}.corpus 300 $<TARGET_FILE:${name}> -runs=0 ${ARG_CORPUS})
   # Not among the last to start: the HTML view's replays take 15 to 60 s on
   # two busy processors, and with no COST they ended the run.
   set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}" COST 30)

@@ -21,12 +21,20 @@
 # which tells CTest of the code a program answers when it skipped every case
 # (tests/support/TestMain.cpp), so that no entry reports a skip as a failure.
 #
+# Every entry runs under tools/test-watchdog (WATCHDOG), which ends it past
+# a limit of its own, printing where its threads stood; CTest's TIMEOUT,
+# MARGIN seconds later, only backs it up. A unit entry's limit is BASE_LIMIT
+# seconds (the program's start and its leak check at exit on a loaded
+# machine) and LIMIT_PER_COST for each unit of its COST (a case's share of
+# the program's time, CASE_COST or a long suite's own), at most 1,200 s:
+# some times what the entry takes on two loaded cores.
+#
 # Variables: TEST_EXECUTABLE, CTEST_FILE, GROUP_SIZE, CASE_COST (a case's
 # share of the program's run time, for CTest's ordering), LONG_SUITES
 # ("SUITE:COST" each: a suite whose every case is an entry of its own,
-# weighing COST), TEST_TIMEOUT,
+# weighing COST), WATCHDOG, MARGIN, BASE_LIMIT, LIMIT_PER_COST,
 # TEST_ENVIRONMENT (a list); XVFB_ENTRIES (records "NAME|SCREEN|FILTER|
-# TIMEOUT|COST"), XVFB_COMMAND (tests/with-xvfb), XVFB_ENVIRONMENT.
+# LIMIT|COST"), XVFB_COMMAND (tests/with-xvfb), XVFB_ENVIRONMENT.
 
 set(together OFF)
 if("$ENV{MG_CTEST_CASES}" STREQUAL "1")
@@ -64,10 +72,13 @@ endforeach()
 
 set(script "")
 # An entry running the program, after `runner` (the words of a command that
-# runs it, quoted; may be empty), on the cases `filter` matches.
-macro(emit_entry name runner filter timeout cost environment)
+# runs it, quoted; may be empty), on the cases `filter` matches, under the
+# watchdog's `limit`.
+macro(emit_entry name runner filter limit cost environment)
+  math(EXPR timeout "${limit} + ${MARGIN}")
   string(APPEND script
-    "add_test([==[${name}]==] ${runner} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "add_test([==[${name}]==] [==[${WATCHDOG}]==] ${limit} ${runner} [==[${TEST_EXECUTABLE}]==]"
+    " [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST ${cost}"
     " SKIP_RETURN_CODE 77"
     " ENVIRONMENT [==[${environment}]==])\n")
@@ -80,13 +91,14 @@ macro(add_pattern list pattern)
     string(APPEND ${list} ":${pattern}")
   endif()
 endmacro()
-# An entry of the program's own cases; no timeout longer than 1500 s.
+# An entry of the program's own cases, limited by its cost.
 macro(emit name filter count)
   math(EXPR cost "${count} * ${case_cost}")
-  if(timeout GREATER 1500)
-    set(timeout 1500)
+  math(EXPR limit "${BASE_LIMIT} + ${cost} * ${LIMIT_PER_COST}")
+  if(limit GREATER 1200)
+    set(limit 1200)
   endif()
-  emit_entry("${name}" "" "${filter}" ${timeout} ${cost} "${TEST_ENVIRONMENT}")
+  emit_entry("${name}" "" "${filter}" ${limit} ${cost} "${TEST_ENVIRONMENT}")
 endmacro()
 # A group of a suite that is not long: its own entry, or with MG_CTEST_TOGETHER
 # a part of the program's next shared one, which is made once it holds eight
@@ -94,17 +106,14 @@ endmacro()
 set(shared_filter "")
 set(shared_groups 0)
 set(shared_count 0)
-set(shared_timeout 0)
 set(shared_number 0)
 macro(emit_shared)
   if(shared_groups GREATER 0)
     math(EXPR shared_number "${shared_number} + 1")
-    set(timeout ${shared_timeout})
     emit("${program}.${shared_number}" "${shared_filter}" ${shared_count})
     set(shared_filter "")
     set(shared_groups 0)
     set(shared_count 0)
-    set(shared_timeout 0)
   endif()
 endmacro()
 macro(emit_group name filter count)
@@ -112,7 +121,6 @@ macro(emit_group name filter count)
     add_pattern(shared_filter "${filter}")
     math(EXPR shared_groups "${shared_groups} + 1")
     math(EXPR shared_count "${shared_count} + ${count}")
-    math(EXPR shared_timeout "${shared_timeout} + ${timeout}")
     if(shared_groups EQUAL 8)
       emit_shared()
     endif()
@@ -144,16 +152,12 @@ foreach(suite IN LISTS suites)
   endif()
   set(group_size ${default_group_size})
   set(case_cost ${CASE_COST})
-  set(case_timeout ${TEST_TIMEOUT})
   if(DEFINED long_cost_${key})
-    # Alone, a long case keeps the timeout its whole suite had.
     set(group_size 1)
     set(case_cost ${long_cost_${key}})
-    set(case_timeout 1500)
   endif()
   if(group_size EQUAL 1)
     foreach(case IN LISTS cases_${key})
-      set(timeout ${case_timeout})
       if(DEFINED long_cost_${key})
         emit("${suite}.${case}" "${suite}.${case}" 1)
       else()
@@ -180,7 +184,6 @@ foreach(suite IN LISTS suites)
       else()
         set(name "${suite}.${group}")
       endif()
-      math(EXPR timeout "${TEST_TIMEOUT} * ${count}")
       emit_group("${name}" "${filter}" ${count})
       math(EXPR group "${group} + 1")
       set(filter "")

@@ -54,6 +54,7 @@ struct TMessageWaitWake {
     std::condition_variable woke;
     bool woken = false;
     std::atomic<std::uint64_t> wakes{0};
+    TApplication::TWakeSteps steps;
 };
 
 TMessageWaitWake& MessageWaitWake()
@@ -361,8 +362,12 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
         }
         // The display's wait would end at once for the input left queued
         // (or move a manual clock): wait for the waker instead, looking at
-        // the display again every 50 ms.
+        // the display again every 50 ms under the real clock. A wake sets
+        // the flag only after its message is posted, so the wake cleared
+        // here is one whose message the next look finds.
         std::unique_lock<std::mutex> lock(wake.lock);
+        if (wake.steps.sleeping)
+            wake.steps.sleeping(wake.woken);
         if (manualClock)
             wake.woke.wait(lock, [&] { return wake.woken; });
         else
@@ -374,18 +379,30 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool 
 void TApplication::WakeMessageWait()
 {
     TMessageWaitWake& wake = MessageWaitWake();
+    // Counted before the message is posted: the loop that takes the message
+    // finds the wake counted.
+    ++wake.wakes;
+    // To the wake window, where any loop's dispatch runs the buried work
+    // (a thread message before a wait has made it). Posted from another
+    // thread, it ends the display's wait too.
+    if (WinStarted() && !PostMessageA(gWakeWindow.load(), WM_NULL, 0, 0))
+        PostMessageA(nullptr, WM_NULL, 0, 0);
+    if (wake.steps.between)
+        wake.steps.between();
+    // Only then the flag and the signal: a wait that sees the flag finds the
+    // message queued when it looks. (Signalled first, a wait could wake,
+    // find nothing, clear the flag and sleep again as the message came: for
+    // ever under a manual clock.)
     {
         std::lock_guard<std::mutex> lock(wake.lock);
         wake.woken = true;
     }
-    // Counted before the message is posted: the loop that takes the message
-    // finds the wake counted.
-    ++wake.wakes;
     wake.woke.notify_all();
-    // To the wake window, where any loop's dispatch runs the buried work
-    // (a thread message before a wait has made it).
-    if (WinStarted() && !PostMessageA(gWakeWindow.load(), WM_NULL, 0, 0))
-        PostMessageA(nullptr, WM_NULL, 0, 0);
+}
+
+void TApplication::SetWakeSteps(TWakeSteps steps)
+{
+    MessageWaitWake().steps = std::move(steps);
 }
 
 void TApplication::Idle(const MSG&)

@@ -114,6 +114,17 @@ class TApplication : public TComponent {
                               const std::function<void()>& buried = {});
     // Ends a wait of ProcessMessagesUntil; any thread may call it.
     static void WakeMessageWait();
+    // A seam for tests of the wake's order: `between` runs in
+    // WakeMessageWait between its two steps, on the waker's thread;
+    // `sleeping` where a wait of ProcessMessagesUntil that found nothing to
+    // do is about to sleep on the wake (under the wake's lock), `pending`
+    // whether a wake has come (then it does not sleep). Empty (the default)
+    // for none; set only while no wait or wake is under way.
+    struct TWakeSteps {
+        std::function<void()> between;
+        std::function<void(bool pending)> sleeping;
+    };
+    static void SetWakeSteps(TWakeSteps steps);
     // The window the wakes' messages (WM_NULL) are posted to; nullptr until
     // a wait has made it.
     [[nodiscard]] static HWND WakeWindow();

@@ -1096,13 +1096,14 @@ std::string TCommandServer::HostText() const
 std::string TCommandServer::Handle(const std::string& path, const std::string& body, const std::string& userAgent)
 {
     std::chrono::milliseconds delay{0};
+    std::uint64_t ended = 0;
     std::string caller;
-    std::string reply = Answer(path, body, userAgent, delay, caller);
+    std::string reply = Answer(path, body, userAgent, delay, ended, caller);
     // The delay is waited out with the lock given up, so the other clients'
-    // posts go on; it is cut short when the delay is ended.
+    // posts go on; it is cut short when the delay is ended, though that came
+    // between the answer and this wait (the count is the answer's).
     std::unique_lock lock(state_->mutex);
     if (delay.count() > 0) {
-        const std::uint64_t ended = state_->delaysEnded;
         ++state_->heldReplies;
         state_->delayEnded.wait_for(lock, delay, [&] { return state_->delaysEnded != ended; });
         --state_->heldReplies;
@@ -1113,10 +1114,11 @@ std::string TCommandServer::Handle(const std::string& path, const std::string& b
 }
 
 std::string TCommandServer::Answer(const std::string& path, const std::string& body, const std::string& userAgent,
-                                   std::chrono::milliseconds& delay, std::string& caller)
+                                   std::chrono::milliseconds& delay, std::uint64_t& delaysEnded, std::string& caller)
 {
     TState& s = *state_;
     std::lock_guard lock(s.mutex);
+    delaysEnded = s.delaysEnded;
     TDoubleRequest entry;
     entry.path = path;
     entry.body = body;

@@ -143,10 +143,12 @@ public:
 
 private:
     void RegisterHooks();
-    // Handle's work under the lock; `delay` is what the reply waits, `caller`
-    // the user and session it goes to (a request counts as open until then).
+    // Handle's work under the lock; `delay` is what the reply waits (and
+    // `delaysEnded` the count of delays ended as it was set: a delay ended
+    // from then on ends its wait), `caller` the user and session it goes to
+    // (a request counts as open until then).
     std::string Answer(const std::string& path, const std::string& body, const std::string& userAgent,
-                       std::chrono::milliseconds& delay, std::string& caller);
+                       std::chrono::milliseconds& delay, std::uint64_t& delaysEnded, std::string& caller);
 
     struct TState;
     std::unique_ptr<TState> state_;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/classes/ClassRegistry.h"
@@ -658,6 +661,85 @@ TEST_F(FormsTest, ProcessMessagesUntilHandlesInputAndPaintWhileAnotherThreadWork
     EXPECT_FALSE(Application->ProcessMessagesUntil([] { return false; }));
     EXPECT_TRUE(Application->Terminated());
     Application->OnException = nullptr;
+}
+
+// A wake from another thread is never lost, however the waker and the
+// waiting loop interleave. Here the waker is held between the two steps of
+// its wake (its message and its signal) while a second, whole wake runs,
+// until the loop has taken that wake's message and gone to sleep again
+// with no wake pending: the wake the waker then finishes must still end the
+// sleep, and the loop takes both messages. A wake that had signalled before
+// its message was posted would leave the loop asleep for ever: a rescue
+// wakes it after a bound that only catches that, and the test fails.
+TEST_F(FormsTest, AWakeHeldBetweenItsStepsIsNotLost)
+{
+    Application->ProcessMessagesUntil([] { return true; });  // makes the wake window
+    // With input let in and kept queued: the wait sleeps on the wake alike.
+    for (const bool input : {true, false}) {
+        SCOPED_TRACE(input ? "input let in" : "input kept queued");
+        std::mutex lock;
+        std::condition_variable changed;
+        int sleeps = 0;  // the loop's sleeps with no wake pending
+        int taken = 0;   // the wakes' messages the loop took
+        int sleepsAtTake = 0;
+        bool ended = false;
+        std::atomic<bool> hold{true};
+        Application->OnMessage = TMessageEvent::FromFunction([&](MSG& msg, bool&) {
+            if (msg.message == WM_NULL && msg.hwnd == TApplication::WakeWindow()) {
+                std::lock_guard<std::mutex> guard(lock);
+                ++taken;
+                sleepsAtTake = sleeps;
+            }
+        });
+        TApplication::TWakeSteps steps;
+        steps.sleeping = [&](bool pending) {
+            if (pending)
+                return;
+            std::lock_guard<std::mutex> guard(lock);
+            ++sleeps;
+            changed.notify_all();
+        };
+        steps.between = [&] {
+            if (!hold.exchange(false))
+                return;  // the other wakes pass
+            TApplication::WakeMessageWait();
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return ended || (taken > 0 && sleeps > sleepsAtTake); });
+        };
+        TApplication::SetWakeSteps(steps);
+        std::thread waker([&] {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return sleeps > 0; });
+            }
+            TApplication::WakeMessageWait();
+        });
+        bool rescued = false;
+        std::thread rescue([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            if (changed.wait_for(guard, std::chrono::seconds(30), [&] { return ended; }))
+                return;
+            rescued = true;
+            guard.unlock();
+            TApplication::WakeMessageWait();
+        });
+        EXPECT_TRUE(Application->ProcessMessagesUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                return taken >= 2;
+            },
+            input));
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ended = true;
+            changed.notify_all();
+        }
+        waker.join();
+        rescue.join();
+        TApplication::SetWakeSteps({});
+        EXPECT_FALSE(rescued) << "a wake was lost: the loop slept on after it";
+        Application->OnMessage = nullptr;
+    }
 }
 
 // A wait that a modal run keeps from coming back (the run opened from a
