@@ -371,11 +371,28 @@ bool TSdlKeys::MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11
 // in the program the user had left before).
 void TSdlKeys::AskActivation(SDL_Window* window)
 {
+    if (FocusedAlready(window))
+        return;
     sdlx11::TDesktopInput::THandNow now;
     if (desktop_.On() && HandNow(&now) == sdlx11::THand::Ours)
         sdlx11::Activate(window, now.last.time);
     else
         SDL_RaiseWindow(window);
+}
+
+// Whether the window manager has given the window the keys already (a
+// dialog it focuses as it maps it): an activation asked then asks for
+// nothing the window lacks, and a window manager may take it for the
+// user's switch to that window, away from one it gave a state of its
+// own. i3 ends the full screen of the window the dialog belongs to
+// (the owner of a modal one, which it keeps above the full-screen window
+// and focuses as it maps it).
+bool TSdlKeys::FocusedAlready(SDL_Window* window)
+{
+    if (!wm_->WindowManager() || sdlx11::KeysOn(window) != sdlx11::TKeysOn::ThisWindow)
+        return false;
+    DTrace("activation not asked: %p has the keys already", (void*)windows_.WindowOf(SDL_GetWindowID(window)));
+    return true;
 }
 
 // A window activated while the user's hand is on the program takes the

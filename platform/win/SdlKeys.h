@@ -87,6 +87,7 @@ public:
                   const sdlx11::TKeyboard* back = nullptr);
     bool MoveKeys(SDL_Window* window, sdlx11::TKeysMove move, const sdlx11::TKeyboard* back = nullptr);
     void AskActivation(SDL_Window* window);
+    bool FocusedAlready(SDL_Window* window);
     bool KeysForUserNow(HWND hwnd);
     void FollowKeysForUser();
     void KeysOnClick();
