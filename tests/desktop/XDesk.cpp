@@ -179,13 +179,20 @@
 //                               tool (wmctrl -e) asks: of the window manager
 //                               through _NET_MOVERESIZE_WINDOW, or of the
 //                               server without one
-//   fullscreen TITLE            full screen asked of the window manager
-//                               through _NET_WM_STATE (nothing without one)
+//   fullscreen TITLE [off]      full screen asked of the window manager
+//                               through _NET_WM_STATE (nothing without
+//                               one), or its end
 //   maximize TITLE on|off       the desktop's maximise and restore: asked of
 //                               the window manager through _NET_WM_STATE,
 //                               or written to the property without one
 //   maximized TITLE yes|no [SECONDS]
 //                               wait until _NET_WM_STATE says so
+//   netstate TITLE [NAME...]    the window's _NET_WM_STATE, its states'
+//                               names ("fullscreen above ...") without
+//                               the prefix, in lower case, in the order the
+//                               property holds them; with NAMEs, once it
+//                               holds each (and none written "-NAME"),
+//                               waiting up to 10 s for that
 //   (the clipboard and colour counts)
 //   clipboard [SECONDS]         the text the CLIPBOARD selection's owner
 //                               gives (as UTF8_STRING), printed as it is
@@ -911,6 +918,26 @@ std::vector<Atom> AtomList(Window w, const char* property)
     return XProperty32(display, w, XInternAtom(display, property, False), XA_ATOM, 64);
 }
 
+// The names of the atoms the window's property lists, each without the
+// prefix and in lower case, in the property's order and a space apart.
+std::string AtomNames(Window w, const char* property, const std::string& prefix)
+{
+    std::string out;
+    for (Atom a : AtomList(w, property)) {
+        char* got = XGetAtomName(display, a);
+        if (got == nullptr)
+            continue;
+        std::string name = got;
+        XFree(got);
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            name.erase(0, prefix.size());
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out += (out.empty() ? "" : " ") + name;
+    }
+    return out;
+}
+
 long WmState(Window w)
 {
     static const Atom state = XInternAtom(display, "WM_STATE", False);
@@ -1031,7 +1058,8 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
 {
     const std::string command = argv[1];
     const bool known = command == "hints" || command == "functions" || command == "allowed" || command == "resize" ||
-                       command == "place" || command == "fullscreen" || command == "maximize" || command == "maximized";
+                       command == "place" || command == "fullscreen" || command == "maximize" ||
+                       command == "maximized" || command == "netstate";
     if (!known || argc < 3)
         return std::nullopt;
     std::optional<TFound> found;
@@ -1063,22 +1091,25 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
         return 0;
     }
     if (command == "allowed") {
-        std::string out;
-        for (Atom a : AtomList(w, "_NET_WM_ALLOWED_ACTIONS")) {
-            char* name = XGetAtomName(display, a);
-            if (name == nullptr)
-                continue;
-            std::string action = name;
-            XFree(name);
-            const std::string prefix = "_NET_WM_ACTION_";
-            if (action.compare(0, prefix.size(), prefix) == 0)
-                action.erase(0, prefix.size());
-            for (char& c : action)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            out += (out.empty() ? "" : " ") + action;
-        }
-        std::printf("%s\n", out.c_str());
+        std::printf("%s\n", AtomNames(w, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_").c_str());
         return 0;
+    }
+    if (command == "netstate") {
+        std::string out;
+        const auto holds = [&] {
+            out = AtomNames(w, "_NET_WM_STATE", "_NET_WM_STATE_");
+            const std::string words = " " + out + " ";
+            for (int i = 3; i < argc; ++i) {
+                const std::string name = argv[i];
+                const bool absent = !name.empty() && name[0] == '-';
+                if ((words.find(" " + name.substr(absent ? 1 : 0) + " ") == std::string::npos) != absent)
+                    return false;
+            }
+            return true;
+        };
+        const bool held = WaitFor(argc > 3 ? kMargin : 0, holds);
+        std::printf("%s\n", out.c_str());
+        return held ? 0 : Fail("_NET_WM_STATE is \"%s\", not as asked", out);
     }
     if (command == "resize" && argc >= 5) {
         XResizeWindow(display, w, static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
@@ -1118,7 +1149,7 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
             e.xclient.window = w;
             e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
             e.xclient.format = 32;
-            e.xclient.data.l[0] = 1;
+            e.xclient.data.l[0] = argc >= 4 && std::string(argv[3]) == "off" ? 0 : 1;
             e.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
             e.xclient.data.l[3] = 2;
             XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
@@ -1350,7 +1381,7 @@ constexpr TReading kReading[] = {
     {"differs", true},  {"docked", true},    {"shows", true},    {"pixelis", true},   {"pixelnot", true},
     {"popupnot", true}, {"ink", true},       {"focused", true},  {"wmstate", true},   {"urgent", true},
     {"hints", true},    {"functions", true}, {"allowed", true},  {"maximized", true}, {"clipboard", true},
-    {"count", true},    {"bells", true},     {"keyboard", false}};
+    {"count", true},    {"bells", true},     {"netstate", true}, {"keyboard", false}};
 
 bool OnlyReads(const std::string& command)
 {
