@@ -912,11 +912,12 @@ void TCustomForm::SetWindowState(TWindowState value)
     case wsMinimized: ShowWindow(Handle(), SW_MINIMIZE); break;
     case wsNormal: ShowWindow(Handle(), SW_RESTORE); break;
     }
-    // A window manager asked to maximise the window may keep it as it is (a
-    // tiling one's tile), or do it later (WM_SIZE): the form's state is the
-    // window's.
-    if (value == wsMaximized && HandleAllocated() && IsZoomed(Handle()) == FALSE)
-        windowState_ = IsIconic(Handle()) != FALSE ? wsMinimized : wsNormal;
+    // A window manager asked to maximise, minimise or restore the window may
+    // keep it as it is (a tiling one's tile, one that never iconifies), or do
+    // it later (WM_SIZE): the form's state is the window's, so a window still
+    // on the screen works as the shown one it is.
+    if (HandleAllocated() && Visible())
+        windowState_ = IsIconic(Handle()) != FALSE ? wsMinimized : IsZoomed(Handle()) != FALSE ? wsMaximized : wsNormal;
 }
 
 void TCustomForm::SetAlphaBlend(bool value)

@@ -86,6 +86,12 @@ void TTrayIcon::WatchOwnerForm()
     formLink_->icon = this;
     formLink_->saved = form->WindowProc();
     form->SetWindowProc(TWndMethod::FromFunction([link = formLink_](TMessage& message) {
+        // The window system asks whether the form, minimised, goes into the
+        // area: only while its icon is shown there.
+        if (message.Msg == TrayAreaHidesMinimizedMessage()) {
+            message.Result = link->icon != nullptr && link->icon->minimizeToTray_ && link->icon->visible_ ? 1 : 0;
+            return;
+        }
         // The form hidden in the tray shown by another hand (the desktop's
         // restore: wmctrl -a, a pager, a task list): it is back as the icon's
         // own restore brings it back, or the program would go on taking it
@@ -99,7 +105,8 @@ void TTrayIcon::WatchOwnerForm()
             PostMessageA(link->icon->window_, kFormShownMessage, 0, 0);
         }
         if (message.Msg == WM_SIZE && message.WParam == SIZE_MINIMIZED && link->icon != nullptr &&
-            link->icon->minimizeToTray_ && CurrentDisplay().HasNotificationArea() && link->icon->EnsureWindow()) {
+            link->icon->minimizeToTray_ && link->icon->visible_ && CurrentDisplay().HasNotificationArea() &&
+            link->icon->EnsureWindow()) {
             // Hiding the form from inside its own minimising would nest one
             // show inside another: the icon does it on the next turn.
             PostMessageA(link->icon->window_, kFormMinimizedMessage, 0, 0);
@@ -111,7 +118,7 @@ void TTrayIcon::HandleFormMinimized()
 {
     // The area may have gone since the form was minimised.
     auto* form = dynamic_cast<TCustomForm*>(Owner());
-    if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized &&
+    if (minimizeToTray_ && visible_ && form != nullptr && form->WindowState() == wsMinimized &&
         CurrentDisplay().HasNotificationArea())
         Minimize();
 }

@@ -13,10 +13,12 @@
 //
 // Minimising to the tray: with MinimizeToTray (the default) the form that
 // owns the icon is watched (its WindowProc chained, the link outliving the
-// icon); when the user minimises it, the icon runs Minimize on the next turn
-// of the loop: the form hides and OnMinimize fires. On a desktop whose
-// notification area the user cannot reach (TDisplay::HasNotificationArea),
-// the form stays minimised where the desktop keeps minimised windows; when
+// icon); it tells the window system it goes into the area while the icon is
+// shown (TrayAreaHidesMinimizedMessage), and when the user minimises it, the
+// icon runs Minimize on the next turn of the loop: the form hides and
+// OnMinimize fires. On a desktop whose notification area the user cannot
+// reach (TDisplay::HasNotificationArea), or with the icon not shown, the
+// form's minimise is the desktop's, as any window's is; when
 // the area goes out of reach while the form is hidden in it (a display's
 // tray gone, or no longer holding the icon), the icon restores the form on
 // its next turn (nothing else could bring it back), unless the area is

@@ -59,12 +59,15 @@ public:
     virtual void SetOpacity(HWND hwnd, BYTE alpha) = 0;
     virtual void SetMinimized(HWND hwnd, bool minimized) = 0;
     // The program minimises this shown window (its button, SC_MINIMIZE,
-    // SW_MINIMIZE): true where the outside world decides whether it is
-    // minimised (a window manager), which the display asks. The window then
-    // stays as it is, shown, painted and taking input, until the display
-    // reports the outside world minimised it (the SC_MINIMIZE it posts); one
-    // that never iconifies (a tiling window manager) leaves it so. False:
-    // the window system minimises the window itself.
+    // SW_MINIMIZE), one that does not go into the notification area
+    // (TrayAreaHidesMinimizedMessage): true where the outside world decides
+    // whether it is minimised (a window manager), which the display asks,
+    // and where nothing could take the window in (a desktop without a
+    // window manager). The window then stays as it is, shown, painted and
+    // taking input, until the display reports the outside world minimised
+    // it (the SC_MINIMIZE it posts); one that never iconifies (a tiling
+    // window manager) leaves it so. False: the window system minimises the
+    // window itself.
     [[nodiscard]] virtual bool AskMinimized(HWND) { return false; }
     // The window was maximised, or restored from maximised (a minimised
     // window that restores to maximised counts as maximised): the display

@@ -100,6 +100,14 @@ bool THeadlessDisplay::AskMaximized(HWND hwnd, const RECT& /*maximized*/)
     return true;
 }
 
+bool THeadlessDisplay::AskMinimized(HWND hwnd)
+{
+    if (!asksMinimized_)
+        return false;
+    ++records_[hwnd].minimizeAsks;
+    return true;
+}
+
 void THeadlessDisplay::SetSizeLimits(HWND hwnd, SIZE least, SIZE largest)
 {
     TWindowRecord& r = records_[hwnd];

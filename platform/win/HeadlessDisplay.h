@@ -40,6 +40,7 @@ public:
     void SetMinimized(HWND hwnd, bool minimized) override;
     void SetMaximized(HWND hwnd, bool maximized) override;
     [[nodiscard]] bool AskMaximized(HWND hwnd, const RECT& maximized) override;
+    [[nodiscard]] bool AskMinimized(HWND hwnd) override;
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void BringToFront(HWND hwnd) override { broughtToFront_.push_back(hwnd); }
@@ -101,6 +102,7 @@ public:
         bool minimized = false;
         bool maximized = false;
         int maximizeAsks = 0;  // how often the program asked the window manager played to maximise it
+        int minimizeAsks = 0;  // and to minimise it
         SIZE least{};          // the size limits last told
         SIZE largest{};        // 0: none along that axis
         int presents = 0;
@@ -139,6 +141,13 @@ public:
     // what the window manager did, as the display would (DisplayMaximized,
     // DisplayMovedWindow), or nothing (a tiling one keeping the tile).
     void SetPlacesMaximized(bool places) { placesMaximized_ = places; }
+    // Plays a window manager that decides whether a shown window is
+    // minimised: the program's minimise is asked of it (counted in
+    // minimizeAsks) and the window stays as it is until the test reports
+    // that the window manager iconified it, as the display would (an
+    // SC_MINIMIZE posted to the window, with this off meanwhile), or
+    // nothing (one that never iconifies).
+    void SetAsksMinimized(bool asks) { asksMinimized_ = asks; }
     // Plays a screen resized or a panel that came or went (as
     // DisplayMonitorsChanged reports it when the window system runs).
     void SetMonitors(std::vector<TMonitor> monitors);
@@ -174,5 +183,6 @@ private:
     int bells_ = 0;
     bool notificationArea_ = true;
     bool placesMaximized_ = false;
+    bool asksMinimized_ = false;
     std::vector<TTrayAreaIcon> trayIcons_;
 };

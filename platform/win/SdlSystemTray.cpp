@@ -34,6 +34,12 @@ struct TIcon {
     bool docked = false;  // taken into the tray's area
     ::Window tray = 0;    // the tray it asked to dock in, 0 once that one is gone
     bool mapped = false;
+    // The windows it is inside, its parent first, up to one of the root's
+    // children (watched for their maps and unmaps), and whether the user can
+    // see it: it and every one of them mapped (a tray hidden with its panel
+    // keeps the icon, out of sight).
+    std::vector<::Window> above = {};
+    bool seen = false;
     int width = 0;  // as the tray gives it
     int height = 0;
 };
@@ -69,10 +75,10 @@ struct TSdlSystemTray::TState {
     bool reported = false;  // whether the area was last reported reachable
 
     // The user can reach the icons: a tray is there and has taken every
-    // one of them into its area.
+    // one of them into its area, where they can be seen.
     [[nodiscard]] bool Reachable() const
     {
-        return owner != 0 && std::all_of(icons.begin(), icons.end(), [](const TIcon& i) { return i.docked; });
+        return owner != 0 && std::all_of(icons.begin(), icons.end(), [](const TIcon& i) { return i.docked && i.seen; });
     }
     // The area became reachable or stopped being so: the icons' windows
     // are told.
@@ -285,6 +291,48 @@ struct TSdlSystemTray::TState {
         });
     }
 
+    // The icon was put inside `parent`: the windows it is inside are
+    // watched from now on, and whether it can be seen is looked at.
+    void Watch(TIcon& i, ::Window parent)
+    {
+        i.above.clear();
+        for (::Window w = parent; w != 0 && w != root && i.above.size() < 32;) {
+            i.above.push_back(w);
+            // Another client's window, which may go at any moment: a request
+            // about it then fails, which the display's error handler passes.
+            XSelectInput(display, w, StructureNotifyMask);
+            ::Window rootOut = 0;
+            ::Window up = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, w, &rootOut, &up, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                XFree(children);
+            w = up;
+        }
+        Look(i);
+    }
+    // Whether the icon can be seen now: mapped itself (as its own events
+    // say), and every window it is inside mapped.
+    void Look(TIcon& i)
+    {
+        i.seen = i.window != 0 && i.docked && i.mapped && !i.above.empty() &&
+                 std::all_of(i.above.begin(), i.above.end(), [&](::Window w) {
+                     XWindowAttributes a;
+                     return XGetWindowAttributes(display, w, &a) != 0 && a.map_state != IsUnmapped;
+                 });
+    }
+    // The icons inside `w` (none: it is not a window an icon is inside).
+    std::vector<TIcon*> IconsInside(::Window w)
+    {
+        std::vector<TIcon*> out;
+        for (TIcon& i : icons)
+            if (i.window != 0 && std::find(i.above.begin(), i.above.end(), w) != i.above.end())
+                out.push_back(&i);
+        return out;
+    }
+
     // A server event: true when it was the tray's or an icon's.
     bool Handle(const XEvent& e);
 
@@ -296,6 +344,8 @@ struct TSdlSystemTray::TState {
         i.tray = 0;
         i.docked = false;
         i.mapped = false;
+        i.above.clear();
+        i.seen = false;
     }
 };
 
@@ -341,6 +391,9 @@ void TSdlSystemTray::Recheck()
     // A tray that announced itself before the root window was watched again.
     if (s.owner == 0)
         s.FindTray();
+    for (TIcon& i : s.icons)
+        if (i.docked)
+            s.Look(i);
     s.Report();
 }
 
@@ -428,13 +481,21 @@ bool TSdlSystemTray::TState::Handle(const XEvent& e)
             i->tray = 0;
             i->docked = false;
             i->mapped = false;
+            i->above.clear();
+            i->seen = false;
             return true;
         }
         return false;
     case ReparentNotify: {
         TIcon* i = OfWindow(e.xreparent.window);
-        if (i == nullptr)
+        if (i == nullptr) {
+            // A window an icon is inside put elsewhere (a panel's window
+            // taken into a window manager's frame): its windows are watched
+            // anew.
+            for (TIcon* in : IconsInside(e.xreparent.window))
+                Watch(*in, in->above.front());
             return false;
+        }
         if (e.xreparent.parent == root) {
             // Handed back: by a tray going away (a new window docks when
             // one is there again), or by one a newer tray replaced, in which
@@ -447,6 +508,7 @@ bool TSdlSystemTray::TState::Handle(const XEvent& e)
                 DockInCurrentTray(*i);
         } else {
             i->docked = owner != 0;
+            Watch(*i, e.xreparent.parent);
         }
         return true;
     }
@@ -463,10 +525,17 @@ bool TSdlSystemTray::TState::Handle(const XEvent& e)
     }
     case MapNotify:
     case UnmapNotify: {
-        TIcon* i = OfWindow(e.type == MapNotify ? e.xmap.window : e.xunmap.window);
-        if (i == nullptr)
+        const ::Window w = e.type == MapNotify ? e.xmap.window : e.xunmap.window;
+        TIcon* i = OfWindow(w);
+        if (i == nullptr) {
+            // A window an icon is inside shown or hidden (a panel hidden
+            // with the tray in it).
+            for (TIcon* in : IconsInside(w))
+                Look(*in);
             return false;
+        }
         i->mapped = e.type == MapNotify;
+        Look(*i);
         return true;
     }
     case Expose: {

@@ -16,9 +16,12 @@
 //   window that is gone; an icon the dying tray hands back to the root
 //   window is destroyed at once.
 // - The area is within the user's reach only while a tray is there and has
-//   taken every icon into its area (the icon reparented into it): not while
-//   a dock request waits for its answer, nor once the icon is handed back
-//   or the tray is gone. Every change of that is reported
+//   taken every icon into its area (the icon reparented into it), where the
+//   user can see it (the icon mapped, and every window it is inside: a tray
+//   hidden with its panel keeps the icons out of sight; those windows are
+//   watched for their maps and unmaps): not while a dock request waits for
+//   its answer, nor once the icon is handed back, hidden, or the tray is
+//   gone. Every change of that is reported
 //   (DisplayTrayAreaChanged), so a window hidden in the tray comes back
 //   whenever its icon stops being there. A tray that announces itself
 //   (even one run again in its process, whose window has the old one's id)
@@ -56,7 +59,8 @@ public:
     // Whether a tray is there now.
     [[nodiscard]] bool Present() const;
     // Whether the user can reach the icons: a tray is there and holds every
-    // one of them (with no icons, whether a tray is there).
+    // one of them where they can be seen (with no icons, whether a tray is
+    // there).
     [[nodiscard]] bool Reachable() const;
 
     // An icon was added or changed / removed.

@@ -367,8 +367,8 @@ void TSdlWindowManager::SetMinimized(HWND hwnd, bool minimized)
     w.wm.iconifyAskedAt = 0;
     if (minimized) {
         if (managed) {
-            // Minimised at once (a tray holds the icons, and the window
-            // may go into it): a window manager that ignores the iconify
+            // Minimised at once (on its way into the tray, or iconified
+            // from outside): a window manager that ignores the iconify
             // leaves it on the screen, where it is given back
             // (FollowIgnoredIconify) unless it went into the tray.
             if (!sdlx11::IsIconic(w.window))
@@ -393,15 +393,21 @@ void TSdlWindowManager::SetMinimized(HWND hwnd, bool minimized)
 // until the window manager says it did (its WM_STATE Iconic, followed by
 // OutsideState), and for good where it never does (i3): the window is
 // still painted and takes input, its buttons as they were. Not while a
-// tray holds the icons: the window may go into it, which needs no
-// window manager (SetMinimized); nor while a minimise from outside is
-// being followed.
+// minimise from outside is being followed. A window on its way into
+// the tray is not asked about (the window system minimises it at once:
+// SetMinimized); any other, without a window manager, has nothing to
+// go into and stays as it is.
 bool TSdlWindowManager::AskMinimized(HWND hwnd)
 {
     auto it = windows_.find(hwnd);
     if (it == windows_.end() || it->second.window == nullptr || it->second.popup || !it->second.visible ||
-        it->second.minimized || it->second.wm.followingMinimized == true || !WindowManager() || tray_.Reachable() ||
-        sdlx11::IsIconic(it->second.window))
+        it->second.minimized || it->second.wm.followingMinimized == true)
+        return false;
+    if (!WindowManager()) {
+        DTrace("AskMinimized %p without a window manager: it stays", (void*)hwnd);
+        return true;
+    }
+    if (sdlx11::IsIconic(it->second.window))
         return false;
     DTrace("AskMinimized %p", (void*)hwnd);
     it->second.wm.iconifyAsked = true;

@@ -16,13 +16,14 @@
 // - Minimised windows keep their place: the window manager iconifies them,
 //   and a window the outside world restores, maps or iconifies becomes a
 //   WM_SYSCOMMAND to the window (OutsideState). The program's own minimise
-//   only asks the window manager (AskMinimized): the window stays as it is
-//   until it is iconified, for good under one that never iconifies (i3).
-//   Without a window manager a window is unmapped only while a tray holds
-//   the icons (it may go into the tray); with nothing to minimise into it
-//   is restored at once, and so is one left minimised when the tray goes or
-//   lets go of them. A minimised window that is hidden (into the tray) is
-//   withdrawn, off the task bar, which SDL does only for mapped windows.
+//   of any window only asks the window manager (AskMinimized): the window
+//   stays as it is until it is iconified, for good under one that never
+//   iconifies (i3), and without a window manager it stays. Only a window on
+//   its way into a tray the user can see (its icon docked, mapped and
+//   viewable) is minimised at once; without a window manager it is
+//   unmapped, and restored when the tray goes or lets go of the icons. A
+//   minimised window that is hidden (into the tray) is withdrawn, off the
+//   task bar, which SDL does only for mapped windows.
 // - A window manager learns what it may do to a window from its styles: a
 //   sizeable window's least (and any largest) size as the window system
 //   reports it, a dialog's fixed size (and the utility type, which no

@@ -82,6 +82,11 @@ UINT TrayAreaChangedMessage()
     return RegisterWindowMessageA("TrayAreaChanged");
 }
 
+UINT TrayAreaHidesMinimizedMessage()
+{
+    return RegisterWindowMessageA("TrayAreaHidesMinimized");
+}
+
 std::vector<std::uint32_t> TrayIconPicture(const TTrayAreaIcon& icon, int width, int height)
 {
     std::vector<std::uint32_t> out(

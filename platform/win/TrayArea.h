@@ -41,6 +41,15 @@ bool TrayAreaMouse(HWND window, UINT id, UINT mouseMessage);
 // area appeared or went away: wParam 1 when one is there now, else 0.
 [[nodiscard]] UINT TrayAreaChangedMessage();
 
+// Sent to a shown top-level window the program minimises (its button,
+// SC_MINIMIZE, SW_MINIMIZE): nonzero from one that then hides in the area
+// (a program's main window with its icon there). While the area is within
+// the user's reach (TDisplay::HasNotificationArea) such a window is
+// minimised by the window system at once, on its way into the area; any
+// other window's minimise, and this one's without the area, is the
+// desktop's to carry out (TDisplay::AskMinimized).
+[[nodiscard]] UINT TrayAreaHidesMinimizedMessage();
+
 // The icon's picture as an area `width` x `height` shows it (0xAARRGGBB, top
 // row first, alpha 0 where the area's own background shows): centred, at the
 // largest whole multiple of its size that fits, or shrunk to fit an area

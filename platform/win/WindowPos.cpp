@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/RestoreOnExit.h"
+#include "platform/win/TrayArea.h"
 #include "platform/win/WinInternal.h"
 
 namespace win {
@@ -30,6 +31,13 @@ RECT MaximizedRect(TWindow* w)
     GetMinMaxInfo(w, mmi);
     return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
                 mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+}
+
+// The window hides in the notification area when minimised (it says so,
+// TrayAreaHidesMinimizedMessage), and the user can reach the area.
+bool GoesIntoTray(TWindow* w)
+{
+    return State().display->HasNotificationArea() && Send(w, TrayAreaHidesMinimizedMessage(), 0, 0) != 0;
 }
 
 bool SameOrder(const std::vector<TWindow*>& a, const std::vector<TWindow*>& b)
@@ -79,11 +87,13 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
     // So is whether it is minimised: the window stays as it is until the
     // window manager says it iconified it, which one may never do; and
     // whether a maximised one is restored: it stays maximised until the
-    // window manager says it restored it, which one may refuse.
+    // window manager says it restored it, which one may refuse. Only a
+    // window that hides in the notification area, while the user can reach
+    // the area, is minimised here at once, on its way there.
     const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
                           command == SW_FORCEMINIMIZE;
     const bool asks = IsTopLevel(w) && w->parent == State().desktop && State().display && (w->style & WS_VISIBLE) != 0;
-    if (asks && minimize && !isMin && State().display->AskMinimized(w->handle))
+    if (asks && minimize && !isMin && !GoesIntoTray(w) && State().display->AskMinimized(w->handle))
         return;
     if (asks && isMax && command != SW_SHOWMAXIMIZED && !minimize && State().display->AskRestored(w->handle, w->normal))
         return;
