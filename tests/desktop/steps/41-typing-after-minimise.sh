@@ -2,9 +2,8 @@
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # Typing after the window's own minimise and a restore from outside: the
 # message box that had the keyboard before has it again, and a click into it
-# and typing work too. Where a system tray runs (fluxbox's), the minimise
-# takes the window into the tray, and the restore from outside shows it
-# again. With a window manager the restore is asked as wmctrl -a asks it: the
+# and typing work too. With a window manager the restore is asked as
+# wmctrl -a asks it: the
 # window manager to activate the window, then the window mapped (which brings
 # back a window iconic or withdrawn); without one the window comes back by
 # itself. Each line typed is sent with Enter and read back from the server.

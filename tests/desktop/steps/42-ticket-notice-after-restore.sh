@@ -1,10 +1,11 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
-# After step 41 (the window's own minimise into fluxbox's tray and a restore
-# from outside, as wmctrl -a asks it) the window counts as shown: the user
-# chooses Live Orders, and a ticket notice leaves that page as it is rather
-# than switching to Discussion, as it does for a window hidden in the tray.
-# Only where a tray took the window in (fluxbox).
+# After step 41 (the window's own minimise, which fluxbox iconifies beside
+# its hidden tray, and a restore from outside, as wmctrl -a asks it) the
+# window counts as shown: the user chooses Live Orders, and a ticket notice
+# leaves that page as it is rather than switching to Discussion, as it does
+# for a window hidden in the tray. Only under fluxbox (step 86 restores a
+# window from the tray itself from outside).
 [ "$WM" = fluxbox ] || return 0
 # A point of the Members Online panel's header, shown on Discussion only.
 probe() { geometry "$main" && x pixel $((g_x + 1180)) $((g_y + 97)); }

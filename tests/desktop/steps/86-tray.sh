@@ -5,11 +5,12 @@
 # the window is withdrawn (WM_STATE), off any task bar, not iconified;
 # a double click on the icon brings it back where it was (maximised when it
 # went in maximised), with the keys though the user had gone to an xterm
-# meanwhile (read at once, or late), and so does the icon's menu (right button,
-# "Restore"); the tray going away while the window is hidden in it brings
-# the window back, and so does a tray run again at once (or its icon, docked
-# in the new tray, does); a ticket updated while the window is in the tray makes
-# the icon blink until the window is restored. Without a tray (the other
+# meanwhile (read at once, or late), and so do a restore from outside (as
+# wmctrl -a asks it) and the icon's menu (right button, "Restore"); the
+# tray going away while the window is hidden in it brings the window back,
+# and so does a tray run again at once (or its icon, docked in the new tray,
+# does); a ticket updated while the window is in the tray makes the icon
+# blink until the window is restored. Without a tray (the other
 # steps) minimising keeps the window minimised in place (without a window
 # manager, shown).
 if ! command -v trayer >/dev/null; then
@@ -43,6 +44,14 @@ x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the
 minimise_to_tray
 on_icon dclick
 back_in_place from-tray "a double click on the tray icon"
+
+# A restore from outside while the window is in the tray, as wmctrl -a asks
+# it (the window manager to activate the window, then the window mapped):
+# the window is back, and goes into the tray again at its next minimise.
+minimise_to_tray
+[ "$WM" = none ] || x activate "$t_id"
+x map "$t_id"
+back_in_place from-tray-outside "a restore from outside while in the tray"
 
 # The user goes to another program while the window is in the tray (a click
 # into an xterm, which then has the keys); the double click on the icon is

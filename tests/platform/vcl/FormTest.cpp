@@ -1266,6 +1266,52 @@ TEST_F(FormsTest, AFormSmallerThanItsMinimumScrollsItsContent)
     delete form;
 }
 
+// A minimise asked of a window manager (the form's own, as any window's):
+// the form's state is what the window manager did. One that leaves the
+// window as it is (a tiling one) leaves the form normal, shown and taking a
+// click at once; one that iconifies it (its SC_MINIMIZE, later) minimises
+// the form then.
+TEST_F(FormsTest, AMinimiseAskedOfTheWindowManagerLeavesTheFormAsTheWindowManagerDoes)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    form->Show();
+    Pump();
+    int clicks = 0;
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    display->SetAsksMinimized(true);
+    for (const bool ownButton : {false, true}) {
+        SCOPED_TRACE(ownButton ? "its button (SC_MINIMIZE)" : "WindowState");
+        const int asked = display->Record(form->Handle())->minimizeAsks;
+        if (ownButton)
+            SendMessageA(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        else
+            form->SetWindowState(wsMinimized);
+        Pump();
+        EXPECT_EQ(display->Record(form->Handle())->minimizeAsks, asked + 1);
+        EXPECT_FALSE(IsIconic(form->Handle()));
+        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_TRUE(form->Visible());
+        clock.Advance(1000);  // no double click
+        const POINT at = ScreenPoint(a, 5, 5);
+        const int before = clicks;
+        Click(at.x, at.y);
+        Pump();
+        EXPECT_EQ(clicks, before + 1) << "the window still on the screen takes a click";
+    }
+    // The window manager iconifies it: the display follows with the
+    // command, which the window system carries out.
+    display->SetAsksMinimized(false);
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(form->Handle()));
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    form->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    delete form;
+}
+
 // A minimised form keeps its controls where they are: nothing is laid out
 // at its iconic size (a page laid out at that width, and again at the
 // restore, cost seconds), and the restore, which gives back the size they

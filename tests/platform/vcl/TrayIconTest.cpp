@@ -237,6 +237,56 @@ TEST_F(TrayIconTest, WhereTheUserCannotReachTheAreaTheFormStaysMinimisedInPlace)
     headless.SetNotificationArea(true);
 }
 
+// Under a window manager that decides whether a window is minimised (the
+// display asks it): the form goes into the tray only while the user can
+// reach the area and its icon is shown there, minimised by the window
+// system at once; otherwise its minimise, as another form's always, is
+// asked of the window manager, and the form stays shown and normal until
+// the window manager iconifies it.
+TEST_F(TrayIconTest, OnlyTheIconsFormGoesIntoTheTrayAndOnlyWhereItsIconCanBeSeen)
+{
+    auto& headless = dynamic_cast<THeadlessDisplay&>(CurrentDisplay());
+    headless.SetAsksMinimized(true);
+    TForm* other = New<TForm>(Application);
+    other->SetBounds(500, 100, 300, 200);
+    other->Show();
+    Pump();
+
+    SendMessageA(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    EXPECT_EQ(headless.Record(form->Handle())->minimizeAsks, 0);
+    tray->Restore();
+    Pump();
+    log.clear();
+
+    // Another form: asked, it stays as it is.
+    SendMessageA(other->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(other->Visible());
+    EXPECT_EQ(other->WindowState(), wsNormal);
+    EXPECT_EQ(headless.Record(other->Handle())->minimizeAsks, 1);
+
+    // The area out of reach, or the icon not shown: the icon's form too.
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "the icon not shown" : "the area out of reach");
+        headless.SetNotificationArea(reachable);
+        tray->SetVisible(reachable ? false : true);
+        Pump();
+        const int asked = headless.Record(form->Handle())->minimizeAsks;
+        form->SetWindowState(wsMinimized);
+        Pump();
+        EXPECT_TRUE(form->Visible());
+        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_EQ(headless.Record(form->Handle())->minimizeAsks, asked + 1);
+        EXPECT_TRUE(log.empty());
+    }
+    tray->SetVisible(true);
+    headless.SetAsksMinimized(false);
+    delete other;
+}
+
 TEST_F(TrayIconTest, TheDisplayShowsTheIconAndItsImageFollowsTheIconIndex)
 {
     const TTrayAreaIcon* icon = OnDisplay();

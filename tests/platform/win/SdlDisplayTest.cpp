@@ -132,6 +132,16 @@ public:
         XMapWindow(x_, icon_);
         XSync(x_, False);
     }
+    // Hides its area with the icon in it (a panel hidden with the tray in
+    // it), or shows it again.
+    void Hide(bool hidden)
+    {
+        if (hidden)
+            XUnmapWindow(x_, area_);
+        else
+            XMapWindow(x_, area_);
+        XSync(x_, False);
+    }
     // Hands the docked icon back to the root window, and stays.
     void LetGo()
     {
@@ -193,6 +203,15 @@ std::vector<std::pair<UINT, WPARAM>>& TrayLog()
 {
     static std::vector<std::pair<UINT, WPARAM>> log;
     return log;
+}
+
+// A red window that hides in the tray when minimised (a main window with its
+// tray icon).
+LRESULT PaintRedIntoTray(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == TrayAreaHidesMinimizedMessage())
+        return 1;
+    return PaintRed(hwnd, message, wParam, lParam);
 }
 
 LRESULT RecordTray(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -779,20 +798,28 @@ TEST(SdlDisplay, AMinimisedWindowThatIsHiddenIsWithdrawn)
 }
 
 // Without a window manager there is nothing to iconify a window into: a
-// minimised window stays on the screen (restored at once) where there is no
-// tray either; one minimised while a tray is there is unmapped, and given
-// back when the tray goes.
+// minimised window stays on the screen as it is where there is no tray
+// either; one that hides in the tray, minimised while a tray is there, is
+// unmapped, and given back when the tray goes. Any other window stays as it
+// is with a tray there too.
 TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
 {
     if (!StartSdlDisplay())
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     WNDCLASSA wc{};
-    wc.lpfnWndProc = PaintRed;
+    wc.lpfnWndProc = PaintRedIntoTray;
     wc.lpszClassName = "SdlReachable";
     ASSERT_NE(RegisterClassA(&wc), 0);
+    WNDCLASSA plainClass{};
+    plainClass.lpfnWndProc = PaintRed;
+    plainClass.lpszClassName = "SdlReachablePlain";
+    ASSERT_NE(RegisterClassA(&plainClass), 0);
     HWND h = CreateWindowExA(0, "SdlReachable", "Reachable", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 40, 30, 160, 90,
                              nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
+    HWND plain = CreateWindowExA(0, "SdlReachablePlain", "Plain", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 240, 30, 160,
+                                 90, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(plain, nullptr);
     ::Display* x = OpenX();
     ASSERT_NE(x, nullptr);
     ::Window client = 0;
@@ -814,23 +841,29 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
     {
         TTestTray tray;
         ASSERT_TRUE(RunUntil([] { return CurrentDisplay().HasNotificationArea(); }));
+        ShowWindow(plain, SW_MINIMIZE);
+        EXPECT_FALSE(IsIconic(plain)) << "a window that does not go into the tray";
         ShowWindow(h, SW_MINIMIZE);
         EXPECT_TRUE(RunUntil([&] { return !shown(); })) << "a tray may take it in";
         EXPECT_TRUE(IsIconic(h));
         tray.Close();
         EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "the tray went: it is back";
+        EXPECT_TRUE(IsWindowVisible(plain));
+        EXPECT_FALSE(IsIconic(plain));
     }
 
+    DestroyWindow(plain);
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
 }
 
 // The tray area is within the user's reach only while a tray holds the
-// icon, and every change of that is reported: a window minimised (without a
-// window manager, unmapped on its way into the tray) while a tray holds the
-// icon comes back whenever the tray stops holding it, and one minimised
-// while no tray holds it is restored at once. What each tray does once the
+// icon where it can be seen (not in a panel hidden with it), and every
+// change of that is reported: a window minimised (without a window manager,
+// unmapped on its way into the tray) while a tray holds the icon comes back
+// whenever the tray stops holding it or it is hidden, and one minimised
+// while no tray holds it stays as it is. What each tray does once the
 // icon asked to dock in it, and the area's changes it makes (the tray's
 // window of a tray run again at once may have the old one's id, which the
 // server gives a new connection anew).
@@ -844,7 +877,7 @@ TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
     trayClass.lpszClassName = "SdlTrayHolds";
     ASSERT_NE(RegisterClassA(&trayClass), 0);
     WNDCLASSA wc{};
-    wc.lpfnWndProc = PaintRed;
+    wc.lpfnWndProc = PaintRedIntoTray;
     wc.lpszClassName = "SdlTrayHoldsWindow";
     ASSERT_NE(RegisterClassA(&wc), 0);
     HWND owner = CreateWindowExA(0, "SdlTrayHolds", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
@@ -892,6 +925,17 @@ TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
         {"takes it, and its program ends", true, true, [](auto& tray) { tray->Close(); }, {1, 0}, false},
         {"takes it, and its program ends with the icon", true, false, [](auto& tray) { tray->Close(); }, {1, 0}, false},
         {"takes it, and lets it go", true, true, [](auto& tray) { tray->LetGo(); }, {1, 0}, false},
+        {"takes it, and is hidden with its panel", true, true, [](auto& tray) { tray->Hide(true); }, {1, 0}, false},
+        {"takes it, is hidden with its panel, and shown again",
+         true,
+         true,
+         [](auto& tray) {
+             tray->Hide(true);
+             EXPECT_TRUE(RunUntil([] { return !CurrentDisplay().HasNotificationArea(); }));
+             tray->Hide(false);
+         },
+         {1, 0, 1},
+         true},
         {"takes it, and is run again at once",
          true,
          true,
@@ -930,7 +974,7 @@ TEST(SdlDisplay, TheTrayAreaIsReachableOnlyWhileATrayHoldsTheIcon)
         ASSERT_TRUE(RunUntil([&] { return !(asked = tray->DockRequests()).empty(); }));
         EXPECT_EQ(asked.size(), 1u);
         // The request is not answered yet (or never will be): minimised, the
-        // window has nowhere to go and is restored at once.
+        // window has nowhere to go and stays as it is.
         ShowWindow(h, SW_MINIMIZE);
         EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "minimised before the tray holds it";
         EXPECT_FALSE(CurrentDisplay().HasNotificationArea());
@@ -1145,10 +1189,11 @@ LRESULT PaintRedRounded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-// Minimised without a window manager, a shaped window stays whole until the
-// restore that comes at once: the region it makes for its iconic size does
-// not cut it on the server, where a click before the restore (late on a busy
-// machine) went through the cut-away part to the root window.
+// Shown minimised without a window manager, a shaped window stays whole
+// until the restore that comes at once: the region it makes for its iconic
+// size does not cut it on the server, where a click before the restore (late
+// on a busy machine) went through the cut-away part to the root window. Its
+// own minimise there leaves it as it is.
 TEST(SdlDisplay, WithoutAWindowManagerAMinimisedShapedWindowStaysWhole)
 {
     if (!StartSdlDisplay())
@@ -1167,8 +1212,11 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedShapedWindowStaysWhole)
         return (client = WindowTitled(x, "Rounded")) != 0 && InShape(x, client, 250, 150) && !InShape(x, client, 0, 0);
     }));
 
-    // The restore is posted, not run: the iconic region is the window's now.
     ShowWindow(h, SW_MINIMIZE);
+    EXPECT_FALSE(IsIconic(h));
+    // The restore is posted, not run: the iconic region is the window's now.
+    ShowWindow(h, SW_HIDE);
+    ShowWindow(h, SW_SHOWMINIMIZED);
     ASSERT_TRUE(IsIconic(h));
     // Nothing to wait for but a shape that must not come: a while for it.
     bool cut = false;

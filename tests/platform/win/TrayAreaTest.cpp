@@ -178,3 +178,58 @@ TEST(TrayIconPicture, TheIconSitsCentredAtWholeMultiplesOrShrunkToTheArea)
     icon.Pixels.clear();
     EXPECT_EQ(TrayIconPicture(icon, 2, 1), (std::vector<std::uint32_t>{o, o}));
 }
+
+// A minimise of the program's own is the window manager's to carry out
+// (played by the display: it is asked, and the window stays as it is),
+// except for a window that hides in the area while the user can reach it,
+// which the window system minimises at once, on its way there.
+TEST_F(TrayAreaTest, OnlyAWindowThatHidesInTheReachableAreaIsMinimisedAtOnce)
+{
+    display->SetAsksMinimized(true);
+    const HWND intoTray = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Handle(intoTray, [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == TrayAreaHidesMinimizedMessage())
+            return 1;
+        return std::nullopt;
+    });
+    const HWND other = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 300, 200);
+    Pump();
+    struct Case {
+        const char* what;
+        HWND window;
+        bool reachable;
+        bool minimisedAtOnce;
+    };
+    const Case cases[] = {
+        {"hides in the area, the area within reach", intoTray, true, true},
+        {"hides in the area, the area out of reach", intoTray, false, false},
+        {"any other window, the area within reach", other, true, false},
+        {"any other window, the area out of reach", other, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display->SetNotificationArea(c.reachable);
+        Pump();
+        const int asksBefore = display->Record(c.window)->minimizeAsks;
+        SendMessageA(c.window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        Pump();
+        EXPECT_EQ(IsIconic(c.window) != FALSE, c.minimisedAtOnce);
+        EXPECT_EQ(display->Record(c.window)->minimizeAsks - asksBefore, c.minimisedAtOnce ? 0 : 1);
+        EXPECT_EQ(display->Record(c.window)->minimized, c.minimisedAtOnce);
+        if (c.minimisedAtOnce) {
+            ShowWindow(c.window, SW_RESTORE);
+            Pump();
+        } else {
+            // Still shown as it was, it takes a click at once.
+            RECT r{};
+            GetWindowRect(c.window, &r);
+            EXPECT_EQ(r.left, c.window == other ? 500 : 100);
+            ClearLog();
+            Click(r.left + 150, r.top + 100);
+            Pump();
+            EXPECT_EQ(Of(c.window, WM_LBUTTONDOWN).size(), 1u);
+        }
+    }
+    display->SetNotificationArea(true);
+    display->SetAsksMinimized(false);
+}
