@@ -142,6 +142,11 @@ public:
     // kRestartGuardTime: that choice stands for the whole restart.
     bool GuardRestart(const TKeyboard& to);
     void EndRestartGuard();
+    // Why the guard for the window `to` is over, or nullptr while it lasts:
+    // the program's loop asks here after a round trip, and the record's
+    // thread ends it by the same rule (RestartGuardEnds), so the two never
+    // disagree.
+    [[nodiscard]] const char* RestartGuardOver(unsigned long to);
     // Whether the restart's guard lasts; for tests too.
     [[nodiscard]] bool RestartGuarded() const;
     // The program's freeze (TKeyboardFreeze), carried out by the record's

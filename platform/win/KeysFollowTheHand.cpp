@@ -63,4 +63,19 @@ std::optional<unsigned long> KeysFollowTheHand(const TKeysCase& c)
     return kKeysNow;
 }
 
+const char* RestartGuardEnds(const TRestartGuardCase& c)
+{
+    // What the user chose comes first: the window manager's next move is
+    // theirs.
+    if (c.toManager != c.toManagerAtStart)
+        return "the user went to the window manager";
+    if (c.buttons != c.buttonsAtStart)
+        return "the user pressed a button";
+    if (c.hand != THand::Elsewhere || c.handWindow != c.guardWindow)
+        return "the user's hand left the window";
+    if (c.now >= c.endsAt)
+        return "its time is up";
+    return nullptr;
+}
+
 }  // namespace sdlx11

@@ -20,6 +20,7 @@
 // the other program took the keys.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace sdlx11 {
@@ -95,5 +96,30 @@ struct TKeysCase {
 // after it. None: the keys stay where they are.
 inline constexpr unsigned long kKeysNow = 0;
 [[nodiscard]] std::optional<unsigned long> KeysFollowTheHand(const TKeysCase& c);
+
+// The restart's guard (TDesktopInput::GuardRestart) keeps the keys in the
+// window of the user's last press while a window manager starts, stops or
+// is replaced. This one rule ends it, for the record's thread and for the
+// program's loop alike. It ends when the user goes to the window manager,
+// when the user presses a button, when the user's hand leaves that window,
+// and when its time is up.
+struct TRestartGuardCase {
+    // A steady clock's milliseconds: now, and when the guard's time is up.
+    std::int64_t now = 0;
+    std::int64_t endsAt = 0;
+    // The presses to the window manager and the buttons pressed, counted
+    // now and as the guard started.
+    unsigned long toManager = 0;
+    unsigned long toManagerAtStart = 0;
+    unsigned long buttons = 0;
+    unsigned long buttonsAtStart = 0;
+    // Where the user's hand is, the window it is in (Elsewhere), and the
+    // window the guard keeps the keys for.
+    THand hand = THand::Unknown;
+    unsigned long handWindow = 0;
+    unsigned long guardWindow = 0;
+};
+// Why the guard ends now; nullptr while it lasts.
+[[nodiscard]] const char* RestartGuardEnds(const TRestartGuardCase& c);
 
 }  // namespace sdlx11

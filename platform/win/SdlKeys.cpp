@@ -459,29 +459,17 @@ void TSdlKeys::GiveKeysBackInRestartGuard()
         DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
 }
 
-// Ends the restart's guard (StartRestartGuard) once the user's hand left
-// the other program's window (the keys the user types meanwhile reach
-// the program by no press of theirs), the user pressed a button or went
-// to the window manager (its Alt+Tab, its task bar: what it does next is
-// the user's choice), or the window manager has settled.
+// Ends the restart's guard (StartRestartGuard) as the record says it is
+// over (TDesktopInput::RestartGuardOver): the user's hand left the other
+// program's window, the user pressed a button or went to the window
+// manager, or the window manager has settled. The record's thread ends
+// its side by the same rule.
 void TSdlKeys::EndRestartGuardIfOver()
 {
     if (!restartHand_)
         return;
-    const sdlx11::TDesktopInput::THandNow now = desktop_.Hand();
-    const bool buttonSince = now.last != *restartHand_ && !now.last.key;
-    const bool toManager = now.toManagerCount != restartToManager_;
-    if (toManager)
-        EndRestartGuard("the user went to the window manager");
-    else if (buttonSince)
-        EndRestartGuard("the user pressed a button");
-    else if (now.hand != sdlx11::THand::Elsewhere)
-        EndRestartGuard("the user's hand is no longer elsewhere");
-    else if (now.window != restartTo_.window) {
-        DTrace("the user's hand: 0x%lx, the guard's window 0x%lx", now.window, restartTo_.window);
-        EndRestartGuard("the user's hand went to another window");
-    } else if (SDL_GetTicks64() - restartAt_ > sdlx11::kRestartGuardTime)
-        EndRestartGuard("its time is up");
+    if (const char* why = desktop_.RestartGuardOver(restartTo_.window))
+        EndRestartGuard(why);
 }
 
 // The keyboard went to nobody (PointerRoot or None): the window of ours

@@ -29,6 +29,11 @@ namespace {
 // maps a window in a moment, even on a busy machine; one that takes longer
 // has the window mapped a little later all the same.
 constexpr unsigned kMapBound = 3000;
+// How long a window manager may take to iconify a window the program asked
+// it to (AskMinimized) before the display takes the ask for ignored and
+// restores the window (FollowIgnoredIconify): i3 ignores it, and the window
+// stays on the screen, painted no more.
+constexpr std::uint64_t kIconifyBound = 3000;
 
 }  // namespace
 
@@ -673,7 +678,7 @@ void TSdlWindowManager::FollowIgnoredIconify()
         if (w.window == nullptr || !w.visible || !w.minimized || sdlx11::IsIconic(w.window) ||
             !sdlx11::IsShown(w.window)) {
             w.wm.iconifyAskedAt = 0;
-        } else if (now - w.wm.iconifyAskedAt >= kMapBound) {
+        } else if (now - w.wm.iconifyAskedAt >= kIconifyBound) {
             DTrace("the iconify of %p was not answered: restored", (void*)h);
             w.wm.iconifyAskedAt = 0;
             PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
