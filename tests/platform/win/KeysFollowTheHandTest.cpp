@@ -4,6 +4,7 @@
 // the keys.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -136,6 +137,54 @@ TEST(KeysFollowTheHand, EachMoveOfTheKeysAsTheUsersHandWent)
         c.restarted = t.restarted;
         c.toManager = t.toManager;
         EXPECT_EQ(KeysFollowTheHand(c), t.expected) << t.what;
+    }
+}
+
+// The restart's guard: one rule ends it, for the record's thread and the
+// program's loop alike. Each case is the guard for the xterm's window (7),
+// started with 2 presses to the window manager and 3 buttons counted, ending
+// at 5000, and the desktop at a later moment.
+struct TGuardCase {
+    const char* what;
+    std::int64_t now;
+    unsigned long toManager;
+    unsigned long buttons;
+    THand hand;
+    unsigned long handWindow;
+    const char* expected;  // nullptr: the guard lasts
+};
+
+constexpr unsigned long kXterm = 7;
+
+const TGuardCase kGuardCases[] = {
+    {"the user types on in the xterm", 4999, 2, 3, THand::Elsewhere, kXterm, nullptr},
+    {"its time is up", 5000, 2, 3, THand::Elsewhere, kXterm, "its time is up"},
+    {"Alt+Tab, or a task bar's request", 1000, 3, 3, THand::Elsewhere, kXterm, "the user went to the window manager"},
+    {"a button pressed in the xterm", 1000, 2, 4, THand::Elsewhere, kXterm, "the user pressed a button"},
+    {"a button, then a key in the xterm", 1000, 2, 4, THand::Elsewhere, kXterm, "the user pressed a button"},
+    {"the hand on the program", 1000, 2, 3, THand::Ours, 0, "the user's hand left the window"},
+    {"the hand in another program's window", 1000, 2, 3, THand::Elsewhere, 9, "the user's hand left the window"},
+    {"the user's choice outlasts the time", 6000, 3, 3, THand::Elsewhere, kXterm,
+     "the user went to the window manager"},
+};
+
+TEST(KeysFollowTheHand, TheRestartsGuardEndsByOneRule)
+{
+    for (const TGuardCase& t : kGuardCases) {
+        sdlx11::TRestartGuardCase c;
+        c.now = t.now;
+        c.endsAt = 5000;
+        c.toManager = t.toManager;
+        c.toManagerAtStart = 2;
+        c.buttons = t.buttons;
+        c.buttonsAtStart = 3;
+        c.hand = t.hand;
+        c.handWindow = t.handWindow;
+        c.guardWindow = kXterm;
+        const char* why = sdlx11::RestartGuardEnds(c);
+        EXPECT_EQ(std::string(why != nullptr ? why : "lasts"),
+                  std::string(t.expected != nullptr ? t.expected : "lasts"))
+            << t.what;
     }
 }
 
