@@ -459,6 +459,12 @@ void TSdlKeys::GiveKeysBackInRestartGuard()
         DTrace("keys given by a window manager that started back to 0x%lx", restartTo_.window);
 }
 
+bool TSdlKeys::HandOnProgram()
+{
+    const sdlx11::THand hand = HandNow();
+    return hand == sdlx11::THand::Ours || hand == sdlx11::THand::Unknown;
+}
+
 // Ends the restart's guard (StartRestartGuard) as the record says it is
 // over (TDesktopInput::RestartGuardOver): the user's hand left the other
 // program's window, the user pressed a button or went to the window

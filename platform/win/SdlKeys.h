@@ -100,6 +100,11 @@ public:
     void FollowFocus(bool changed);
     [[nodiscard]] bool KeysInActiveWindow() const;
 
+    // Whether the user's last press went to the program, or the server
+    // keeps no record to tell: only then may its windows come above
+    // another program's without a window manager.
+    [[nodiscard]] bool HandOnProgram();
+
     // The restart's guard.
     void StartRestartGuard();
     void EndRestartGuardIfOver();

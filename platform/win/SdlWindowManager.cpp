@@ -237,7 +237,7 @@ void TSdlWindowManager::RestackTopLevels(const std::vector<HWND>& topFirst)
             order.push_back(window);
     if (!WindowManager()) {
         // The server's stacking is what the user sees.
-        sdlx11::Restack(order);
+        RestackOnServer(order);
         return;
     }
     // The window manager stacks the managed windows (the modal ones are
@@ -566,7 +566,24 @@ void TSdlWindowManager::RestackAll()
     for (HWND h : stack_)
         if (SDL_Window* window = windows_.SdlWindowOf(h))
             order.push_back(window);
-    sdlx11::Restack(order);
+    RestackOnServer(order);
+}
+
+// Without a window manager the program stacks its windows on the server
+// itself. They come above another program's windows only for the user's
+// own press to the program (a click on a window of ours), or where the
+// server keeps no record of the desktop's input. Otherwise they are
+// stacked among themselves, where the highest of them is: a window
+// manager that goes, or a window shown while the user works in another
+// program, leaves the user's window above them.
+void TSdlWindowManager::RestackOnServer(const std::vector<SDL_Window*>& order)
+{
+    if (keys_.HandOnProgram()) {
+        sdlx11::Restack(order);
+        return;
+    }
+    DTrace("restacked among themselves: the user's hand is not on the program");
+    sdlx11::RestackAmongThemselves(order);
 }
 
 // A window manager started, stopped or was replaced (the root window says

@@ -120,6 +120,7 @@ public:
 private:
     RECT WithinWorkArea(const RECT& r);
     void RestackAll();
+    void RestackOnServer(const std::vector<SDL_Window*>& order);
     void ShowOnceMapped(HWND hwnd, TSdlWindow& w, void (*show)(SDL_Window*));
     TSdlWindow& Ensure(HWND hwnd, const RECT& screen);
     void Create(HWND hwnd, TSdlWindow& w);

@@ -34,6 +34,53 @@ void Restack(const std::vector<SDL_Window*>& topFirst)
 #endif
 }
 
+void RestackAmongThemselves(const std::vector<SDL_Window*>& topFirst)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    std::vector<::Window> ids;
+    ::Display* display = nullptr;
+    for (SDL_Window* w : topFirst) {
+        TX x;
+        if (!Of(w, x) || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) == 0)
+            continue;
+        display = x.display;
+        ids.push_back(x.window);
+    }
+    if (display == nullptr)
+        return;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return;
+    // The root's children, bottom first: the highest of ours.
+    std::vector<::Window> tops(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](::Window w) { return std::find(tops.begin(), tops.end(), w) == tops.end(); }),
+              ids.end());
+    if (ids.empty())
+        return;
+    ::Window highest = 0;
+    for (::Window w : tops)
+        if (std::find(ids.begin(), ids.end(), w) != ids.end())
+            highest = w;
+    if (highest != ids.front()) {
+        XWindowChanges c{};
+        c.sibling = highest;
+        c.stack_mode = Above;
+        XConfigureWindow(display, ids.front(), CWSibling | CWStackMode, &c);
+    }
+    if (ids.size() > 1)
+        XRestackWindows(display, ids.data(), static_cast<int>(ids.size()));
+    XFlush(display);
+#else
+    (void)topFirst;
+#endif
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 

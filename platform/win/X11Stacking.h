@@ -20,6 +20,11 @@ namespace sdlx11 {
 // windows not mapped are left out. Without a window manager this is the
 // stacking the user sees.
 void Restack(const std::vector<SDL_Window*>& topFirst);
+// Stacks the windows in this order among themselves, the first where the
+// highest of them is now: no other client's window that was above them all
+// goes below one of them. Windows not mapped, or not the root's children
+// (a window manager's frame holds them), are left out.
+void RestackAmongThemselves(const std::vector<SDL_Window*>& topFirst);
 // Stacks the window right above the highest of the others on the server,
 // where it is below one, taking no keys: the frame a window manager put
 // around it is restacked itself (i3 leaves an unfocused window where it is
