@@ -3163,6 +3163,52 @@ TEST(SdlDisplay, APressBetweenTheLookAndTheMoveKeepsTheKeys)
     EXPECT_EQ(FocusOf(x), desk.firstWindow);
 }
 
+// Without a window manager the program stacks its windows on the server
+// itself. Stacked among themselves, they keep below another program's
+// window that was above them all: a window manager that goes leaves the
+// user's window above the program. Only for the user's press to the program
+// are they raised above it.
+TEST(SdlDisplay, WindowsRestackedAmongThemselvesStayBelowAnotherProgramsWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TThreeWindows desk;
+    ASSERT_NO_FATAL_FAILURE(desk.Start(false, "SdlAmongThemselves"));
+    ::Display* x = desk.x;
+    ShowWindow(desk.second, SW_SHOWNOACTIVATE);
+    const ::Window secondWindow = desk.ShownSecond();
+    EXPECT_TRUE(RunUntilIdle(x));
+    XRaiseWindow(x, desk.other);
+    XSync(x, False);
+    SDL_Window* first = SdlWindowOf(desk.firstWindow);
+    SDL_Window* second = SdlWindowOf(secondWindow);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The root's children, bottom first: whether `a` is above `b`.
+    const auto above = [&](::Window a, ::Window b) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+            return false;
+        std::vector<::Window> tops(children, children + count);
+        if (children != nullptr)
+            XFree(children);
+        const auto at = [&](::Window w) { return std::find(tops.begin(), tops.end(), w) - tops.begin(); };
+        return at(a) > at(b);
+    };
+    ASSERT_TRUE(RunUntil([&] { return above(desk.other, desk.firstWindow) && above(desk.other, secondWindow); }));
+
+    sdlx11::RestackAmongThemselves({first, second});
+    EXPECT_TRUE(RunUntil([&] { return above(desk.firstWindow, secondWindow); }));
+    EXPECT_TRUE(above(desk.other, desk.firstWindow)) << "the other program's window stays on top";
+
+    sdlx11::Restack({second, first});
+    EXPECT_TRUE(RunUntil([&] { return above(secondWindow, desk.firstWindow) && above(desk.firstWindow, desk.other); }))
+        << "raised for the user's press";
+}
+
 // Keys typed while the keys are with nobody (a window manager restarting)
 // reach no window and say nothing of where the user works: the user typed
 // in another program before, and no path of the program takes the keys
