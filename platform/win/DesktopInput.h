@@ -122,24 +122,24 @@ public:
     // The restart's guard: a window manager started, stopped or was
     // replaced while the user works in another program. Keys the restart
     // leaves with nobody go back to `to`, the window of the user's last
-    // press, from the record's thread as the server reports them gone (the
-    // program's loop may be busy, and a letter typed meanwhile would be
-    // lost). While that window cannot take them (a window manager coming
-    // back is taking it into a frame of its own) the keyboard is frozen in
-    // the server (a synchronous grab), so the letters typed meanwhile reach
-    // it once it can: let go as the keys go back, as a window of another
-    // program gets them, and kGuardFreezeTime after the guard first froze
-    // it. The guard starts as the record reads the window manager's window
-    // go (where the user's hand is in another program's window) or as the
-    // program says (GuardRestart: the guard on for `to` lasts on,
-    // kRestartGuardTime from now), and ends, on the record's side too
-    // whether the program's loop is free or not: kRestartGuardTime after its
-    // last start, as the user presses a button or goes to the window
-    // manager (THandNow::toManager), as the user's hand leaves `to`, or as
-    // the program says (EndRestartGuard). GuardRestart refuses (false, and
-    // no guard) where the user pressed a button or went to the window
-    // manager since the window manager's end the record read last, within
-    // kRestartGuardTime: that choice stands for the whole restart.
+    // press. The record's thread gives them back as the server reports
+    // them gone: the program's loop may be busy, and a letter typed
+    // meanwhile would be lost. While that window cannot take them (a window
+    // manager coming back is taking it into a frame of its own), the
+    // keyboard is frozen in the server (a synchronous grab). The letters
+    // typed meanwhile then reach it once it can. The freeze is let go as
+    // the keys go back, as a window of another program gets them, and
+    // kGuardFreezeTime after the guard first froze it.
+    // The guard starts as the record reads the window manager's window go
+    // (where the user's hand is in another program's window), or as the
+    // program says (GuardRestart). A guard on for `to` lasts on,
+    // kRestartGuardTime from now. It ends by the one rule of
+    // RestartGuardEnds, on the record's side whether the program's loop is
+    // free or not, or as the program says (EndRestartGuard). GuardRestart
+    // refuses (false, and no guard) where the user pressed a button or went
+    // to the window manager since the window manager's end the record read
+    // last, within kRestartGuardTime: that choice stands for the whole
+    // restart.
     bool GuardRestart(const TKeyboard& to);
     void EndRestartGuard();
     // Why the guard for the window `to` is over, or nullptr while it lasts:

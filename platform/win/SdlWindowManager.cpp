@@ -590,7 +590,8 @@ void TSdlWindowManager::RestackOnServer(const std::vector<SDL_Window*>& order)
 // so, or the one-a-second check finds it): the program's windows keep
 // their stacking and the keyboard. A window manager that starts takes
 // the windows as they are, the modal ones transient for their owners,
-// and is asked to activate the active one; without one the program
+// and is asked to activate the active one unless the user works in
+// another program; without one the program
 // stacks them itself and gives the active window the focus (the one a
 // window manager left with it goes with it). The root window is watched
 // again after SDL made windows, as it selects the root's events anew.
@@ -637,7 +638,11 @@ void TSdlWindowManager::FollowWindowManager(const std::function<void(SDL_Window*
     }
     if (now) {
         stack_.clear();
-        if (it != windows_.end() && keys_.MayTakeKeys()) {
+        // Asked only while the user's hand is not in another program
+        // (no restart's guard on): an activation raises the window over
+        // the one the user works in.
+        if (it != windows_.end() && !keys_.InRestartGuard() && keys_.MayTakeKeys()) {
+            DTrace("activation of %p asked of the window manager that started", (void*)it->first);
             top_ = it->first;
             keys_.AskActivation(it->second.window);
         }
