@@ -41,6 +41,7 @@
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
 #include "platform/win/X11Keys.h"
+#include "platform/win/X11Stacking.h"
 #include "platform/win/X11WindowManager.h"
 #include "tests/platform/win/SdlTestX.h"
 #include "tests/support/TestServer.h"
