@@ -685,7 +685,11 @@ void TCustomForm::CMVisibleChanged(TMessage& message)
         const bool centred = position_ == poScreenCenter || position_ == poDesktopCenter ||
                              position_ == poMainFormCenter || position_ == poOwnerFormCenter;
         // The size first, so that a centred form is centred at the size it
-        // shows with; then whatever Position did is kept inside the work area.
+        // shows with; then whatever Position did is kept inside the work area,
+        // as the desktop has it now (read again: a dock may have come or gone
+        // since).
+        if (KeepsToWorkArea())
+            ReadMonitorsAgain();
         FitInWorkArea();
         if (!positioned_ || (centred && windowState_ == wsNormal))
             ApplyPosition();

@@ -1,4 +1,5 @@
 // Choosing the display, and what displays tell the window system.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -176,10 +177,19 @@ void DisplayExposed(HWND hwnd)
     MarkDirty(w, RECT{0, 0, Width(w->rect), Height(w->rect)});
 }
 
-void DisplayMonitorsChanged()
+namespace {
+
+bool SameMonitors(const std::vector<TMonitor>& a, const std::vector<TMonitor>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TMonitor& x, const TMonitor& y) {
+        return EqualRect(&x.bounds, &y.bounds) != FALSE && EqualRect(&x.work, &y.work) != FALSE;
+    });
+}
+
+// The monitors the display gave become the window system's.
+void TakeMonitors(std::vector<TMonitor> monitors)
 {
     TWinState& s = State();
-    std::vector<TMonitor> monitors = s.display->Monitors();
     if (monitors.empty())
         return;
     s.monitors = std::move(monitors);
@@ -189,6 +199,23 @@ void DisplayMonitorsChanged()
     for (HWND h : VisibleTopLevels())
         if (TWindow* w = Find(h))
             NotifyDisplaySizeLimits(w);
+}
+
+}  // namespace
+
+void DisplayMonitorsChanged()
+{
+    TakeMonitors(State().display->Monitors());
+}
+
+void ReadMonitorsAgain()
+{
+    if (!Started() || !State().display)
+        return;
+    std::vector<TMonitor> monitors = State().display->Monitors();
+    if (monitors.empty() || SameMonitors(monitors, State().monitors))
+        return;
+    TakeMonitors(std::move(monitors));
 }
 
 DWORD TServerTimes::MessageTimeOf(std::uint32_t serverTime)

@@ -133,6 +133,13 @@ void THeadlessDisplay::SetMonitors(std::vector<TMonitor> monitors)
         DisplayMonitorsChanged();
 }
 
+void THeadlessDisplay::ChangeMonitorsQuietly(std::vector<TMonitor> monitors)
+{
+    if (monitors.empty())
+        monitors.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
+    monitors_ = std::move(monitors);
+}
+
 void THeadlessDisplay::ShowTrayIcon(const TTrayAreaIcon& icon)
 {
     const auto it = std::find_if(trayIcons_.begin(), trayIcons_.end(),

@@ -27,7 +27,11 @@ public:
     THeadlessDisplay& operator=(const THeadlessDisplay&) = delete;
 
     [[nodiscard]] const char* Name() const override { return "headless"; }
-    [[nodiscard]] std::vector<TMonitor> Monitors() override { return monitors_; }
+    [[nodiscard]] std::vector<TMonitor> Monitors() override
+    {
+        ++monitorReads_;
+        return monitors_;
+    }
 
     void ShowTopLevel(HWND hwnd, const RECT& screen) override;
     void MoveTopLevel(HWND hwnd, const RECT& screen) override;
@@ -151,6 +155,11 @@ public:
     // Plays a screen resized or a panel that came or went (as
     // DisplayMonitorsChanged reports it when the window system runs).
     void SetMonitors(std::vector<TMonitor> monitors);
+    // Plays a dock that came or went unannounced (no display reports it):
+    // the window system learns of it only as it reads the monitors again,
+    // as it places a window (ReadMonitorsAgain). Counts the reads.
+    void ChangeMonitorsQuietly(std::vector<TMonitor> monitors);
+    [[nodiscard]] int MonitorReads() const { return monitorReads_; }
     // The icons the display was told to show, in the order they came first.
     [[nodiscard]] const std::vector<TTrayAreaIcon>& TrayIcons() const { return trayIcons_; }
 
@@ -163,6 +172,7 @@ public:
 
 private:
     std::vector<TMonitor> monitors_;
+    int monitorReads_ = 0;
     std::map<HWND, TWindowRecord> records_;
     std::map<HWND, HRGN> shapes_;
     std::vector<HWND> stack_;

@@ -357,14 +357,25 @@ int ShowMessageDialog(TMessageDialogSpec& spec)
     RECT frame{0, 0, client.cx, client.cy};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     // Centred on the owner, or on the work area of the active window's
-    // monitor.
+    // monitor; inside the work area of the monitor it lands on, as the
+    // desktop has it now (read again: a dock may have come or gone since),
+    // its caption first where it is the larger.
+    ReadMonitorsAgain();
     RECT area = win::ActiveWorkArea();
     if (spec.owner != nullptr && IsWindowVisible(spec.owner))
         GetWindowRect(GetAncestor(spec.owner, GA_ROOT), &area);
     const int w = frame.right - frame.left;
     const int h = frame.bottom - frame.top;
-    const int x = area.left + (area.right - area.left - w) / 2;
-    const int y = area.top + (area.bottom - area.top - h) / 2;
+    int x = area.left + (area.right - area.left - w) / 2;
+    int y = area.top + (area.bottom - area.top - h) / 2;
+    const RECT centred{x, y, x + w, y + h};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromRect(&centred, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        x = std::max(std::min(x, static_cast<int>(work.right) - w), static_cast<int>(work.left));
+        y = std::max(std::min(y, static_cast<int>(work.bottom) - h), static_cast<int>(work.top));
+    }
     HWND hwnd = CreateWindowExA(exStyle, kDialogClass, spec.caption.c_str(), style, x, y, w, h, spec.owner, nullptr, 0,
                                 nullptr);
     if (hwnd == nullptr)

@@ -6,6 +6,9 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/DesktopInput.h"
@@ -34,6 +37,14 @@ constexpr unsigned kMapBound = 3000;
 // restores the window (FollowIgnoredIconify): i3 ignores it, and the window
 // stays on the screen, painted no more.
 constexpr std::uint64_t kIconifyBound = 3000;
+// How long after the program shows a window the window manager's first
+// place for it counts as the place it gave the window as it took it in
+// (AskedBackInside): a window manager frames a window in a moment, even on a
+// busy machine; a move later than that is the user's.
+constexpr std::uint64_t kPlacedOnShowWithin = 3000;
+// How far a window manager's frame moves the window it takes in, at most
+// (its title bar and border): a place farther away is one it chose.
+constexpr long kFrameShift = 64;
 
 }  // namespace
 
@@ -58,30 +69,45 @@ bool TSdlWindowManager::LooksAgainSoon() const
                        [](const auto& p) { return p.second.wm.mapLostAt != 0 || p.second.wm.iconifyAskedAt != 0; });
 }
 
+// Read afresh at every ask (the window system asks as it places or
+// maximises a window: a dock may have come or gone since), once, on the
+// display's own connection (sdlx11::ReadMonitors).
 std::vector<TMonitor> TSdlWindowManager::Monitors()
 {
     std::vector<TMonitor> out;
-    // Heads joined by Xinerama, which SDL takes for one display.
-    for (const sdlx11::THead& h : sdlx11::XineramaHeads())
-        out.push_back(TMonitor{RECT{h.x, h.y, h.x + h.width, h.y + h.height},
-                               RECT{h.workX, h.workY, h.workX + h.workWidth, h.workY + h.workHeight}});
-    if (!out.empty())
-        return out;
+    std::vector<sdlx11::THead> heads;
     const int n = SDL_GetNumVideoDisplays();
     for (int i = 0; i < n; ++i) {
         SDL_Rect b;
-        SDL_Rect u;
-        if (SDL_GetDisplayBounds(i, &b) != 0)
-            continue;
-        // SDL's usable bounds are the desktop's _NET_WORKAREA, the whole
-        // screen where the window manager publishes none (i3, whose bar
-        // reserves its strip by its strut).
-        sdlx11::THead head{b.x, b.y, b.w, b.h, b.x, b.y, b.w, b.h};
-        if (sdlx11::WorkArea(head))
-            u = SDL_Rect{head.workX, head.workY, head.workWidth, head.workHeight};
-        else if (SDL_GetDisplayUsableBounds(i, &u) != 0)
-            u = b;
-        out.push_back(TMonitor{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
+        if (SDL_GetDisplayBounds(i, &b) == 0)
+            heads.push_back(sdlx11::THead{b.x, b.y, b.w, b.h, b.x, b.y, b.w, b.h});
+    }
+    std::string why;
+    switch (sdlx11::ReadMonitors(windows_.AnyWindow(), heads, why)) {
+    case sdlx11::TMonitorsRead::Read:
+        for (const sdlx11::THead& h : heads) {
+            out.push_back(TMonitor{RECT{h.x, h.y, h.x + h.width, h.y + h.height},
+                                   RECT{h.workX, h.workY, h.workX + h.workWidth, h.workY + h.workHeight}});
+            DTrace("monitor %d,%d %dx%d: work area %d,%d %dx%d", h.x, h.y, h.width, h.height, h.workX, h.workY,
+                   h.workWidth, h.workHeight);
+        }
+        break;
+    case sdlx11::TMonitorsRead::Failed:
+        DTrace("monitors: the work areas cannot be read (%s): SDL's usable bounds stand for them", why.c_str());
+        [[fallthrough]];
+    case sdlx11::TMonitorsRead::NotX11:
+        // SDL's usable bounds: the desktop's _NET_WORKAREA, the whole
+        // screen where the window manager publishes none.
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect b;
+            SDL_Rect u;
+            if (SDL_GetDisplayBounds(i, &b) != 0)
+                continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0)
+                u = b;
+            out.push_back(TMonitor{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
+        }
+        break;
     }
     if (out.empty())
         out.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
@@ -92,6 +118,10 @@ void TSdlWindowManager::ShowTopLevel(HWND hwnd, const RECT& screen)
 {
     TSdlWindow& w = Ensure(hwnd, screen);
     MoveTopLevel(hwnd, screen);
+    // The place the window manager gives it as it takes it in is kept
+    // inside the work area (AskedBackInside).
+    if (!w.visible && !w.popup)
+        w.wm.shownAt = SDL_GetTicks64();
     w.visible = true;
     if (w.window == nullptr)
         return;
@@ -507,12 +537,13 @@ bool TSdlWindowManager::AskRestored(HWND hwnd, const RECT& normal)
 }
 
 // The part of `r` within the work area of the monitor that holds most of
-// it; `r` where it lies on none.
+// it; `r` where it lies on none. The monitors as the window system read
+// them as it began the maximise (no second read of the same placement).
 RECT TSdlWindowManager::WithinWorkArea(const RECT& r)
 {
     RECT best = r;
     long most = 0;
-    for (const TMonitor& m : Monitors()) {
+    for (const TMonitor& m : win::State().monitors) {
         const RECT on = win::Intersection(r, m.bounds);
         const long area = static_cast<long>(win::Width(on)) * win::Height(on);
         const RECT inside = win::Intersection(r, m.work);
@@ -900,6 +931,8 @@ void TSdlWindowManager::Moved(HWND h)
         KeepSdlSize(w, width, height);
         return;
     }
+    if (!ours && AskedBackInside(h, w, RECT{x, y, x + width, y + height}))
+        return;
     DTrace("Moved %p %d,%d %dx%d ours=%d", (void*)h, x, y, width, height, ours);
     w.wm.requested.clear();
     w.wm.sizeOnItsWay.reset();
@@ -918,6 +951,57 @@ void TSdlWindowManager::Moved(HWND h)
     if (FollowMaximized(h))
         return;
     DisplayMovedWindow(h, w.screen);
+}
+
+// A window manager taking a window the program placed inside the work
+// area into its frame may put it elsewhere: i3 moves a floating window
+// down and right by the title bar and border it does not give it. Where
+// that runs over the work area's edge (over a bar, off the screen), the
+// program's place is asked again, once: the window manager's first
+// place for a window shown a moment ago, of the size asked for, near
+// the place asked for and inside no monitor's work area. A window
+// manager that places windows within the work area, or the desktop's
+// move to another monitor, is followed as ever. True when the place is
+// asked again.
+bool TSdlWindowManager::AskedBackInside(HWND h, TSdlWindow& w, const RECT& at)
+{
+    const std::uint64_t shownAt = std::exchange(w.wm.shownAt, 0);
+    if (shownAt == 0 || SDL_GetTicks64() - shownAt > kPlacedOnShowWithin || !WindowManager() || w.wm.maximized ||
+        w.minimized)
+        return false;
+    // Moved by no more than a frame's title bar and border would move it.
+    const RECT asked = w.screen;
+    if (win::Width(at) != win::Width(asked) || win::Height(at) != win::Height(asked) ||
+        std::abs(at.left - asked.left) > kFrameShift || std::abs(at.top - asked.top) > kFrameShift)
+        return false;
+    // The work areas as the window system read them for this placement:
+    // the place asked for inside the one of the monitor that holds most
+    // of it, the window manager's place inside none (a place on another
+    // monitor is the desktop's move, not the frame's).
+    const auto inside = [](const RECT& r, const RECT& work) {
+        return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    };
+    const TMonitor* on = nullptr;
+    long most = 0;
+    for (const TMonitor& m : win::State().monitors) {
+        const RECT part = win::Intersection(asked, m.bounds);
+        const long area = static_cast<long>(win::Width(part)) * win::Height(part);
+        if (area > most) {
+            most = area;
+            on = &m;
+        }
+        if (inside(at, m.work))
+            return false;
+    }
+    if (on == nullptr || !inside(asked, on->work))
+        return false;
+    DTrace("placed over the work area's edge %p at %ld,%ld: asked again at %ld,%ld", (void*)h, (long)at.left,
+           (long)at.top, (long)asked.left, (long)asked.top);
+    w.wm.requested.clear();
+    w.wm.sizeOnItsWay.reset();
+    w.screen = at;
+    MoveTopLevel(h, asked);
+    return true;
 }
 
 // SDL keeps a size of its own for the window, which its surface takes:

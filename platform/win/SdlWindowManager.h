@@ -121,6 +121,7 @@ private:
     RECT WithinWorkArea(const RECT& r);
     void RestackAll();
     void RestackOnServer(const std::vector<SDL_Window*>& order);
+    bool AskedBackInside(HWND h, TSdlWindow& w, const RECT& at);
     void ShowOnceMapped(HWND hwnd, TSdlWindow& w, void (*show)(SDL_Window*));
     TSdlWindow& Ensure(HWND hwnd, const RECT& screen);
     void Create(HWND hwnd, TSdlWindow& w);

@@ -36,6 +36,7 @@ struct TSdlWindowSurface {
 // server configured (`configured`, `answered`).
 struct TSdlWindowWm {
     std::uint64_t mapLostAt = 0;  // when its map was last asked again (ShowOnceMapped), 0 once mapped
+    std::uint64_t shownAt = 0;    // when the program last showed it, 0 once a window manager placed it
     // The places the window may be shown at until the requests of ours
     // on their way are carried out, in the order asked (the first: where
     // it was before them).

@@ -617,6 +617,12 @@ inline BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
 {
     return GetMonitorInfoA(monitor, info);
 }
+// This system's own: the monitors and their work areas read again from the
+// display now, as a window is about to be placed (a dock may have come or
+// gone since they were last read; the display reports only a screen's
+// change on its own). The calls above give what was read last. A change
+// reaches the shown windows as the display's report of it does.
+void ReadMonitorsAgain();
 
 // ===== 16. Beeps ===========================================================
 

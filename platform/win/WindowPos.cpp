@@ -72,6 +72,11 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
 {
     const bool isMin = (w->style & WS_MINIMIZE) != 0;
     const bool isMax = (w->style & WS_MAXIMIZE) != 0;
+    // A top-level window maximised is placed on its monitor's work area as
+    // the desktop has it now: read again (a dock may have come or gone
+    // since), unless a window manager gave the place.
+    if (command == SW_SHOWMAXIMIZED && !isMax && !w->placedMaximized && IsTopLevel(w) && w->parent == State().desktop)
+        ReadMonitorsAgain();
     // Whether a shown window is maximised, and where, is a window manager's
     // to say: the program's maximise asks it, and the window stays as it is
     // until it says it maximised the window (DisplayMaximized, which gives

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,20 +21,11 @@ namespace sdlx11 {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// The screen connection of the monitors' rare asks: one of its own, opened
-// before any window may exist; nullptr where SDL's display is not X11.
-::Display* OpenForMonitors()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::string_view(driver) != "x11")
-        return nullptr;
-    return XOpenDisplay(nullptr);
-}
-
 // The parts of the screen the docks reserve along its edges (their
-// _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT): of the root's windows and of
-// the windows in them (a window manager's frames), each "left, right, top,
-// bottom" widths with the span along that edge, as the property has them.
+// _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT): of the root's viewable windows
+// and of the viewable windows in them (a window manager's frames), each
+// "left, right, top, bottom" widths with the span along that edge, as the
+// property has them.
 std::vector<std::array<unsigned long, 12>> Struts(::Display* display, int screenWidth, int screenHeight)
 {
     const Atom partial = XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False);
@@ -41,16 +33,24 @@ std::vector<std::array<unsigned long, 12>> Struts(::Display* display, int screen
     const auto width = static_cast<unsigned long>(std::max(screenWidth, 1));
     const auto height = static_cast<unsigned long>(std::max(screenHeight, 1));
     std::vector<std::array<unsigned long, 12>> struts;
+    // A dock reserves its strip only while it is viewable: one unmapped (a
+    // bar hidden, a panel on its way out) leaves the strip to the windows.
+    const auto viewable = [&](::Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable;
+    };
     const auto look = [&](::Window w) {
         const std::vector<unsigned long> p = Property32(display, w, partial, XA_CARDINAL, 12);
         if (p.size() == 12) {
+            if (!viewable(w))
+                return;
             std::array<unsigned long, 12> strut{};
             std::copy(p.begin(), p.end(), strut.begin());
             struts.push_back(strut);
             return;
         }
         const std::vector<unsigned long> q = Property32(display, w, whole, XA_CARDINAL, 4);
-        if (q.size() == 4)
+        if (q.size() == 4 && viewable(w))
             struts.push_back({q[0], q[1], q[2], q[3], 0, height - 1, 0, height - 1, 0, width - 1, 0, width - 1});
     };
     const auto children = [&](::Window w) {
@@ -74,8 +74,9 @@ std::vector<std::array<unsigned long, 12>> Struts(::Display* display, int screen
 }
 
 // The head's work area: the head within the current desktop's _NET_WORKAREA
-// where the window manager publishes one; else the head less the docks'
-// struts that reach it (i3 publishes none, and its bar reserves its strip
+// where a window manager runs and publishes one (one that died leaves its
+// last work area behind); else the head less the struts of the viewable
+// docks that reach it (i3 publishes none, and its bar reserves its strip
 // by its strut).
 void FillWorkArea(::Display* display, THead& head)
 {
@@ -90,7 +91,9 @@ void FillWorkArea(::Display* display, THead& head)
         Property32(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
     const unsigned long desktop = current.empty() ? 0 : current.front();
     const std::vector<unsigned long> areas =
-        Property32(display, root, XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 4096);
+        WindowManagerRuns(display)
+            ? Property32(display, root, XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 4096)
+            : std::vector<unsigned long>{};
     if (areas.size() >= 4 * (desktop + 1)) {
         const auto at = [&](unsigned long i) { return static_cast<long>(areas[4 * desktop + i]); };
         left = std::max(left, at(0));
@@ -132,17 +135,12 @@ void FillWorkArea(::Display* display, THead& head)
         head.workHeight = head.height;
     }
 }
-#endif
 
-}  // namespace
-
-std::vector<THead> XineramaHeads()
+// The heads Xinerama joins into one screen, each with its work area; none
+// where the server has no more than one.
+std::vector<THead> XineramaHeadsOn(::Display* display)
 {
     std::vector<THead> heads;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    ::Display* display = OpenForMonitors();
-    if (display == nullptr)
-        return heads;
     int count = 0;
     XineramaScreenInfo* screens = XineramaIsActive(display) ? XineramaQueryScreens(display, &count) : nullptr;
     if (screens != nullptr && count > 1) {
@@ -160,25 +158,56 @@ std::vector<THead> XineramaHeads()
     }
     if (screens != nullptr)
         XFree(screens);
-    XCloseDisplay(display);
     if (heads.size() < 2)
         heads.clear();
-#endif
     return heads;
 }
+#endif
 
-bool WorkArea(THead& head)
+}  // namespace
+
+TMonitorsRead ReadMonitors(SDL_Window* any, std::vector<THead>& heads, std::string& why)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    ::Display* display = OpenForMonitors();
-    if (display == nullptr)
-        return false;
-    FillWorkArea(display, head);
-    XCloseDisplay(display);
-    return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11")
+        return TMonitorsRead::NotX11;
+    // The display's own connection, through any of its windows; before the
+    // first window (the start, the first form placed) there is none to go
+    // through, and a connection is opened for this one read.
+    ::Display* display = nullptr;
+    bool own = false;
+    if (any != nullptr) {
+        TX x;
+        if (!Of(any, x)) {
+            why = std::string("SDL gives no X connection of its window: ") + SDL_GetError();
+            return TMonitorsRead::Failed;
+        }
+        display = x.display;
+    } else {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            const char* name = XDisplayName(nullptr);
+            why = std::string("no connection to the X server ") + (name != nullptr ? name : "");
+            return TMonitorsRead::Failed;
+        }
+        own = true;
+    }
+    std::vector<THead> joined = XineramaHeadsOn(display);
+    if (!joined.empty()) {
+        heads = std::move(joined);
+    } else {
+        for (THead& head : heads)
+            FillWorkArea(display, head);
+    }
+    if (own)
+        XCloseDisplay(display);
+    return TMonitorsRead::Read;
 #else
-    (void)head;
-    return false;
+    (void)any;
+    (void)heads;
+    (void)why;
+    return TMonitorsRead::NotX11;
 #endif
 }
 

@@ -114,6 +114,10 @@ std::vector<::Window> DownUnderPointer(::Display* display);
 // (it may go at any moment: call it with errors about it quiet).
 bool NamesItself(::Display* display, ::Window wm);
 
+// Whether a window manager runs now: the window the root's
+// _NET_SUPPORTING_WM_CHECK names is there and names itself so.
+bool WindowManagerRuns(::Display* display);
+
 // Whether the window is one no window manager places (override-redirect)
 // lying wholly outside the root window (call it with errors about it quiet).
 bool UnplacedOffTheScreen(::Display* display, ::Window window);

@@ -29,6 +29,17 @@ bool NamesItself(::Display* display, ::Window wm)
            std::vector<unsigned long>{wm};
 }
 
+// Whether a window manager runs now: the window the root's
+// _NET_SUPPORTING_WM_CHECK names is there and names itself so.
+bool WindowManagerRuns(::Display* display)
+{
+    const ::Window wm = ClaimedWindowManager(display, ClientOf(display));
+    if (wm == 0)
+        return false;
+    TQuietAbout quiet(display, wm);
+    return NamesItself(display, wm);
+}
+
 bool UnplacedOffTheScreen(::Display* display, ::Window window)
 {
     XWindowAttributes a;

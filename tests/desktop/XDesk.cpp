@@ -156,6 +156,15 @@
 //                               program's), mapped there and given the
 //                               keyboard; prints its ID
 //   unwindow ID                 destroys such a window
+//   dock EDGE SIZE              a dock of this process (a panel's): a
+//                               window SIZE pixels deep along the screen's
+//                               EDGE (top, bottom, left or right), of the
+//                               dock type, reserving its strip by its
+//                               _NET_WM_STRUT_PARTIAL; waits until it is
+//                               viewable and, where a window manager
+//                               publishes a work area, until that leaves
+//                               the strip out; prints its ID (unwindow
+//                               takes it away)
 //   focused TITLE [SECONDS]     wait until the keyboard focus is in a window
 //                               with the title (or inside one)
 //   wmstate ID STATE [SECONDS]  wait until the window's WM_STATE is STATE:
@@ -1005,6 +1014,86 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
         if (!held)
             return Fail("the window \"%s\" does not get the keyboard", argv[2]);
         std::printf("%lu\n", w);
+        return 0;
+    }
+    if (command == "dock" && argc >= 4) {
+        const std::string edge = argv[2];
+        const int size = num(3);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const int height = DisplayHeight(display, DefaultScreen(display));
+        // The strut: left, right, top, bottom, then each edge's span.
+        long strut[12] = {};
+        int x = 0;
+        int y = 0;
+        int w = width;
+        int h = height;
+        if (edge == "top") {
+            h = size;
+            strut[2] = size;
+            strut[9] = width - 1;
+        } else if (edge == "bottom") {
+            y = height - size;
+            h = size;
+            strut[3] = size;
+            strut[11] = width - 1;
+        } else if (edge == "left") {
+            w = size;
+            strut[0] = size;
+            strut[5] = height - 1;
+        } else if (edge == "right") {
+            x = width - size;
+            w = size;
+            strut[1] = size;
+            strut[7] = height - 1;
+        } else {
+            return Fail("no edge \"%s\" (top, bottom, left or right)", edge);
+        }
+        if (size <= 0)
+            return Fail("a dock %s pixels deep", std::string(argv[3]));
+        const Window root = DefaultRootWindow(display);
+        const Window dock = XCreateSimpleWindow(display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                                0, 0, 0x404040);
+        XStoreName(display, dock, "Dock");
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize | PMinSize | PMaxSize;
+        hints.x = x;
+        hints.y = y;
+        hints.min_width = hints.max_width = w;
+        hints.min_height = hints.max_height = h;
+        XSetWMNormalHints(display, dock, &hints);
+        const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&type), 1);
+        XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+        XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 4);
+        XMapRaised(display, dock);
+        XWindowAttributes a;
+        if (!WaitFor(kMargin, [&] {
+                XSync(display, False);
+                return Viewable(dock, a);
+            }))
+            return Fail("the dock along the %s is not shown", edge);
+        // The window manager's work area, where it publishes one, leaves the
+        // strip out: a window placed from now on knows of the dock.
+        const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+        const auto leftOut = [&] {
+            const std::vector<unsigned long> area = XProperty32(display, root, workArea, XA_CARDINAL, 4);
+            if (!HasWindowManager() || area.size() < 4)
+                return true;
+            const long left = static_cast<long>(area[0]);
+            const long top = static_cast<long>(area[1]);
+            const long right = left + static_cast<long>(area[2]);
+            const long bottom = top + static_cast<long>(area[3]);
+            return left >= strut[0] && top >= strut[2] && right <= width - strut[1] && bottom <= height - strut[3];
+        };
+        if (!WaitFor(kMargin, [&] {
+                Settle();
+                return leftOut();
+            }))
+            return Fail("the window manager's work area keeps the %s dock's strip", edge);
+        std::printf("%lu\n", dock);
         return 0;
     }
     if (command == "unwindow" && argc >= 3) {

@@ -1033,6 +1033,46 @@ TEST_F(FormsTest, FormsOpenWithinTheWorkArea)
     delete form;
 }
 
+// A dock that came after the program, which no display reports: a form
+// shown from then on opens inside the work area the dock leaves (read again
+// as it is placed, once), larger than it cut to it, and a maximise fills
+// that work area; once the dock has gone, the next placement has the whole
+// screen again.
+TEST_F(FormsTest, FormsPlacedAfterADockCameKeepOutOfItsStrip)
+{
+    const RECT screen{0, 0, 1024, 768};
+    display->SetMonitors({TMonitor{screen, screen}});
+    display->ChangeMonitorsQuietly({TMonitor{screen, RECT{0, 0, 1024, 708}}});
+    TForm* form = MakeForm();
+    form->SetPosition(poScreenCenter);
+    form->SetBoundsRect({0, 0, 800, 742});
+    const int reads = display->MonitorReads();
+    form->Show();
+    EXPECT_EQ(display->MonitorReads(), reads + 1) << "the work area is read once as the form is placed";
+    EXPECT_EQ(form->BoundsRect(), (RECT{112, 0, 912, 708}));
+
+    // Maximised: the work area, the border beyond it.
+    form->SetWindowState(wsMaximized);
+    ASSERT_TRUE(IsZoomed(form->Handle()));
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    const int border = -r.left;
+    EXPECT_EQ(r, (RECT{-border, -border, 1024 + border, 708 + border}));
+    form->SetWindowState(wsNormal);
+
+    // The dock gone: the whole screen again, at the next showing and the
+    // next maximise.
+    display->ChangeMonitorsQuietly({TMonitor{screen, screen}});
+    form->Hide();
+    form->SetBoundsRect({0, 0, 800, 742});
+    form->Show();
+    EXPECT_EQ(form->BoundsRect(), (RECT{112, 13, 912, 755}));
+    form->SetWindowState(wsMaximized);
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ(r, (RECT{-border, -border, 1024 + border, 768 + border}));
+    delete form;
+}
+
 // With several monitors a form centred on the screen or the desktop opens
 // on the monitor of the window the user works in (the active one, maximised
 // or not), centred in that monitor's work area and kept off neither its

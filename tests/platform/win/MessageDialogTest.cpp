@@ -171,6 +171,25 @@ TEST_F(MessageDialogTest, AnOwnerlessBoxOpensOnTheActiveWindowsMonitor)
     }
 }
 
+// A box centred on an owner near the screen's bottom, where a dock came
+// after the program (no display reported it): it opens inside the work area
+// the dock leaves, read as it is placed.
+TEST_F(MessageDialogTest, ABoxKeepsInsideTheWorkAreaADockLeft)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}}});
+    display->ChangeMonitorsQuietly({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 940}}});
+    SetWindowPos(frame, nullptr, 100, 900, 400, 100, SWP_NOZORDER);
+    RECT shown{};
+    WhenShown([&] {
+        GetWindowRect(Dialog(), &shown);
+        Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(MessageBoxA(frame, "Record Not Found!", "Marrowgate", MB_OK), IDOK);
+    EXPECT_LE(shown.bottom, 940);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_NEAR((shown.left + shown.right) / 2, 300, 1);
+}
+
 TEST_F(MessageDialogTest, TheEntryTakesTheTypedText)
 {
     TMessageDialogSpec spec;

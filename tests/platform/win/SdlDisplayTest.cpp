@@ -1818,6 +1818,84 @@ TEST(SdlDisplay, TheProgramsMaximiseFillsTheWorkAreaWhereTheWindowManagerHasNoMa
     XCloseDisplay(x);
 }
 
+// A dock that comes after the program, without a window manager (nothing
+// reports it): the window system's maximise, which reads the work area
+// again, keeps out of the dock's strip while the dock is mapped, and has
+// the whole screen while it is not (an unmapped dock reserves nothing).
+// The work area is read on the display's own connection: with DISPLAY gone
+// from the environment no connection of its own could be opened.
+TEST(SdlDisplay, TheMaximiseKeepsOutOfAMappedDockThatCameAfterTheProgram)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    ASSERT_TRUE(StartSdlDisplay());
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    const int screenWidth = DisplayWidth(x, DefaultScreen(x));
+    const int screenHeight = DisplayHeight(x, DefaultScreen(x));
+    ::Window client = 0;
+    HWND h = ShowMaximisable(x, "Docked beside", client);
+    ASSERT_NE(h, nullptr);
+    // The dock, unmapped: its strut reserves nothing yet.
+    ::Display* docks = OpenX();
+    ASSERT_NE(docks, nullptr);
+    const std::string display = std::getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    const ::Window dock = XCreateSimpleWindow(docks, DefaultRootWindow(docks), 0, screenHeight - 40,
+                                              static_cast<unsigned>(screenWidth), 40, 0, 0, 0);
+    const long strut[12] = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
+    XChangeProperty(docks, dock, XInternAtom(docks, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XSync(docks, False);
+
+    // Maximised: the window with its border around the work area (the
+    // border beyond it), on the server too.
+    const auto maximisedOver = [&](int workHeight) {
+        const std::vector<int> g = Geometry(h);
+        const int border = -g[0];
+        return IsZoomed(h) != FALSE && border >= 0 &&
+               g == std::vector<int>{-border, -border, screenWidth + 2 * border, workHeight + 2 * border} &&
+               ServerGeometry(x, client) == g;
+    };
+    const auto maximiseOver = [&](int workHeight) {
+        ShowWindow(h, SW_MAXIMIZE);
+        EXPECT_TRUE(RunUntil([&] { return maximisedOver(workHeight); }))
+            << "maximised at " << Text(Geometry(h)) << " for a work area " << screenWidth << "x" << workHeight;
+        ShowWindow(h, SW_RESTORE);
+        EXPECT_TRUE(RunUntil([&] {
+            return IsZoomed(h) == FALSE && Geometry(h) == std::vector<int>{40, 30, 300, 200};
+        })) << "restored at "
+            << Text(Geometry(h));
+    };
+    {
+        SCOPED_TRACE("the dock unmapped");
+        maximiseOver(screenHeight);
+    }
+    XMapWindow(docks, dock);
+    XSync(docks, False);
+    {
+        SCOPED_TRACE("the dock mapped");
+        maximiseOver(screenHeight - 40);
+    }
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    EXPECT_TRUE(GetMonitorInfoA(MonitorFromWindow(h, MONITOR_DEFAULTTOPRIMARY), &mi));
+    EXPECT_EQ(Text({mi.rcWork.left, mi.rcWork.top, mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top}),
+              Text({0, 0, screenWidth, screenHeight - 40}));
+    XUnmapWindow(docks, dock);
+    XSync(docks, False);
+    {
+        SCOPED_TRACE("the dock unmapped again");
+        maximiseOver(screenHeight);
+    }
+
+    setenv("DISPLAY", display.c_str(), 1);
+    XCloseDisplay(docks);
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #if defined(MG_TEST_XTEST)
 
 namespace {
