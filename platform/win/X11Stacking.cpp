@@ -11,18 +11,32 @@
 
 namespace sdlx11 {
 
-void Restack(const std::vector<SDL_Window*>& topFirst)
-{
 #if defined(SDL_VIDEO_DRIVER_X11)
-    std::vector<::Window> ids;
+namespace {
+
+// The X windows of those of `windows` that SDL has shown, in their order,
+// and the connection they are on (nullptr for none).
+::Display* ShownOnServer(const std::vector<SDL_Window*>& windows, std::vector<::Window>& ids)
+{
     ::Display* display = nullptr;
-    for (SDL_Window* w : topFirst) {
+    for (SDL_Window* w : windows) {
         TX x;
         if (!Of(w, x) || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) == 0)
             continue;
         display = x.display;
         ids.push_back(x.window);
     }
+    return display;
+}
+
+}  // namespace
+#endif
+
+void Restack(const std::vector<SDL_Window*>& topFirst)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    std::vector<::Window> ids;
+    ::Display* display = ShownOnServer(topFirst, ids);
     if (display == nullptr || ids.empty())
         return;
     XRaiseWindow(display, ids.front());
@@ -38,26 +52,13 @@ void RestackAmongThemselves(const std::vector<SDL_Window*>& topFirst)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     std::vector<::Window> ids;
-    ::Display* display = nullptr;
-    for (SDL_Window* w : topFirst) {
-        TX x;
-        if (!Of(w, x) || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) == 0)
-            continue;
-        display = x.display;
-        ids.push_back(x.window);
-    }
+    ::Display* display = ShownOnServer(topFirst, ids);
     if (display == nullptr)
         return;
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-        return;
     // The root's children, bottom first: the highest of ours.
-    std::vector<::Window> tops(children, children + count);
-    if (children != nullptr)
-        XFree(children);
+    std::vector<::Window> tops;
+    if (!TreeOf(display, DefaultRootWindow(display), tops))
+        return;
     ids.erase(std::remove_if(ids.begin(), ids.end(),
                              [&](::Window w) { return std::find(tops.begin(), tops.end(), w) == tops.end(); }),
               ids.end());
